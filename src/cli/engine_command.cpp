@@ -1,0 +1,173 @@
+// One encryption or decryption through a file engine, as the main window
+// sets the engines up (verifying format with its constants by default).
+#include "cli/engine_command.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "cli/exit_codes.h"
+#include "cli/password_input.h"
+#include "crypto/kvcrypt.h"
+#include "crypto/kvcrypt_e.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
+
+namespace vaultine::cli {
+namespace {
+
+constexpr int32_t kMainTir = 582417;
+constexpr const char* kMainVerif = "c2gqgvpgoblpbcmjpdujsmc";
+constexpr int32_t kNonVerifyingTir = 618253;
+
+struct EngineOptions {
+  bool encrypt = false;
+  PasswordSource password;
+  std::optional<int32_t> tir;
+  std::string verif = kMainVerif;
+  bool noVerif = false;
+  std::vector<std::string> operands;
+};
+
+int usage(const std::string& message) {
+  std::cerr << "vaultine-cli engine: " << message << "\n"
+            << "Try 'vaultine-cli engine --help'.\n";
+  return kExitUsage;
+}
+
+std::optional<int32_t> parseTir(const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  long long value = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > UINT32_MAX) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+}  // namespace
+
+void printEngineHelp() {
+  std::cout
+      << "Usage: vaultine-cli engine encrypt [PASSWORD] [--tir N] [--verif TEXT | --no-verif] IN OUT\n"
+         "       vaultine-cli engine decrypt [PASSWORD] [--tir N] [--verif TEXT | --no-verif] IN OUTDIR\n"
+         "\n"
+         "One call of a file engine on one file.\n"
+         "  encrypt   writes IN encrypted to OUT (never overwrites, keeps IN); prints OUT\n"
+         "  decrypt   restores IN into OUTDIR under its stored name (never overwrites);\n"
+         "            prints the path written\n"
+         "\n"
+         "PASSWORD is --password-stdin or --password-file FILE; without either the\n"
+         "password is asked on the terminal.\n"
+         "  --tir N         keystream range (default 582417; 618253 with --no-verif)\n"
+         "  --verif TEXT    verification text (default the main window's)\n"
+         "  --no-verif      the format without verification text\n"
+         "\n"
+         "Exit status: 0 done, 1 wrong password or output exists, 2 usage or unreadable input.\n";
+}
+
+int runEngineCommand(const std::vector<std::string>& args) {
+  if (args.empty()) return usage("missing encrypt or decrypt");
+  if (args[0] == "--help" || args[0] == "-h") {
+    printEngineHelp();
+    return kExitOk;
+  }
+  EngineOptions opt;
+  if (args[0] == "encrypt") {
+    opt.encrypt = true;
+  } else if (args[0] != "decrypt") {
+    return usage("unknown operation '" + args[0] + "'");
+  }
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* name) -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      (void)name;
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      printEngineHelp();
+      return kExitOk;
+    } else if (a == "--password-stdin") {
+      opt.password.fromStdin = true;
+    } else if (a == "--password-file") {
+      auto v = value("--password-file");
+      if (!v) return usage("--password-file needs a file");
+      opt.password.file = *v;
+    } else if (a == "--tir") {
+      auto v = value("--tir");
+      if (!v || !(opt.tir = parseTir(*v))) return usage("--tir needs a 32-bit integer");
+    } else if (a == "--verif") {
+      auto v = value("--verif");
+      if (!v) return usage("--verif needs a text");
+      opt.verif = *v;
+    } else if (a == "--no-verif") {
+      opt.noVerif = true;
+    } else if (a == "--") {
+      opt.operands.insert(opt.operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage("unknown option '" + a + "'");
+    } else {
+      opt.operands.push_back(a);
+    }
+  }
+  if (opt.operands.size() != 2) return usage("expects IN and OUT");
+  const std::string& in = opt.operands[0];
+  const std::string& out = opt.operands[1];
+  if (!platform::fileExists(in)) {
+    std::cerr << "vaultine-cli: cannot read \"" << in << "\"\n";
+    return kExitUsage;
+  }
+  if (!opt.encrypt && !platform::isDirectory(out)) {
+    std::cerr << "vaultine-cli: \"" << out << "\" is not a folder\n";
+    return kExitUsage;
+  }
+
+  PasswordResult password = readPassword(opt.password, opt.encrypt);
+  if (!password.password) {
+    std::cerr << "vaultine-cli: " << password.error << "\n";
+    return kExitUsage;
+  }
+
+  std::unique_ptr<crypto::KVFileEngine> engine;
+  if (opt.noVerif) {
+    engine = std::make_unique<crypto::TKVCryptE>();
+    engine->setTir(opt.tir.value_or(kNonVerifyingTir));
+  } else {
+    auto verifying = std::make_unique<crypto::TKVCrypt>();
+    verifying->setVerif(opt.verif);
+    verifying->setTir(opt.tir.value_or(kMainTir));
+    engine = std::move(verifying);
+  }
+  engine->setPassword(*password.password);
+  engine->setInFile(in);
+  engine->setOverwrite(false);
+  engine->setDeleteFileIn(false);
+  engine->setRenameOnCrypt(false);
+  engine->setRenameOnDecrypt(true);
+  engine->setOutFile(opt.encrypt ? out : platform::includeTrailingSlash(out) +
+                                             platform::extractFileName(in));
+
+  bool succeeded = false;
+  engine->OnSuccess = [&](crypto::KVFileEngine&) { succeeded = true; };
+  if (opt.encrypt) {
+    engine->Crypt();
+  } else {
+    engine->Decrypt();
+  }
+  if (succeeded) {
+    std::cout << engine->writtenFile() << "\n";
+    return kExitOk;
+  }
+  std::cerr << "vaultine-cli: " << engine->lastErrorText() << "\n";
+  switch (engine->lastError()) {
+    case crypto::EngineError::OpenInput:
+      return kExitUsage;
+    default:
+      return kExitNotDone;
+  }
+}
+
+}  // namespace vaultine::cli

@@ -1,0 +1,49 @@
+// vaultine-cli: the command-line front of Vaultine.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/engine_command.h"
+#include "cli/exit_codes.h"
+
+namespace {
+
+constexpr const char* kVersion = "2.5.0";
+
+void printHelp() {
+  std::cout << "Usage: vaultine-cli COMMAND [OPTIONS] ...\n"
+               "\n"
+               "Protects files with a password.\n"
+               "\n"
+               "Commands:\n"
+               "  engine encrypt|decrypt   one engine call on one file (see engine --help)\n"
+               "\n"
+               "  --version                print the version\n"
+               "  --help                   print this help\n"
+               "\n"
+               "Passwords are never taken as argument values: use --password-stdin,\n"
+               "--password-file FILE, or answer the prompt on the terminal.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    printHelp();
+    return vaultine::cli::kExitUsage;
+  }
+  const std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "--help" || command == "-h" || command == "help") {
+    printHelp();
+    return vaultine::cli::kExitOk;
+  }
+  if (command == "--version") {
+    std::cout << "vaultine-cli " << kVersion << "\n";
+    return vaultine::cli::kExitOk;
+  }
+  if (command == "engine") return vaultine::cli::runEngineCommand(args);
+  std::cerr << "vaultine-cli: unknown command '" << command << "'\nTry 'vaultine-cli --help'.\n";
+  return vaultine::cli::kExitUsage;
+}

@@ -1,0 +1,118 @@
+// The shared body of the two file engines (TKVCrypt and TKVCryptE): one file
+// in, one file out, with a password keystream over a small enciphered header
+// and the data in 100000-byte blocks. The engines differ only in whether the
+// header carries a verification text. Outcomes are reported through events
+// (callbacks) and through OutFile, never by return values.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/host.h"
+
+namespace vaultine::crypto {
+
+// Why the last operation did not succeed.
+enum class EngineError {
+  None,
+  OutputExists,    // the output exists and Overwrite is off
+  BadPassword,     // the header does not decode with this password
+  OpenInput,       // InFile cannot be opened or read
+  CreateOutput,    // the output cannot be created or opened
+  InputReadOnly,   // InFile would have to be replaced but is read-only
+  ReadFailed,      // reading InFile failed part way
+  WriteFailed,     // writing the output failed (disk full, I/O error)
+  ReplaceFailed,   // the finished output could not take InFile's place
+};
+
+class KVFileEngine {
+ public:
+  static constexpr std::size_t kMaxTextLength = 10000;  // characters
+  static constexpr std::size_t kBlockSize = 100000;
+  static constexpr std::size_t kCipheredPeriod = 65536;  // first n mod 65536 bytes of a block
+  static constexpr const char* kSamePathTemporary = "___.~--";
+
+  using ProgressEvent = std::function<void(KVFileEngine& sender, int32_t Total, int32_t Position)>;
+  using NotifyEvent = std::function<void(KVFileEngine& sender)>;
+
+  virtual ~KVFileEngine() = default;
+  KVFileEngine(const KVFileEngine&) = delete;
+  KVFileEngine& operator=(const KVFileEngine&) = delete;
+
+  // Encrypts InFile into OutFile.
+  void Crypt();
+  // Decrypts InFile; with RenameOnDecrypt the output takes the stored name
+  // in the folder of OutFile.
+  void Decrypt();
+
+  const std::string& Password() const { return password_; }
+  // Keeps at most the first 10000 characters.
+  void setPassword(const std::string& value);
+  const std::string& InFile() const { return inFile_; }
+  void setInFile(const std::string& value) { inFile_ = value; }
+  const std::string& OutFile() const { return outFile_; }
+  void setOutFile(const std::string& value) { outFile_ = value; }
+  bool Overwrite() const { return overwrite_; }
+  void setOverwrite(bool value) { overwrite_ = value; }
+  int32_t Tir() const { return tir_; }
+  void setTir(int32_t value) { tir_ = value; }
+  // Size of InFile at the start of the last operation (saturated at 2^31-1).
+  int32_t Taille() const { return taille_; }
+  bool DeleteFileIn() const { return deleteFileIn_; }
+  void setDeleteFileIn(bool value) { deleteFileIn_ = value; }
+  bool RenameOnCrypt() const { return renameOnCrypt_; }
+  void setRenameOnCrypt(bool value) { renameOnCrypt_ = value; }
+  bool RenameOnDecrypt() const { return renameOnDecrypt_; }
+  void setRenameOnDecrypt(bool value) { renameOnDecrypt_ = value; }
+
+  // What went wrong in the last operation, and a sentence for the user.
+  EngineError lastError() const { return lastError_; }
+  const std::string& lastErrorText() const { return lastErrorText_; }
+  // Where the last successful operation's output ended up (InFile itself
+  // after the same-path route, which leaves OutFile on its temporary).
+  const std::string& writtenFile() const { return writtenFile_; }
+
+  // The window whose pending messages run between blocks.
+  void setHost(platform::Host& host) { host_ = &host; }
+
+  ProgressEvent OnProgress;
+  NotifyEvent OnOverWrite;
+  NotifyEvent OnSuccess;
+  NotifyEvent OnBadPassword;
+  NotifyEvent OnError;
+  NotifyEvent OnFinish;
+
+ protected:
+  // `verifying` selects the format with the verification text.
+  KVFileEngine(bool verifying, int32_t defaultTir);
+
+  std::string verif_;
+
+ private:
+  class Operation;
+  friend class Operation;
+
+  const bool verifying_;
+  std::string password_;
+  std::string inFile_;
+  std::string outFile_;
+  bool overwrite_ = false;
+  int32_t tir_;
+  int32_t taille_ = 0;
+  bool deleteFileIn_ = false;
+  bool renameOnCrypt_ = true;
+  bool renameOnDecrypt_ = true;
+  EngineError lastError_ = EngineError::None;
+  std::string lastErrorText_;
+  std::string writtenFile_;
+  platform::Host* host_;
+};
+
+// The default Password of a new engine. It never protects anything (the
+// program always sets a password first), but it is kept as a setting rather
+// than a constant so that it can be changed without a rebuild.
+const std::string& defaultEnginePassword();
+void setDefaultEnginePassword(const std::string& value);
+
+}  // namespace vaultine::crypto

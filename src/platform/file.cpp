@@ -1,0 +1,195 @@
+// File handle on top of POSIX descriptors.
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace vaultine::platform {
+namespace {
+
+std::atomic<int64_t> writeBudget{-1};
+std::atomic<int64_t> readBudget{-1};
+
+// Takes up to `wanted` bytes out of a fault budget; returns what may pass.
+std::size_t takeBudget(std::atomic<int64_t>& budget, std::size_t wanted) {
+  int64_t left = budget.load();
+  if (left < 0) return wanted;
+  const auto granted = static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(wanted)));
+  budget.store(left - static_cast<int64_t>(granted));
+  return granted;
+}
+
+}  // namespace
+
+namespace testing {
+void failWritesAfter(int64_t bytes) { writeBudget.store(bytes); }
+void failReadsAfter(int64_t bytes) { readBudget.store(bytes); }
+void clearFaults() {
+  writeBudget.store(-1);
+  readBudget.store(-1);
+}
+}  // namespace testing
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      error_(std::move(other.error_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
+void File::fail(int err) { error_ = std::strerror(err); }
+
+bool File::openWith(const std::string& path, int flags) {
+  close();
+  error_.clear();
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    fail(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    fail(S_ISDIR(st.st_mode) ? EISDIR : errno);
+    ::close(fd);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    fail(errno == EWOULDBLOCK ? EBUSY : errno);
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+bool File::openRead(const std::string& path) { return openWith(path, O_RDONLY); }
+
+bool File::createNew(const std::string& path) {
+  return openWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
+bool File::openWrite(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
+    // The read-only attribute wins over root's right to write anyway.
+    close();
+    fail(EACCES);
+    return false;
+  }
+  return openWith(path, O_WRONLY);
+}
+
+int64_t File::read(void* buffer, std::size_t size) {
+  if (fd_ < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t want = takeBudget(readBudget, size - done);
+    if (want == 0) {
+      fail(EIO);
+      return -1;
+    }
+    ssize_t n = ::read(fd_, out + done, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t File::write(const void* buffer, std::size_t size) {
+  if (fd_ < 0) return 0;
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t want = takeBudget(writeBudget, size - done);
+    if (want == 0) {
+      fail(ENOSPC);
+      break;
+    }
+    ssize_t n = ::write(fd_, in + done, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+      break;
+    }
+    if (n == 0) {
+      fail(ENOSPC);
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool File::seek(int64_t position) {
+  if (fd_ < 0) return false;
+  if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
+    fail(errno);
+    return false;
+  }
+  return true;
+}
+
+int64_t File::size() {
+  if (fd_ < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    fail(errno);
+    return -1;
+  }
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool File::truncate(int64_t size) {
+  if (fd_ < 0) return false;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    fail(errno);
+    return false;
+  }
+  return true;
+}
+
+bool File::flush() {
+  if (fd_ < 0) return false;
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+    fail(errno);
+    return false;
+  }
+  return true;
+}
+
+bool File::close() {
+  if (fd_ < 0) return true;
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) {
+    fail(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vaultine::platform

@@ -1,0 +1,65 @@
+// A file handle with 64-bit sizes and positions, closed by its destructor.
+// Opening follows the Windows "no sharing" rule of the design: every open
+// takes an exclusive advisory lock (flock), so two operations of ours never
+// work on the same file at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vaultine::platform {
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  // Opens an existing file for reading.
+  [[nodiscard]] bool openRead(const std::string& path);
+  // Creates a new file for reading and writing; fails when anything exists
+  // under that name (symbolic links are not followed).
+  [[nodiscard]] bool createNew(const std::string& path);
+  // Opens an existing file for writing from its first byte, refusing a
+  // read-only file even for root.
+  [[nodiscard]] bool openWrite(const std::string& path);
+
+  // Reads until `size` bytes or the end of the file; returns the count, or -1.
+  [[nodiscard]] int64_t read(void* buffer, std::size_t size);
+  // Writes all `size` bytes; returns the count stored, less on failure.
+  [[nodiscard]] int64_t write(const void* buffer, std::size_t size);
+  [[nodiscard]] bool seek(int64_t position);
+  // Size of the open file, or -1.
+  [[nodiscard]] int64_t size();
+  [[nodiscard]] bool truncate(int64_t size);
+  // Flushes written data to the device.
+  [[nodiscard]] bool flush();
+  // Closes the handle; false when the close reported a write error.
+  bool close();
+
+  bool isOpen() const { return fd_ >= 0; }
+  // Text of the last failure, e.g. "No space left on device".
+  const std::string& errorText() const { return error_; }
+
+ private:
+  bool openWith(const std::string& path, int flags);
+  void fail(int err);
+
+  int fd_ = -1;
+  std::string path_;
+  std::string error_;
+};
+
+// Fault injection for tests: the hooks make later File reads or writes fail
+// as a full or broken disk would. A negative budget switches a hook off.
+namespace testing {
+void failWritesAfter(int64_t bytes);
+void failReadsAfter(int64_t bytes);
+void clearFaults();
+}  // namespace testing
+
+}  // namespace vaultine::platform
