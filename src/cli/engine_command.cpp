@@ -50,8 +50,10 @@ std::optional<int32_t> parseTir(const std::string& text) {
 
 void printEngineHelp() {
   std::cout
-      << "Usage: vaultine-cli engine encrypt [PASSWORD] [--tir N] [--verif TEXT | --no-verif] IN OUT\n"
-         "       vaultine-cli engine decrypt [PASSWORD] [--tir N] [--verif TEXT | --no-verif] IN OUTDIR\n"
+      << "Usage: vaultine-cli engine encrypt [PASSWORD] [--tir N] [--verif TEXT | --no-verif] IN "
+         "OUT\n"
+         "       vaultine-cli engine decrypt [PASSWORD] [--tir N] [--verif TEXT | --no-verif] IN "
+         "OUTDIR\n"
          "\n"
          "One call of a file engine on one file.\n"
          "  encrypt   writes IN encrypted to OUT (never overwrites, keeps IN); prints OUT\n"
@@ -147,8 +149,8 @@ int runEngineCommand(const std::vector<std::string>& args) {
   engine->setDeleteFileIn(false);
   engine->setRenameOnCrypt(false);
   engine->setRenameOnDecrypt(true);
-  engine->setOutFile(opt.encrypt ? out : platform::includeTrailingSlash(out) +
-                                             platform::extractFileName(in));
+  engine->setOutFile(
+      opt.encrypt ? out : platform::includeTrailingSlash(out) + platform::extractFileName(in));
 
   bool succeeded = false;
   engine->OnSuccess = [&](crypto::KVFileEngine&) { succeeded = true; };

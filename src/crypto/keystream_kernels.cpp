@@ -6,7 +6,7 @@
 namespace vaultine::crypto {
 namespace {
 
-constexpr int kLanes = 64;
+constexpr int kLanes = 32;
 
 inline uint8_t drawByte(uint32_t state, uint32_t tir) {
   return static_cast<uint8_t>((static_cast<uint64_t>(state) * tir) >> 32);
@@ -72,8 +72,7 @@ void portableKernel(bool encipher, uint32_t& state, uint32_t tir, const uint8_t*
 
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] void avx2Kernel(bool encipher, uint32_t& state, uint32_t tir,
-                                        const uint8_t* pattern, uint8_t* data,
-                                        std::size_t size) {
+                                        const uint8_t* pattern, uint8_t* data, std::size_t size) {
   if (encipher) {
     laneKernel<true>(state, tir, pattern, data, size);
   } else {
@@ -82,8 +81,7 @@ void portableKernel(bool encipher, uint32_t& state, uint32_t tir, const uint8_t*
 }
 
 [[gnu::target("avx512f,avx512bw,avx512vl")]] void avx512Kernel(bool encipher, uint32_t& state,
-                                                               uint32_t tir,
-                                                               const uint8_t* pattern,
+                                                               uint32_t tir, const uint8_t* pattern,
                                                                uint8_t* data, std::size_t size) {
   if (encipher) {
     laneKernel<true>(state, tir, pattern, data, size);

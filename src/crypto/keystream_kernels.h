@@ -1,6 +1,6 @@
 // Bulk keystream kernels. One transformed byte k is shifted by
 // (low byte of Random(Tir)) + password byte; the generator is serial, but the
-// state n steps ahead is a^n·s + c_n, so 64 lanes, each 64 steps apart, run
+// state n steps ahead is a^n·s + c_n, so 32 lanes, each 32 steps apart, run
 // side by side and the compiler turns the lane loop into vector code.
 // Every path gives the same bytes as the plain one; the fastest the CPU
 // supports is chosen at run time.

@@ -165,8 +165,8 @@ class KVFileEngine::Operation {
     auto* bytes = reinterpret_cast<uint8_t*>(header.data());
     keystream_.encipher(bytes, header.size());
     if (output_.write(bytes, header.size()) != static_cast<int64_t>(header.size())) {
-      return fail(EngineError::WriteFailed, "Cannot write " + quoted(e_.outFile_) + ": " +
-                                                output_.errorText());
+      return fail(EngineError::WriteFailed,
+                  "Cannot write " + quoted(e_.outFile_) + ": " + output_.errorText());
     }
     position_ = 0;
     if (!copyBlocks(true)) return;
@@ -304,8 +304,8 @@ class KVFileEngine::Operation {
       e_.host_->processMessages();
       const int64_t n = input_.read(buffer_.data(), kBlockSize);
       if (n < 0) {
-        fail(EngineError::ReadFailed, "Cannot read " + quoted(e_.inFile_) + ": " +
-                                          input_.errorText());
+        fail(EngineError::ReadFailed,
+             "Cannot read " + quoted(e_.inFile_) + ": " + input_.errorText());
         return false;
       }
       const auto count = static_cast<std::size_t>(n);
@@ -319,8 +319,8 @@ class KVFileEngine::Operation {
       position_ += n;
       if (e_.OnProgress) e_.OnProgress(e_, total_, saturate(position_));
       if (written != n) {
-        fail(EngineError::WriteFailed, "Cannot write " + quoted(e_.outFile_) + ": " +
-                                           output_.errorText());
+        fail(EngineError::WriteFailed,
+             "Cannot write " + quoted(e_.outFile_) + ": " + output_.errorText());
         return false;
       }
       if (n == 0) return true;

@@ -16,14 +16,14 @@ namespace vaultine::crypto {
 // Why the last operation did not succeed.
 enum class EngineError {
   None,
-  OutputExists,    // the output exists and Overwrite is off
-  BadPassword,     // the header does not decode with this password
-  OpenInput,       // InFile cannot be opened or read
-  CreateOutput,    // the output cannot be created or opened
-  InputReadOnly,   // InFile would have to be replaced but is read-only
-  ReadFailed,      // reading InFile failed part way
-  WriteFailed,     // writing the output failed (disk full, I/O error)
-  ReplaceFailed,   // the finished output could not take InFile's place
+  OutputExists,   // the output exists and Overwrite is off
+  BadPassword,    // the header does not decode with this password
+  OpenInput,      // InFile cannot be opened or read
+  CreateOutput,   // the output cannot be created or opened
+  InputReadOnly,  // InFile would have to be replaced but is read-only
+  ReadFailed,     // reading InFile failed part way
+  WriteFailed,    // writing the output failed (disk full, I/O error)
+  ReplaceFailed,  // the finished output could not take InFile's place
 };
 
 class KVFileEngine {

@@ -22,7 +22,8 @@ std::atomic<int64_t> readBudget{-1};
 std::size_t takeBudget(std::atomic<int64_t>& budget, std::size_t wanted) {
   int64_t left = budget.load();
   if (left < 0) return wanted;
-  const auto granted = static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(wanted)));
+  const auto granted =
+      static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(wanted)));
   budget.store(left - static_cast<int64_t>(granted));
   return granted;
 }

@@ -41,6 +41,15 @@ void writeFile(const std::string& path, const std::string& content) {
   ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
+::testing::AssertionResult bytesEqual(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+  return ::testing::AssertionFailure()
+         << "contents differ: " << actual.size() << " bytes, expected " << expected.size()
+         << ", first difference at offset " << i;
+}
+
 std::string randomBytes(std::size_t size, unsigned seed) {
   std::mt19937 gen(seed);
   std::string out(size, '\0');

@@ -1,6 +1,8 @@
 // A temporary folder for one test, removed with everything in it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace vaultine::test {
@@ -22,6 +24,8 @@ class TempDir {
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
+// Compares binary contents, reporting sizes and the first difference only.
+::testing::AssertionResult bytesEqual(const std::string& actual, const std::string& expected);
 // Deterministic pseudo-random bytes.
 std::string randomBytes(std::size_t size, unsigned seed);
 
