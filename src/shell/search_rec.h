@@ -1,0 +1,66 @@
+// One directory entry as the file search reports it (TSearchRec), how it is
+// read from the file system, and the local date-time values its filters use.
+//
+// Attributes keep the numbers of the desktop format (read-only 0x01, hidden
+// 0x02, system 0x04, directory 0x10, archive 0x20) and are derived from the
+// entry: directory from its type, read-only from a missing owner write bit,
+// hidden from a leading ".", system for anything that is not a regular file,
+// folder or link, archive for a regular file. A "user.DOSATTRIB" extended
+// attribute (as Samba and Wine keep it) overrides archive and adds hidden
+// and system.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vaultine::shell {
+
+namespace fa {
+constexpr int kReadOnly = 0x01;
+constexpr int kHidden = 0x02;
+constexpr int kSystem = 0x04;
+constexpr int kDirectory = 0x10;
+constexpr int kArchive = 0x20;
+}  // namespace fa
+
+// The platform's find data: times in UTC, the full size, and the type and
+// permission bits (of the link target for a symbolic link that resolves).
+struct TFindData {
+  std::timespec creationTime{};  // birth time where the file system has one, else change time
+  std::timespec lastAccessTime{};
+  std::timespec lastWriteTime{};
+  int64_t fileSize = 0;
+  mode_t mode = 0;
+};
+
+struct TSearchRec {
+  std::string name;  // without folder
+  // Bytes, saturated at 2^31 - 1 for larger files; findData.fileSize is exact.
+  int32_t size = 0;
+  int attr = 0;
+  TFindData findData;
+};
+
+// Reads the entry `name` of the folder open as `dirFd`, whose path is
+// `folder` (ending in "/"). A symbolic link is described by its target, or
+// as a link when the target is missing. False when the entry is gone.
+// `noXattrDevices` (may be null) collects the file systems that keep no
+// extended attributes, so that later entries on them skip the look-up.
+bool readSearchRec(int dirFd, const std::string& folder, const std::string& name, TSearchRec& rec,
+                   std::vector<dev_t>* noXattrDevices = nullptr);
+
+// The attribute bits stored in a "user.DOSATTRIB" value: the "0x20" text
+// form or the binary form with a version header. Empty when unreadable.
+std::optional<int> parseDosAttrib(std::string_view value);
+
+// A UTC time as a local date-time value: days since 30 December 1899, the
+// fraction being the time of day (millisecond precision).
+double toLocalDateTime(const std::timespec& utc);
+
+}  // namespace vaultine::shell
