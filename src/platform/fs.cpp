@@ -75,3 +75,9 @@ bool setReadOnly(const std::string& path, bool readOnly) {
 }
 
 }  // namespace vaultine::platform
+
+namespace vaultine::platform {
+std::string shortPathName(const std::string& path) {
+  return pathExists(path) ? path : std::string();
+}
+}  // namespace vaultine::platform

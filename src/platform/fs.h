@@ -28,3 +28,9 @@ bool isReadOnly(const std::string& path);
 [[nodiscard]] bool setReadOnly(const std::string& path, bool readOnly);
 
 }  // namespace vaultine::platform
+
+namespace vaultine::platform {
+// The Windows short (8.3) form of a path. Linux has no short names: the path
+// itself when it exists, empty otherwise.
+std::string shortPathName(const std::string& path);
+}  // namespace vaultine::platform

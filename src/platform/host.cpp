@@ -1,6 +1,7 @@
 // The window-less task-queue host.
 #include "platform/host.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace vaultine::platform {
@@ -23,6 +24,7 @@ int QueueHost::messageBox(const std::string&, const std::string&, int flags) {
 }
 
 void QueueHost::processMessages() {
+  runDueTimers();
   for (;;) {
     std::function<void()> task;
     {
@@ -69,6 +71,37 @@ std::optional<std::string> QueueHost::saveFileDialog(const SaveDialogRequest&) {
 int64_t QueueHost::tickCount() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void QueueHost::sleep(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int QueueHost::startTimer(int intervalMs, std::function<void()> onTick) {
+  const int id = nextTimerId_++;
+  timers_.push_back({id, intervalMs, tickCount() + intervalMs, std::move(onTick)});
+  return id;
+}
+
+void QueueHost::stopTimer(int id) {
+  std::erase_if(timers_, [id](const TimerEntry& t) { return t.id == id; });
+}
+
+void QueueHost::runDueTimers() {
+  const int64_t now = tickCount();
+  // A tick may stop or start timers: look the timer up again every time.
+  std::vector<int> due;
+  for (const auto& t : timers_) {
+    if (t.due <= now) due.push_back(t.id);
+  }
+  for (int id : due) {
+    auto it = std::find_if(timers_.begin(), timers_.end(),
+                           [id](const TimerEntry& t) { return t.id == id; });
+    if (it == timers_.end()) continue;
+    it->due = now + it->interval;
+    auto tick = it->onTick;
+    tick();
+  }
 }
 
 Host& nullHost() {

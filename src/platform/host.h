@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vaultine::platform {
 
@@ -60,8 +61,19 @@ class Host {
   // A save-file dialog; empty when cancelled.
   virtual std::optional<std::string> saveFileDialog(const SaveDialogRequest& request) = 0;
   virtual void setBusyCursor(bool busy) = 0;
+  // Gives the input focus to a named control; false when it cannot take it.
+  virtual bool setFocus(const std::string& control) = 0;
   // Milliseconds of a monotonic clock.
   virtual int64_t tickCount() = 0;
+  // Waits, keeping whatever is on screen (the splash) displayed.
+  virtual void sleep(int milliseconds) = 0;
+  // A repeating timer whose ticks run on the user-interface thread, the
+  // first `intervalMs` after the start. Returns an id for stopTimer.
+  virtual int startTimer(int intervalMs, std::function<void()> onTick) = 0;
+  virtual void stopTimer(int id) = 0;
+  // Size of the screen the main window opens on.
+  virtual int screenWidth() = 0;
+  virtual int screenHeight() = 0;
 };
 
 // A host with a task queue and no window: posted and sent tasks run in
@@ -77,7 +89,13 @@ class QueueHost : public Host {
   void send(std::function<void()> task) override;
   std::optional<std::string> saveFileDialog(const SaveDialogRequest& request) override;
   void setBusyCursor(bool) override {}
+  bool setFocus(const std::string&) override { return true; }
   int64_t tickCount() override;
+  void sleep(int milliseconds) override;
+  int startTimer(int intervalMs, std::function<void()> onTick) override;
+  void stopTimer(int id) override;
+  int screenWidth() override { return 1024; }
+  int screenHeight() override { return 768; }
 
   // True when called on the thread that runs the tasks.
   bool onOwnerThread() const { return std::this_thread::get_id() == owner_; }
@@ -85,6 +103,17 @@ class QueueHost : public Host {
   bool hasPendingTasks();
 
  private:
+  // Runs the ticks that are due by tickCount(); owner thread only.
+  void runDueTimers();
+
+  struct TimerEntry {
+    int id;
+    int interval;
+    int64_t due;
+    std::function<void()> onTick;
+  };
+  std::vector<TimerEntry> timers_;
+  int nextTimerId_ = 1;
   std::thread::id owner_;
   std::mutex mutex_;
   std::condition_variable done_;

@@ -1,0 +1,92 @@
+// What the main window model needs from the components it owns but that
+// live elsewhere (folder tree, file list, skins, tips, shell registration,
+// window animation). Each is an interface; minimal working versions are in
+// minimal_collaborators.h and the full components replace them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vaultine::app {
+
+// ShellTree1: the folder tree.
+class ShellFolderTree {
+ public:
+  virtual ~ShellFolderTree() = default;
+  virtual std::string SelectedFolder() const = 0;
+  // Selects a folder; raises OnChange when the selection changes.
+  virtual void setSelectedFolder(const std::string& folder) = 0;
+  // Selects the parent of the selected folder, when both exist.
+  virtual void SelectParent() = 0;
+  // Brings the display up to date with the disk.
+  virtual void Refresh() = 0;
+
+  std::function<void()> OnChange;
+};
+
+enum class TViewStyle { Icons, Report, List };
+
+// ShellList1: the file list.
+class ShellFileList {
+ public:
+  virtual ~ShellFileList() = default;
+  virtual std::string Path() const = 0;
+  // Shows a folder; setting it (even to the same folder) re-reads it.
+  virtual void setPath(const std::string& folder) = 0;
+  // Captions of the items, in display order.
+  virtual std::vector<std::string> Items() const = 0;
+  virtual std::vector<std::string> SelectedNames() const = 0;
+  virtual void selectItem(int index) = 0;
+  virtual void SelectAllItems() = 0;
+  // Re-reads the folder and leaves nothing selected.
+  virtual void Reload() = 0;
+  virtual TViewStyle ViewStyle() const = 0;
+  virtual void setViewStyle(TViewStyle style) = 0;
+
+  std::function<void()> OnSelectItem;
+};
+
+// The skin menu: MN1Click with the entry named "Mn<number>".
+class SkinHandler {
+ public:
+  virtual ~SkinHandler() = default;
+  // Applies the skin of the named menu entry (names compared without case);
+  // false when no entry has that name.
+  virtual bool MN1Click(const std::string& entryName) = 0;
+};
+
+// SE12Click: opens the tips window.
+class TipsCommand {
+ public:
+  virtual ~TipsCommand() = default;
+  virtual void SE12Click() = 0;
+};
+
+// Shell entries: the autorun box handler and the start-up registration.
+class ShellRegistration {
+ public:
+  virtual ~ShellRegistration() = default;
+  virtual void CB5Click(bool checked) = 0;
+  virtual void Button8Click() = 0;  // context-menu verbs
+  virtual void Button7Click() = 0;  // file association check
+};
+
+// KVFormAnim1.
+class FormAnimation {
+ public:
+  virtual ~FormAnimation() = default;
+  virtual void DisappearRectangle() = 0;
+};
+
+struct Collaborators {
+  std::unique_ptr<ShellFolderTree> tree;
+  std::unique_ptr<ShellFileList> list;
+  std::unique_ptr<SkinHandler> skins;
+  std::unique_ptr<TipsCommand> tips;
+  std::unique_ptr<ShellRegistration> shell;
+  std::unique_ptr<FormAnimation> animation;
+};
+
+}  // namespace vaultine::app

@@ -1,0 +1,102 @@
+// TForm1 folder handling: the tree's folder changes, the history, the
+// refresh and view buttons, the blink timers.
+#include "app/form1.h"
+
+namespace vaultine::app {
+
+void TForm1::ShellTree1Change() {
+  NB.PageIndex = 0;
+  SE4.Down = true;
+  SE5.Down = false;
+  const std::string selected = parts_.tree->SelectedFolder();
+  CurrentFolder = selected;
+  if (CurrentFolder.empty() || CurrentFolder.back() != '/') CurrentFolder += '/';
+  parts_.list->setPath(selected);
+  showFolderStatus();
+
+  if (!HistoryNavigating) {
+    while (static_cast<int>(KvListBox4.Items.size()) - 1 > KvListBox4.ItemIndex) {
+      host_.processMessages();
+      KvListBox4.Items.pop_back();
+    }
+    KvListBox4.Items.push_back(selected);
+    KvListBox4.ItemIndex = static_cast<int>(KvListBox4.Items.size()) - 1;
+  }
+  HistoryNavigating = false;
+  updateHistoryButtons();
+  if (!CommandLineFile.empty()) T5.setEnabled(true);
+}
+
+void TForm1::showFolderStatus() {
+  const std::size_t n = parts_.list->Items().size();
+  if (n == 0) {
+    Label2.Caption = "No file in the selected directory";
+    Image1.Picture = "Image2";
+    return;
+  }
+  Image1.Picture = "Image3";
+  Label2.Caption = n == 1 ? "1 file in the selected directory"
+                          : std::to_string(n) + " files int he selected directory";
+}
+
+void TForm1::updateHistoryButtons() {
+  const int last = static_cast<int>(KvListBox4.Items.size()) - 1;
+  SkinButton20.Enabled = !KvListBox4.Items.empty() && KvListBox4.ItemIndex > 0;
+  SkinButton21.Enabled = KvListBox4.ItemIndex < last;
+}
+
+void TForm1::ShellTree1Click() { SE4Click(); }
+
+void TForm1::ShellList1SelectItem() {
+  const std::size_t k = parts_.list->SelectedNames().size();
+  if (k == 0) {
+    Label3.Caption = "No selected file";
+  } else if (k == 1) {
+    Label3.Caption = "1 selected file or directory";
+  } else {
+    Label3.Caption = std::to_string(k) + " selected files or directories";
+  }
+}
+
+void TForm1::SkinButton23Click() {
+  HistoryNavigating = true;
+  parts_.tree->Refresh();
+  CurrentFolder = parts_.tree->SelectedFolder();
+  if (CurrentFolder.empty() || CurrentFolder.back() != '/') CurrentFolder += '/';
+  parts_.list->setPath(parts_.tree->SelectedFolder());
+}
+
+void TForm1::SkinButton13Click() {
+  ViewStyle = 1;
+  parts_.list->setViewStyle(TViewStyle::Icons);
+}
+
+void TForm1::SkinButton15Click() {
+  ViewStyle = 2;
+  parts_.list->setViewStyle(TViewStyle::Report);
+}
+
+void TForm1::SkinButton14Click() {
+  ViewStyle = 3;
+  parts_.list->setViewStyle(TViewStyle::List);
+}
+
+void TForm1::T1Timer() {
+  Shape1.Visible = !Shape1.Visible;
+  if (++PasswordBlinkCount > 20) {
+    T1.setEnabled(false);
+    Shape1.Visible = false;
+    PasswordBlinkCount = 0;
+  }
+}
+
+void TForm1::T2Timer() {
+  Shape2.Visible = !Shape2.Visible;
+  if (++ConfirmBlinkCount > 20) {
+    T2.setEnabled(false);
+    Shape2.Visible = false;
+    ConfirmBlinkCount = 0;
+  }
+}
+
+}  // namespace vaultine::app
