@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "app/collaborators.h"
-#include "app/controls.h"
-#include "app/program_state.h"
-#include "crypto/kvcrypt.h"
-#include "crypto/kvcrypt_e.h"
+#include "batch/batch_form.h"
 #include "desktop/kv_dirs.h"
 #include "platform/host.h"
 #include "platform/profile.h"
@@ -20,7 +17,12 @@
 
 namespace vaultine::app {
 
-constexpr const char* kCaption = "Vaultine 2005";
+using batch::kCaption;
+using batch::ProgramState;
+using batch::TCheckBox;
+using batch::TControl;
+using batch::TImage;
+using batch::TLabel;
 constexpr const char* kApplicationTitle = "Vaultine 2500";
 constexpr const char* kSettingsFileName = "winkvvaultine9200pro.ini";
 constexpr int kDesignWidth = 777;
@@ -34,11 +36,11 @@ struct TForm1Options {
   std::string settingsFile;              // empty: the settings folder's file
 };
 
-class TForm1 {
+class TForm1 : public batch::TBatchForm {
  public:
   // Creating the window runs FormCreate.
   TForm1(platform::Host& host, ProgramState& program, Collaborators parts, TForm1Options options);
-  ~TForm1();
+  ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
@@ -51,12 +53,8 @@ class TForm1 {
   TCloseAction FormClose();
   void ChOrigineClick();
 
-  // Shared by the batches.
-  [[nodiscard]] bool ConfirmStop();  // true: stop
-  void ResetFeedback();
-  void ShowFileListPage();
-
   // Folder handling and views.
+  void ShowFileListPage() override;
   void ShellTree1Change();
   void ShellTree1Click();
   void ShellList1SelectItem();
@@ -64,62 +62,28 @@ class TForm1 {
   void SkinButton13Click();  // icons
   void SkinButton15Click();  // report
   void SkinButton14Click();  // list
-  void SE4Click();           // show the file list page
-  void SE10Click();          // stop
-  void T1Timer();
-  void T2Timer();
 
-  // Engine events (the batches read what they leave).
-  void KVCrypt1BadPassword();
-  void KVCrypt1Error();
-  void KVCrypt2Error();
-  void Kv2400BadPassword();
-  void Kv2400Error();
-
-  platform::Host& host() { return host_; }
-  ProgramState& program() { return program_; }
   ShellFolderTree& ShellTree1() { return *parts_.tree; }
   ShellFileList& ShellList1() { return *parts_.list; }
   Collaborators& parts() { return parts_; }
   const std::string& settingsFile() const { return settingsFile_; }
 
-  // Owned engines.
-  crypto::TKVCrypt KVCrypt1;
-  crypto::TKVCryptE KVCrypt2;
-  crypto::TKVCrypt Kv2400;
   desktop::TKVDirs KVDirs1;
 
+  // Folder history: paths, oldest first, with the current index.
+  batch::TListBox KvListBox4;
+
   // Timers.
-  platform::TTimer T1;
-  platform::TTimer T2;
   platform::TTimer T5;
   platform::TTimer Timer4;
 
   // Controls reduced to state.
-  TNotebook NB;
-  TSpeedButton SE4;
-  TSpeedButton SE5;
-  TLabel La6;
-  TProgressBar SkinProgressBar1;
   TLabel Label2;
   TLabel Label3;
   TImage Image1;
-  TShape Shape1;
-  TShape Shape2;
-  TEdit EdPasse;
-  TEdit EdConfirme;
-  TCheckBox ChOrigine;
   TCheckBox CB5;
   TControl SkinButton20;  // history back
   TControl SkinButton21;  // history forward
-
-  // Hidden lists.
-  TListBox ListBox1;
-  TListBox ListBox2;
-  TListBox SkinListBox2;
-  TListBox KvListBox4;
-  TListBox ListBox3;
-  TListBox SkinListBox3;
 
   // Window geometry.
   int Left = 0;
@@ -128,7 +92,6 @@ class TForm1 {
   int Height = kDesignHeight;
 
   // Fields.
-  std::string CurrentFolder;
   std::string ProgramFolder;
   std::string TempFolder;
   std::string WindowsFolder;
@@ -138,14 +101,12 @@ class TForm1 {
   bool Activated = false;
   bool HistoryNavigating = false;
   bool StartupDeleteOriginals = true;
-  int BatchKind = 0;
-  bool BatchError = false;
-  std::string CurrentFile;
-  int NameCounter = 1;
-  int PasswordBlinkCount = 0;
-  int ConfirmBlinkCount = 0;
   int ViewStyle = 1;
   int SkinNumber = 1;
+
+ protected:
+  std::vector<std::string> selectedNames() override { return parts_.list->SelectedNames(); }
+  void refreshFileList() override { SkinButton23Click(); }
 
  private:
   void readSettings();
@@ -153,11 +114,7 @@ class TForm1 {
   void updateHistoryButtons();
   void showFolderStatus();
   void selectCommandLineItem();
-  // Shows an error raised by a handler, as the toolkit reports exceptions.
-  void reportError(const std::string& message);
 
-  platform::Host& host_;
-  ProgramState& program_;
   Collaborators parts_;
   TForm1Options options_;
   std::string settingsFile_;

@@ -5,9 +5,7 @@
 namespace vaultine::app {
 
 void TForm1::ShellTree1Change() {
-  NB.PageIndex = 0;
-  SE4.Down = true;
-  SE5.Down = false;
+  SE4Click();
   const std::string selected = parts_.tree->SelectedFolder();
   CurrentFolder = selected;
   if (CurrentFolder.empty() || CurrentFolder.back() != '/') CurrentFolder += '/';
@@ -79,24 +77,6 @@ void TForm1::SkinButton15Click() {
 void TForm1::SkinButton14Click() {
   ViewStyle = 3;
   parts_.list->setViewStyle(TViewStyle::List);
-}
-
-void TForm1::T1Timer() {
-  Shape1.Visible = !Shape1.Visible;
-  if (++PasswordBlinkCount > 20) {
-    T1.setEnabled(false);
-    Shape1.Visible = false;
-    PasswordBlinkCount = 0;
-  }
-}
-
-void TForm1::T2Timer() {
-  Shape2.Visible = !Shape2.Visible;
-  if (++ConfirmBlinkCount > 20) {
-    T2.setEnabled(false);
-    Shape2.Visible = false;
-    ConfirmBlinkCount = 0;
-  }
 }
 
 }  // namespace vaultine::app

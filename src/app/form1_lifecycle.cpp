@@ -102,7 +102,7 @@ void TForm1::FormActivate() {
   if (Activated) return;
   Activated = true;
   guarded([&] {
-    program_.FoundFiles = std::make_unique<TFoundFiles>();
+    program_.FoundFiles = std::make_unique<batch::TFoundFiles>();
     parts_.list->setPath(parts_.tree->SelectedFolder());
     if (!HistoryNavigating) {
       KvListBox4.Items.push_back(parts_.tree->SelectedFolder());

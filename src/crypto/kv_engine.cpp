@@ -293,7 +293,8 @@ class KVFileEngine::Operation {
     if (headerLength_ > inputSize_ || v > kBlockSize || !readField(v)) {
       return badPassword("truncated header"), std::nullopt;
     }
-    if (upToZero(buffer_.data(), v) != platform::toCodePageBytes(e_.verif_)) {
+    const std::string_view stored = upToZero(buffer_.data(), v);
+    if (e_.verifCheck_ ? !e_.verifCheck_(stored) : stored != platform::toCodePageBytes(e_.verif_)) {
       return badPassword("verification text"), std::nullopt;
     }
     return name;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -88,6 +89,8 @@ class KVFileEngine {
   KVFileEngine(bool verifying, int32_t defaultTir);
 
   std::string verif_;
+  // When set, decides whether a stored verification text is accepted.
+  std::function<bool(std::string_view stored)> verifCheck_;
 
  private:
   class Operation;

@@ -20,6 +20,11 @@ class TKVCrypt : public KVFileEngine {
   const std::string& Verif() const { return verif_; }
   // Keeps at most the first 10000 characters.
   void setVerif(const std::string& value);
+  // Replaces the exact comparison with Verif by a test of the stored text
+  // (for files whose verification text is not known exactly); empty restores it.
+  void setVerifCheck(std::function<bool(std::string_view stored)> check) {
+    verifCheck_ = std::move(check);
+  }
 };
 
 using TKVCryptProgressEvent = KVFileEngine::ProgressEvent;

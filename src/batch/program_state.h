@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "app/found_files.h"
+#include "batch/found_files.h"
 
-namespace vaultine::app {
+namespace vaultine::batch {
 
 struct ProgramState {
   bool StopRequested = false;
@@ -22,4 +22,4 @@ struct ProgramState {
   std::string ApplicationHelpFile;
 };
 
-}  // namespace vaultine::app
+}  // namespace vaultine::batch

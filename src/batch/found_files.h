@@ -4,24 +4,32 @@
 // "A.txt" are two files and dropping one would leave it unprocessed.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
-namespace vaultine::app {
+namespace vaultine::batch {
 
-// Case-insensitive order of texts (UTF-8), ties broken by the bytes.
+// Case-insensitive order of texts (UTF-8), ties broken by the bytes; 0 only
+// for equal bytes.
 int compareText(const std::string& a, const std::string& b);
+
+struct TextOrder {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return compareText(a, b) < 0;
+  }
+};
 
 class TFoundFiles {
  public:
   // Adds a path in order; a path already present adds nothing.
-  void Add(const std::string& path);
+  void Add(const std::string& path) { items_.insert(path); }
   void Clear() { items_.clear(); }
   int Count() const { return static_cast<int>(items_.size()); }
-  const std::vector<std::string>& Strings() const { return items_; }
+  std::vector<std::string> Strings() const { return {items_.begin(), items_.end()}; }
 
  private:
-  std::vector<std::string> items_;
+  std::set<std::string, TextOrder> items_;
 };
 
-}  // namespace vaultine::app
+}  // namespace vaultine::batch

@@ -1,10 +1,9 @@
 // Text order and the sorted accumulator.
-#include "app/found_files.h"
+#include "batch/found_files.h"
 
-#include <algorithm>
 #include <cwctype>
 
-namespace vaultine::app {
+namespace vaultine::batch {
 namespace {
 
 // Next code point of valid UTF-8 (bytes of invalid text count one each).
@@ -27,6 +26,16 @@ char32_t fold(char32_t cp) {
 
 int compareText(const std::string& a, const std::string& b) {
   std::size_t i = 0, j = 0;
+  // Plain ASCII needs no decoding.
+  while (i < a.size() && j < b.size()) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    if ((x | y) >= 0x80) break;
+    if (x != y) {
+      const char32_t fx = fold(x), fy = fold(y);
+      if (fx != fy) return fx < fy ? -1 : 1;
+    }
+    ++i, ++j;
+  }
   while (i < a.size() && j < b.size()) {
     const char32_t x = fold(nextCodePoint(a, i));
     const char32_t y = fold(nextCodePoint(b, j));
@@ -37,11 +46,4 @@ int compareText(const std::string& a, const std::string& b) {
   return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
 }
 
-void TFoundFiles::Add(const std::string& path) {
-  auto it = std::lower_bound(items_.begin(), items_.end(), path,
-                             [](const auto& x, const auto& y) { return compareText(x, y) < 0; });
-  if (it != items_.end() && *it == path) return;
-  items_.insert(it, path);
-}
-
-}  // namespace vaultine::app
+}  // namespace vaultine::batch

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vaultine::app {
+namespace vaultine::batch {
 
 struct TControl {
   bool Visible = true;
@@ -62,4 +62,4 @@ class TCheckBox : public TControl {
   bool checked_ = false;
 };
 
-}  // namespace vaultine::app
+}  // namespace vaultine::batch

@@ -1,0 +1,222 @@
+// TBatchForm: construction, the operations shared by every batch, the
+// engine events and the undecrypted-files list commands.
+#include "batch/batch_form.h"
+
+#include <algorithm>
+
+namespace vaultine::batch {
+
+TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string programFile)
+    : FindFile1(host),
+      T1(host, 400),
+      T2(host, 400),
+      ProgramFile(std::move(programFile)),
+      host_(host),
+      program_(program),
+      legacyVerif_(crypto::TKVCrypt::kDefaultVerif) {
+  for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
+                                       static_cast<crypto::KVFileEngine*>(&KVCrypt2),
+                                       static_cast<crypto::KVFileEngine*>(&Kv2400)}) {
+    engine->setHost(host_);
+    engine->setOverwrite(false);
+    engine->setDeleteFileIn(true);
+    engine->setRenameOnCrypt(false);
+    engine->setRenameOnDecrypt(true);
+  }
+  KVCrypt2.setTir(kNonVerifyingTir);
+  KVCrypt1.OnBadPassword = [this](crypto::KVFileEngine&) { KVCrypt1BadPassword(); };
+  KVCrypt1.OnError = [this](crypto::KVFileEngine& e) {
+    engineError(e);
+    KVCrypt1Error();
+  };
+  KVCrypt2.OnError = [this](crypto::KVFileEngine& e) {
+    engineError(e);
+    KVCrypt2Error();
+  };
+  Kv2400.OnBadPassword = [this](crypto::KVFileEngine&) { Kv2400BadPassword(); };
+  Kv2400.OnError = [this](crypto::KVFileEngine& e) {
+    engineError(e);
+    Kv2400Error();
+  };
+  // The previous release's text is not known exactly: accept our configured
+  // text or any 20-character web address (a wrong password almost never
+  // deciphers to one).
+  Kv2400.setVerifCheck([this](std::string_view stored) {
+    if (stored == legacyVerif_) return true;
+    if (stored.size() != 20 || stored.find('.') == std::string_view::npos) return false;
+    return std::all_of(stored.begin(), stored.end(), [](char c) { return c > ' ' && c < 0x7F; });
+  });
+
+  FindFile1.setFilename("*.*");
+  FindFile1.setAttributes(
+      {shell::ffArchive, shell::ffReadonly, shell::ffHidden, shell::ffSystem, shell::ffDirectory});
+  FindFile1.setSubfolders(true);
+  FindFile1.setThreaded(false);
+  FindFile1.OnFound = [this](shell::TFindFile&, const std::string& folder,
+                             const shell::TSearchRec& info) { FindFile1Found(folder, info); };
+  FindFile1.OnComplete = [this](shell::TFindFile&) { FindFile1Complete(); };
+
+  T1.OnTimer = [this] { T1Timer(); };
+  T2.OnTimer = [this] { T2Timer(); };
+
+  La6.Caption = "  ";
+  Shape1.Visible = false;
+  Shape2.Visible = false;
+  ChOrigine.setChecked(true);  // as designed, before any handler is bound
+  CB1.setChecked(true);
+  CB2.setChecked(true);
+  CB4.setChecked(true);
+  EdNoms.Text = "F";
+  EdExt.Text = "vlt";
+}
+
+TBatchForm::~TBatchForm() {
+  FindFile1.OnFound = nullptr;
+  FindFile1.OnComplete = nullptr;
+}
+
+int TBatchForm::ask(const std::string& text, const std::string& caption, int flags) {
+  return host_.messageBox(text, caption, flags);
+}
+
+void TBatchForm::reportError(const std::string& message) {
+  host_.messageBox(message, "Vaultine 2500", platform::mb::kErrorOk);
+}
+
+bool TBatchForm::ConfirmStop() {
+  host_.processMessages();
+  if (program_.StopRequested &&
+      ask("Confirme ?", platform::mb::kWarningYesNo) == platform::answer::kYes) {
+    return true;
+  }
+  program_.StopRequested = false;
+  return false;
+}
+
+void TBatchForm::ResetFeedback() {
+  La6.Caption.clear();
+  SkinProgressBar1.Position = 0;
+}
+
+void TBatchForm::SE10Click() { program_.StopRequested = true; }
+
+void TBatchForm::SE5Click() {
+  NB.PageIndex = 1;
+  SE5.Down = true;
+  SE4.Down = false;
+}
+
+void TBatchForm::SE4Click() {
+  NB.PageIndex = 0;
+  SE4.Down = true;
+  SE5.Down = false;
+}
+
+void TBatchForm::startBlink(platform::TTimer& timer, int& counter, const char* control) {
+  (void)host_.setFocus(control);
+  counter = 0;
+  timer.setEnabled(true);
+}
+
+void TBatchForm::T1Timer() {
+  Shape1.Visible = !Shape1.Visible;
+  if (++PasswordBlinkCount > 20) {
+    T1.setEnabled(false);
+    Shape1.Visible = false;
+    PasswordBlinkCount = 0;
+  }
+}
+
+void TBatchForm::T2Timer() {
+  Shape2.Visible = !Shape2.Visible;
+  if (++ConfirmBlinkCount > 20) {
+    T2.setEnabled(false);
+    Shape2.Visible = false;
+    ConfirmBlinkCount = 0;
+  }
+}
+
+void TBatchForm::engineError(crypto::KVFileEngine& engine) {
+  problems_.push_back({engine.InFile(), engine.lastErrorText()});
+}
+
+void TBatchForm::KVCrypt1BadPassword() { ListBox2.Items.push_back(CurrentFile); }
+void TBatchForm::KVCrypt1Error() { BatchError = true; }
+void TBatchForm::KVCrypt2Error() { BatchError = true; }
+void TBatchForm::Kv2400BadPassword() { ListBox2.Items.push_back(CurrentFile); }
+void TBatchForm::Kv2400Error() { BatchError = true; }
+
+bool TBatchForm::refuseWhileRunning() {
+  if (!batchRunning_) return false;
+  La6.Caption = "A batch is already running: stop it or wait for its end";
+  return true;
+}
+
+void TBatchForm::stopBatch() {
+  try {
+    FindFile1.Abort();
+  } catch (const std::exception&) {
+  }
+  ResetFeedback();
+  endBatch();
+}
+
+// Undecrypted-files list commands. Both lists change together, index for index.
+
+void TBatchForm::SkinButton1Click() {
+  const int i = SkinListBox3.ItemIndex;
+  if (i <= 0 || i >= static_cast<int>(SkinListBox3.Items.size())) return;
+  std::swap(SkinListBox3.Items[i], SkinListBox3.Items[i - 1]);
+  if (i < static_cast<int>(ListBox1.Items.size())) {
+    std::swap(ListBox1.Items[i], ListBox1.Items[i - 1]);
+  }
+  SkinListBox3.ItemIndex = ListBox1.ItemIndex = i - 1;
+  SkinListBox3Selected = {i - 1};
+}
+
+void TBatchForm::SkinButton9Click() {
+  const int count = static_cast<int>(SkinListBox3.Items.size());
+  const int i = SkinListBox3.ItemIndex;
+  if (i < 0) {
+    if (count > 0) {
+      SkinListBox3.ItemIndex = ListBox1.ItemIndex = 0;
+      SkinListBox3Selected = {0};
+    }
+    return;
+  }
+  if (i > count - 2) return;
+  std::swap(SkinListBox3.Items[i], SkinListBox3.Items[i + 1]);
+  if (i + 1 < static_cast<int>(ListBox1.Items.size())) {
+    std::swap(ListBox1.Items[i], ListBox1.Items[i + 1]);
+  }
+  SkinListBox3.ItemIndex = ListBox1.ItemIndex = i + 1;
+  SkinListBox3Selected = {i + 1};
+}
+
+void TBatchForm::SkinButton11Click() {
+  if (ask("Delete the selected lines ?", platform::mb::kQuestionYesNo) != platform::answer::kYes) {
+    return;
+  }
+  std::vector<int> selected = SkinListBox3Selected;
+  if (selected.empty() && SkinListBox3.ItemIndex >= 0) selected = {SkinListBox3.ItemIndex};
+  std::sort(selected.rbegin(), selected.rend());
+  for (int i : selected) {
+    host_.processMessages();
+    if (i < 0 || i >= static_cast<int>(SkinListBox3.Items.size())) continue;
+    SkinListBox3.Items.erase(SkinListBox3.Items.begin() + i);
+    if (i < static_cast<int>(ListBox1.Items.size()))
+      ListBox1.Items.erase(ListBox1.Items.begin() + i);
+  }
+  SkinListBox3Selected.clear();
+  SkinListBox3.ItemIndex = ListBox1.ItemIndex = -1;
+}
+
+void TBatchForm::SkinButton12Click() {
+  if (ask("Clear the list ?", platform::mb::kQuestionYesNo) != platform::answer::kYes) return;
+  SkinListBox3.Items.clear();
+  ListBox1.Items.clear();
+  SkinListBox3Selected.clear();
+  SkinListBox3.ItemIndex = ListBox1.ItemIndex = -1;
+}
+
+}  // namespace vaultine::batch

@@ -1,0 +1,183 @@
+// TBatchForm: the part of the main window model that turns the selection
+// into a work list and runs the batches over it (encrypt, decrypt, legacy
+// decrypt, wipe). The desktop window (TForm1) and the command-line tool
+// both build on it; they supply the selection and the file-list page.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/controls.h"
+#include "batch/program_state.h"
+#include "crypto/kvcrypt.h"
+#include "crypto/kvcrypt_e.h"
+#include "platform/host.h"
+#include "platform/timer.h"
+#include "shell/find_file.h"
+
+namespace vaultine::batch {
+
+constexpr const char* kCaption = "Vaultine 2005";
+constexpr int32_t kMainTir = 582417;
+constexpr const char* kMainVerif = "c2gqgvpgoblpbcmjpdujsmc";
+constexpr int32_t kNonVerifyingTir = 618253;
+constexpr int32_t kLegacyTir = 734196;
+
+// A file a batch could not handle, and why.
+struct BatchProblem {
+  std::string path;
+  std::string reason;
+};
+
+class TBatchForm {
+ public:
+  TBatchForm(platform::Host& host, ProgramState& program, std::string programFile);
+  virtual ~TBatchForm();
+  TBatchForm(const TBatchForm&) = delete;
+  TBatchForm& operator=(const TBatchForm&) = delete;
+
+  // Listing (selection to work list).
+  void SkinButton3Click();
+  void FindFile1Found(const std::string& Folder, const shell::TSearchRec& FileInfo);
+  void FindFile1Complete();
+  void DispatchBatch();
+
+  // Encrypt.
+  void SE2Click();
+  void Button1Click();
+  void MakeEncryptedName();
+
+  // Decrypt and the undecrypted-files list.
+  void SE3Click();
+  void Button2Click();
+  void SkinButton2Click();
+  void SkinButton1Click();   // move up the line
+  void SkinButton9Click();   // move down the line
+  void SkinButton11Click();  // delete the selected lines
+  void SkinButton12Click();  // clear the list
+  void SE5Click();
+  void SE4Click();
+
+  // Legacy decrypt.
+  void Button5Click();
+  void SkinSpeedButton5Click();
+
+  // Secure delete.
+  void SE9Click();
+  void Button4Click();
+  void WipeFile(const std::string& Path);
+
+  // Stand-alone build; the desktop program supplies it.
+  virtual void Button3Click() {}
+
+  // Engine events.
+  void KVCrypt1BadPassword();
+  void KVCrypt1Error();
+  void KVCrypt2Error();
+  void Kv2400BadPassword();
+  void Kv2400Error();
+
+  // Shared with the rest of the window.
+  [[nodiscard]] bool ConfirmStop();  // true: stop
+  void ResetFeedback();
+  virtual void ShowFileListPage() = 0;
+  void SE10Click();
+  void T1Timer();
+  void T2Timer();
+
+  // True between the start of a batch command's listing and the end of its batch.
+  bool BatchRunning() const { return batchRunning_; }
+  // Files the last batch could not handle (engine errors, wipe failures).
+  const std::vector<BatchProblem>& Problems() const { return problems_; }
+  // The verification text of the previous release.
+  const std::string& LegacyVerif() const { return legacyVerif_; }
+  void setLegacyVerif(const std::string& value) { legacyVerif_ = value; }
+
+  platform::Host& host() { return host_; }
+  ProgramState& program() { return program_; }
+
+  // Owned components.
+  crypto::TKVCrypt KVCrypt1;
+  crypto::TKVCryptE KVCrypt2;
+  crypto::TKVCrypt Kv2400;
+  shell::TFindFile FindFile1;
+  platform::TTimer T1;
+  platform::TTimer T2;
+
+  // Controls reduced to state.
+  TNotebook NB;
+  TSpeedButton SE4;
+  TSpeedButton SE5;
+  TLabel La6;
+  TProgressBar SkinProgressBar1;
+  TShape Shape1;
+  TShape Shape2;
+  TEdit EdPasse;
+  TEdit EdConfirme;
+  TCheckBox ChOrigine;
+  TCheckBox CB1;  // change the names
+  TCheckBox CB2;  // change the extensions
+  TCheckBox CB3;  // compile in a stand-alone EXE
+  TCheckBox CB4;  // password checker
+  TCheckBox CB6;  // 2004 decryption compatibility
+  TEdit EdNoms;
+  TEdit EdExt;
+
+  // Hidden lists and the visible undecrypted-files list.
+  TListBox ListBox1;
+  TListBox ListBox2;
+  TListBox SkinListBox2;
+  TListBox ListBox3;
+  TListBox SkinListBox3;
+  // Selected lines of SkinListBox3 (multi-selection for "Delete the selected lines").
+  std::vector<int> SkinListBox3Selected;
+
+  // Fields.
+  std::string CurrentFolder;
+  std::string ProgramFile;
+  int BatchKind = 0;
+  bool BatchError = false;
+  std::string CurrentFile;
+  int NameCounter = 1;
+  int PasswordBlinkCount = 0;
+  int ConfirmBlinkCount = 0;
+
+ protected:
+  // Names of the selected items of the file list, relative to CurrentFolder.
+  virtual std::vector<std::string> selectedNames() = 0;
+  // Refreshes the file list (after a retry shows page 1).
+  virtual void refreshFileList() {}
+  // Shows an error raised by a handler, as the toolkit reports exceptions.
+  void reportError(const std::string& message);
+  int ask(const std::string& text, const std::string& caption, int flags);
+  int ask(const std::string& text, int flags) { return ask(text, kCaption, flags); }
+
+  platform::Host& host_;
+  ProgramState& program_;
+
+ private:
+  void showListingCount(bool force);
+  void finishListing();
+  void startNextSearch();
+  bool refuseWhileRunning();
+  void endBatch() { batchRunning_ = false; }
+  void stopBatch();
+  void startBlink(platform::TTimer& timer, int& counter, const char* control);
+  void runDecryptLoop(bool legacy);
+  void endDecryptBatch(bool legacy, bool retry, bool overwrite);
+  void setOverwriteFromQuestion(bool legacy);
+  void engineError(crypto::KVFileEngine& engine);
+
+  std::string legacyVerif_;
+  bool batchRunning_ = false;
+  bool listing_ = false;
+  bool searchCompleted_ = false;
+  bool stopped_ = false;
+  int64_t lastListingUpdate_ = 0;
+  std::vector<BatchProblem> problems_;
+  std::string prefix_;
+  std::string extension_;
+};
+
+}  // namespace vaultine::batch

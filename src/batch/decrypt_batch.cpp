@@ -1,0 +1,214 @@
+// The Decrypt command, the decrypt batch, the retry of the undecrypted-files
+// list, and their legacy-format variants.
+#include "batch/batch_form.h"
+
+namespace vaultine::batch {
+namespace {
+
+constexpr const char* kOverwriteQuestion =
+    "When you decrypt, files will be automaticaly renamed with the origin names and extensions. "
+    "\n\nWhen you decrypt, if files in the destination directory have the same name, do you want "
+    "to overwrite them (if they are not in \"readonly\") ?";
+
+constexpr const char* kErrorCaption = "Error durint the decryption";
+
+constexpr const char* kErrorWithOverwrite =
+    "Error during the decyption.\n\nProblems :\n  \nProblem :\nThe disk is full\nWhat to do :\n"
+    "Liberate space or decrypt in another disk\n\nProblem :\nThe dist is protected :\nWhat to do "
+    ":\n"
+    "Put off the protection or decrypt in another disk";
+
+constexpr const char* kErrorWithoutOverwrite =
+    "Error during the decyption.\n\nProblems :\n  \nProblem :\nYou do not want to overwrite files "
+    "with the same name in the destination directory. If file has already the same name, an error "
+    "will appear. \nWhat to do :\nModify the option to overwrite files, or change them in another "
+    "directory\n\nProblem :\nThe disk is full\nWhat to do :\nLiberate space or decrypt in another "
+    "disk\n\nProblem :\nThe dist is protected :\nWhat to do :\nPut off the protection or decrypt "
+    "in another disk";
+
+constexpr const char* kUndecryptedReport =
+    "Some files were not decrypted: the password does not match them.\n\nThey are listed in the "
+    "undecrypted files list. Type their password and click \"Decrypt the listed files\".";
+
+constexpr const char* kDecryptConfirmCaption = "Vaultine 2005 -  Decrypt";
+
+}  // namespace
+
+void TBatchForm::setOverwriteFromQuestion(bool legacy) {
+  const bool yes =
+      ask(kOverwriteQuestion, "Caution !", platform::mb::kWarningYesNo) == platform::answer::kYes;
+  Kv2400.setOverwrite(yes);
+  if (!legacy) {
+    KVCrypt1.setOverwrite(yes);
+    KVCrypt2.setOverwrite(yes);
+  }
+}
+
+void TBatchForm::SE3Click() {
+  if (refuseWhileRunning()) return;
+  program_.StopRequested = false;
+  if (EdPasse.Text.empty()) {
+    ask("You must enter a password", platform::mb::kWarningOk);
+    startBlink(T1, PasswordBlinkCount, "EdPasse");
+    return;
+  }
+  setOverwriteFromQuestion(false);
+  if (ask("Confirme ?", kDecryptConfirmCaption, platform::mb::kQuestionYesNo) ==
+      platform::answer::kNo) {
+    return;
+  }
+  BatchKind = 2;
+  SkinListBox3.Items.clear();
+  SkinButton3Click();
+}
+
+// Decrypts every file of the work list; false when stopped.
+void TBatchForm::runDecryptLoop(bool legacy) {
+  ListBox2.Items.clear();
+  problems_.clear();
+  SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
+  BatchError = false;
+  for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
+    if (ConfirmStop()) {
+      stopped_ = true;
+      return stopBatch();
+    }
+    CurrentFile = file;
+    if (legacy) {
+      Kv2400.setInFile(file);
+      Kv2400.setOutFile(file);
+      Kv2400.setPassword(EdPasse.Text);
+      Kv2400.setTir(kLegacyTir);
+      Kv2400.setVerif(legacyVerif_);
+      Kv2400.Decrypt();
+    } else {
+      KVCrypt1.setInFile(file);
+      KVCrypt2.setInFile(file);
+      KVCrypt1.setOutFile(file);
+      KVCrypt2.setOutFile(file);
+      KVCrypt1.setPassword(EdPasse.Text);
+      KVCrypt2.setPassword(EdPasse.Text);
+      if (CB4.Checked()) {
+        KVCrypt1.setTir(kMainTir);
+        KVCrypt1.setVerif(kMainVerif);
+        KVCrypt1.Decrypt();
+      } else {
+        KVCrypt2.Decrypt();
+      }
+    }
+    ++SkinProgressBar1.Position;
+  }
+}
+
+// The end of a decrypt batch (`retry`: started from the list on page 1).
+void TBatchForm::endDecryptBatch(bool legacy, bool retry, bool overwrite) {
+  ListBox1.Items.clear();
+  SkinListBox3.Items.clear();
+  program_.FoundFiles->Clear();
+  SkinProgressBar1.Position = 0;
+  if (!retry && !legacy) La6.Caption = "Done";
+  if (BatchError) {
+    ask(overwrite ? kErrorWithOverwrite : kErrorWithoutOverwrite, kErrorCaption,
+        platform::mb::kWarningOk);
+    if (!retry) {
+      ResetFeedback();
+    } else if (overwrite) {
+      La6.Caption.clear();
+    }
+  }
+  if (ListBox2.Items.empty()) {
+    ShowFileListPage();
+    if (legacy && !retry) La6.Caption = "Done";
+    ask("Done", platform::mb::kInformationOk);
+  } else {
+    ListBox1.Items = ListBox2.Items;
+    SkinListBox3.Items = ListBox2.Items;
+    if (retry) {
+      SE5Click();
+      refreshFileList();
+      SE5Click();
+    } else {
+      ShowFileListPage();
+      SE5Click();
+    }
+    ask(kUndecryptedReport, kCaption, platform::mb::kErrorOk);
+  }
+  if (!retry) ResetFeedback();
+}
+
+void TBatchForm::Button2Click() {
+  if (ListBox1.Items.empty()) {
+    ask("You must select at least 1 file or directory to decrypt", platform::mb::kWarningOk);
+    ResetFeedback();
+    return;
+  }
+  La6.Caption = "Decrypting ...";
+  stopped_ = false;
+  runDecryptLoop(false);
+  if (!stopped_) endDecryptBatch(false, false, KVCrypt1.Overwrite());
+}
+
+void TBatchForm::SkinButton2Click() {
+  if (refuseWhileRunning()) return;
+  program_.StopRequested = false;
+  if (EdPasse.Text.empty()) {
+    ask("You must enter a password", platform::mb::kWarningOk);
+    startBlink(T1, PasswordBlinkCount, "EdPasse");
+    return;
+  }
+  setOverwriteFromQuestion(false);
+  if (ask("Confirme ?", kDecryptConfirmCaption, platform::mb::kQuestionYesNo) ==
+      platform::answer::kNo) {
+    return;
+  }
+  if (ListBox1.Items.empty()) {
+    ask("The list is empty. There is no file to decrypt in the list with wrong password files",
+        platform::mb::kWarningOk);
+    return;
+  }
+  if (!program_.FoundFiles) program_.FoundFiles = std::make_unique<TFoundFiles>();
+  batchRunning_ = true;
+  stopped_ = false;
+  runDecryptLoop(false);
+  if (!stopped_) endDecryptBatch(false, true, KVCrypt1.Overwrite());
+  endBatch();
+}
+
+void TBatchForm::Button5Click() {
+  if (ListBox1.Items.empty()) {
+    ask("You must selest at least one file or directory to decrypt", platform::mb::kWarningOk);
+    ResetFeedback();
+    return;
+  }
+  La6.Caption = "Decrypting ...";
+  stopped_ = false;
+  runDecryptLoop(true);
+  if (!stopped_) endDecryptBatch(true, false, Kv2400.Overwrite());
+}
+
+void TBatchForm::SkinSpeedButton5Click() {
+  if (refuseWhileRunning()) return;
+  program_.StopRequested = false;
+  if (EdPasse.Text.empty()) {
+    ask("You must select the password", platform::mb::kWarningOk);
+    startBlink(T1, PasswordBlinkCount, "EdPasse");
+    return;
+  }
+  setOverwriteFromQuestion(true);
+  if (ask("Confirme ?", "Vaultine 2005 -  Decrypt the(s) file(s)", platform::mb::kQuestionYesNo) ==
+      platform::answer::kNo) {
+    return;
+  }
+  if (ListBox1.Items.empty()) {
+    ask("The list is empty. There is no file to decrypt", platform::mb::kWarningOk);
+    return;
+  }
+  if (!program_.FoundFiles) program_.FoundFiles = std::make_unique<TFoundFiles>();
+  batchRunning_ = true;
+  stopped_ = false;
+  runDecryptLoop(true);
+  if (!stopped_) endDecryptBatch(true, true, Kv2400.Overwrite());
+  endBatch();
+}
+
+}  // namespace vaultine::batch

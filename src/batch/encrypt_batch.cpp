@@ -1,0 +1,121 @@
+// The Encrypt command and the encrypt batch: questions, then every file of
+// the work list through the chosen engine under a numbered or its own name.
+#include <cstdio>
+
+#include "batch/batch_form.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
+
+namespace vaultine::batch {
+
+void TBatchForm::SE2Click() {
+  if (refuseWhileRunning()) return;
+  program_.StopRequested = false;
+  if (EdPasse.Text.empty()) {
+    (void)host_.setFocus("EdPasse");
+    ask("You must enter your password", platform::mb::kWarningOk);
+    startBlink(T1, PasswordBlinkCount, "EdPasse");
+    return;
+  }
+  if (EdPasse.Text != EdConfirme.Text) {
+    (void)host_.setFocus("EdConfirme");
+    ask("Wrong password confirmation", platform::mb::kWarningOk);
+    startBlink(T2, ConfirmBlinkCount, "EdConfirme");
+    return;
+  }
+  const char* originals =
+      ChOrigine.Checked()
+          ? "If you want to keep original files, uncheck \"Delete original files\"\nContinue ?"
+          : "If you do not want to keep original files, check \"Delete original files\"\nContinue "
+            "?";
+  if (ask(originals, "Caution !", platform::mb::kWarningOkCancel) == platform::answer::kCancel) {
+    return;
+  }
+  if (ask("\n\n\nCaution !\n\n1  -   You encrypt the files at your own risk\n\n2  -  Originals "
+          "files "
+          "are deleted (when the option is checked) only after the encryption to prevent a "
+          "computador crash during the process. \n\n4)  -  Be carefull. There is no security to "
+          "recover a forgotten password !\n\n\nContinue ?\n\n",
+          platform::mb::kWarningYesNo) == platform::answer::kNo) {
+    return;
+  }
+  BatchKind = CB3.Checked() ? 3 : 1;
+  SkinListBox3.Items.clear();
+  SkinButton3Click();
+}
+
+void TBatchForm::MakeEncryptedName() {
+  char counter[16];
+  std::snprintf(counter, sizeof counter, "%06d", NameCounter);
+  std::string folder = platform::extractFilePath(KVCrypt1.InFile());
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  KVCrypt1.setOutFile(folder + prefix_ + counter + extension_);
+}
+
+void TBatchForm::Button1Click() {
+  if (ListBox1.Items.empty()) {
+    ask("You must select at least 1 file or directory to encrypt", platform::mb::kWarningOk);
+    ResetFeedback();
+    return;
+  }
+  La6.Caption = "Encrypting ...";
+  KVCrypt1.setPassword(EdPasse.Text);
+  KVCrypt2.setPassword(EdPasse.Text);
+  prefix_ = EdNoms.Text;
+  NameCounter = 1;
+  SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
+  BatchError = false;
+  problems_.clear();
+
+  for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
+    if (ConfirmStop()) return stopBatch();
+    CurrentFile = file;
+    KVCrypt1.setInFile(file);
+    KVCrypt2.setInFile(file);
+    if (CB1.Checked()) {
+      if (CB2.Checked()) {
+        extension_ = EdExt.Text.empty() || EdExt.Text[0] != '.' ? "." + EdExt.Text : EdExt.Text;
+      } else {
+        const std::string name = platform::extractFileName(file);
+        const auto dot = name.rfind('.');
+        extension_ = dot == std::string::npos ? std::string() : name.substr(dot);
+      }
+      MakeEncryptedName();
+      while (platform::pathExists(KVCrypt1.OutFile())) {
+        if (ConfirmStop()) return stopBatch();
+        ++NameCounter;
+        MakeEncryptedName();
+      }
+      KVCrypt2.setOutFile(KVCrypt1.OutFile());
+    } else {
+      KVCrypt1.setOutFile(file);
+      KVCrypt2.setOutFile(file);
+    }
+    if (CB4.Checked()) {
+      KVCrypt1.setTir(kMainTir);
+      KVCrypt1.setVerif(kMainVerif);
+      KVCrypt1.Crypt();
+    } else {
+      KVCrypt2.Crypt();
+    }
+    ++SkinProgressBar1.Position;
+  }
+
+  SkinProgressBar1.Position = 0;
+  La6.Caption = "Done";
+  SkinListBox3.Items.clear();
+  ListBox1.Items.clear();
+  program_.FoundFiles->Clear();
+  ShowFileListPage();
+  if (problems_.empty()) {
+    ask("Done with success", platform::mb::kInformationOk);
+  } else {
+    // A failed file must not be reported as encrypted.
+    std::string text = "These files could not be encrypted:\n";
+    for (const auto& p : problems_) text += "\n" + p.reason;
+    ask(text, platform::mb::kWarningOk);
+  }
+  ResetFeedback();
+}
+
+}  // namespace vaultine::batch

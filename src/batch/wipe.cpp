@@ -1,0 +1,166 @@
+// The Delete command: every file of the selection is overwritten three
+// times with pseudo-random blocks, flushed, renamed to a neutral name and
+// deleted. Folders stay, emptied.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "batch/batch_form.h"
+#include "crypto/keystream_generator.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
+
+namespace vaultine::batch {
+namespace {
+
+constexpr std::size_t kWipeBlock = 4096;
+constexpr int kWipePasses = 3;
+// The block is written as this many copies per call: the same bytes on disk,
+// far fewer system calls.
+constexpr std::size_t kCopiesPerWrite = 256;
+
+// The next 4096 draws of the shared generator, one byte each.
+void FillRandomBlock(uint8_t* block) {
+  auto& generator = crypto::sharedGenerator();
+  for (std::size_t i = 0; i < kWipeBlock; ++i)
+    block[i] = static_cast<uint8_t>(generator.Random(256));
+}
+
+// An open descriptor, closed on every path out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, const uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Overwrites and removes one file; false on any failure.
+bool wipeOne(const std::string& path) {
+  // A symbolic link is not followed: its target is not in the work list.
+  Descriptor fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+    return false;  // the read-only attribute refuses the wipe, even for root
+  }
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+
+  std::vector<uint8_t> buffer(kWipeBlock * kCopiesPerWrite);
+  for (int pass = 0; pass < kWipePasses; ++pass) {
+    FillRandomBlock(buffer.data());
+    for (std::size_t copy = 1; copy < kCopiesPerWrite; ++copy) {
+      std::memcpy(buffer.data() + copy * kWipeBlock, buffer.data(), kWipeBlock);
+    }
+    if (::fstat(fd.get(), &st) != 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return false;
+    for (int64_t left = st.st_size; left > 0;) {
+      const auto n =
+          static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+      if (!writeAll(fd.get(), buffer.data(), n)) return false;
+      left -= static_cast<int64_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) return false;
+  }
+  if (!fd.close()) return false;
+
+  // A neutral name nobody uses: never an existing file of that name.
+  std::string folder = platform::extractFilePath(path);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  for (int number = 7; number < 100000; ++number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "jb.%03d", number);
+    const std::string neutral = folder + name;
+    if (platform::pathExists(neutral)) continue;
+    std::string error;
+    if (!platform::moveFile(path, neutral, &error)) {
+      if (platform::pathExists(neutral)) continue;  // taken meanwhile
+      return false;
+    }
+    return platform::deleteFile(neutral);
+  }
+  return false;
+}
+
+}  // namespace
+
+void TBatchForm::WipeFile(const std::string& Path) {
+  try {
+    if (!wipeOne(Path)) {
+      program_.WipeFailed = true;
+      problems_.push_back({Path, "cannot wipe \"" + Path + "\""});
+    }
+  } catch (const std::exception&) {
+    program_.WipeFailed = true;
+    problems_.push_back({Path, "cannot wipe \"" + Path + "\""});
+  }
+}
+
+void TBatchForm::SE9Click() {
+  if (refuseWhileRunning()) return;
+  program_.StopRequested = false;
+  if (ask("Be carefull, you will delete the selected files for ever\n\nYou will never be able to "
+          "recover them, even with the special programs.\n\nContinue ?",
+          platform::mb::kWarningYesNoDefNo) != platform::answer::kYes) {
+    return;
+  }
+  BatchKind = 4;
+  SkinListBox3.Items.clear();
+  SkinButton3Click();
+}
+
+void TBatchForm::Button4Click() {
+  if (ListBox1.Items.empty()) {
+    ask("You must select at least one file or directory", platform::mb::kWarningOk);
+    ResetFeedback();
+    return;
+  }
+  La6.Caption = "Deleting files ...";
+  SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
+  program_.WipeFailed = false;
+  problems_.clear();
+  for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
+    if (ConfirmStop()) return stopBatch();
+    WipeFile(file);
+    ++SkinProgressBar1.Position;
+  }
+  SkinProgressBar1.Position = 0;
+  La6.Caption.clear();
+  SkinListBox3.Items.clear();
+  ListBox1.Items.clear();
+  program_.FoundFiles->Clear();
+  ShowFileListPage();
+  if (program_.WipeFailed) {
+    ask("At least one file could no be deleted.\n\nMay be:\n\n  - The file is in use\n  - The disk "
+        "is full or protected",
+        platform::mb::kWarningOk);
+  } else {
+    ask("Done with success", platform::mb::kInformationOk);
+  }
+}
+
+}  // namespace vaultine::batch
