@@ -1,0 +1,106 @@
+// A batch model on a scripted host with real files in a temporary folder:
+// the test picks the selected names and answers the questions.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "batch/batch_form.h"
+#include "support/scripted_host.h"
+#include "support/temp_dir.h"
+
+namespace vaultine::test {
+
+using platform::answer::kCancel;
+using platform::answer::kNo;
+using platform::answer::kOk;
+using platform::answer::kYes;
+
+inline const std::string kKeepOriginals =
+    "If you do not want to keep original files, check \"Delete original files\"\nContinue ?";
+inline const std::string kDeleteOriginals =
+    "If you want to keep original files, uncheck \"Delete original files\"\nContinue ?";
+inline const std::string kRiskWarning =
+    "\n\n\nCaution !\n\n1  -   You encrypt the files at your own risk\n\n2  -  Originals files are "
+    "deleted (when the option is checked) only after the encryption to prevent a computador crash "
+    "during the process. \n\n4)  -  Be carefull. There is no security to recover a forgotten "
+    "password !\n\n\nContinue ?\n\n";
+inline const std::string kOverwriteQuestion =
+    "When you decrypt, files will be automaticaly renamed with the origin names and extensions. "
+    "\n\nWhen you decrypt, if files in the destination directory have the same name, do you want "
+    "to "
+    "overwrite them (if they are not in \"readonly\") ?";
+inline const std::string kWipeQuestion =
+    "Be carefull, you will delete the selected files for ever\n\nYou will never be able to recover "
+    "them, even with the special programs.\n\nContinue ?";
+
+class TestBatchWindow : public batch::TBatchForm {
+ public:
+  using TBatchForm::TBatchForm;
+  void ShowFileListPage() override {
+    ++fileListPageShown;
+    SE4Click();
+  }
+  std::vector<std::string> selected;
+  int fileListPageShown = 0;
+
+ protected:
+  std::vector<std::string> selectedNames() override { return selected; }
+};
+
+class BatchTest : public ::testing::Test {
+ protected:
+  BatchTest() : form(host, program, "/opt/vaultine/bin/vaultine") {
+    form.CurrentFolder = dir.path();
+    form.EdPasse.Text = form.EdConfirme.Text = "password";
+    setDeleteOriginals(false);
+  }
+
+  void setDeleteOriginals(bool on) {
+    form.ChOrigine.setChecked(on);
+    form.KVCrypt1.setDeleteFileIn(on);
+    form.KVCrypt2.setDeleteFileIn(on);
+  }
+  void file(const std::string& name, const std::string& content = "content") {
+    std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
+    writeFile(dir / name, content);
+  }
+  // Files below the temporary folder, relative, sorted.
+  std::set<std::string> files() const {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+      if (e.is_regular_file()) out.insert(e.path().string().substr(dir.path().size()));
+    }
+    return out;
+  }
+  // Encrypts the selection, answering both questions.
+  void encrypt(std::vector<std::string> selection,
+               const std::string& endMessage = "Done with success") {
+    form.selected = std::move(selection);
+    host.expect(form.ChOrigine.Checked() ? kDeleteOriginals : kKeepOriginals, kOk, 49);
+    host.expect(kRiskWarning, kYes, 52);
+    if (!endMessage.empty()) host.expect(endMessage, kOk);
+    form.SE2Click();
+  }
+  // Decrypts the selection; `overwrite` answers the overwrite question and
+  // `endMessages` are the reports expected at the end.
+  void decrypt(std::vector<std::string> selection, bool overwrite = false,
+               const std::vector<std::string>& endMessages = {"Done"}) {
+    form.selected = std::move(selection);
+    host.expect(kOverwriteQuestion, overwrite ? kYes : kNo, 52);
+    host.expect("Confirme ?", kYes, 36);
+    for (const auto& m : endMessages) host.expect(m, kOk);
+    form.SE3Click();
+  }
+
+  TempDir dir;
+  ScriptedHost host;
+  batch::ProgramState program;
+  TestBatchWindow form;
+};
+
+}  // namespace vaultine::test

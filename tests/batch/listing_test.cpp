@@ -1,0 +1,83 @@
+// From the selection to the sorted work list, and Stop during the listing.
+#include "batch_fixture.h"
+
+namespace vaultine::test {
+namespace {
+
+TEST_F(BatchTest, WorkListIsSortedWithoutCaseAndKeepsNamesDifferingInCase) {
+  file("B.txt");
+  file("a.txt");
+  file("A.txt");
+  file("D/z.txt");
+  file("D/sub/y.txt");
+  file("D/.hidden");
+  file("c.txt");
+  form.selected = {"c.txt", "D", "B.txt", "a.txt", "A.txt"};
+  form.BatchKind = 0;  // list only
+  form.SkinButton3Click();
+  const std::string d = dir.path();
+  EXPECT_EQ(form.ListBox1.Items,
+            (std::vector<std::string>{d + "A.txt", d + "a.txt", d + "B.txt", d + "c.txt",
+                                      d + "D/sub/y.txt", d + "D/z.txt"}));
+  EXPECT_EQ(form.SkinListBox3.Items, form.ListBox1.Items);
+  EXPECT_TRUE(form.SkinListBox2.Items.empty());
+  EXPECT_FALSE(form.BatchRunning());
+}
+
+TEST_F(BatchTest, ProgramFileIsNeverListed) {
+  file("own");
+  file("other");
+  batch::ProgramState state;
+  TestBatchWindow window(host, state, dir / "own");
+  window.CurrentFolder = dir.path();
+  window.selected = {"own", "other"};
+  window.SkinButton3Click();
+  EXPECT_EQ(window.ListBox1.Items, std::vector<std::string>{dir / "other"});
+}
+
+TEST_F(BatchTest, EmptyFolderSelectionReportsNothingSelected) {
+  std::filesystem::create_directories(dir / "empty/sub");
+  form.selected = {"empty"};
+  host.expect(kKeepOriginals, kOk);
+  host.expect(kRiskWarning, kYes);
+  host.expect("You must select at least 1 file or directory to encrypt", kOk, 48);
+  form.SE2Click();
+  EXPECT_EQ(form.La6.Caption, "");
+}
+
+TEST_F(BatchTest, StopDuringTheListing) {
+  for (const char* name : {"a", "b", "c"}) file(name);
+  form.selected = {"a", "b", "c"};
+  form.BatchKind = 4;
+  // Stop is pressed while the first item is handled; Yes ends the listing.
+  host.duringMessages([&] { form.SE10Click(); }, 2);
+  host.expect("Confirme ?", kYes, 52);
+  form.SkinButton3Click();
+  EXPECT_EQ(form.SkinListBox3.Items, std::vector<std::string>{dir / "c"});
+  EXPECT_EQ(form.SkinListBox2.Items, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(form.La6.Caption, "");
+  EXPECT_EQ(form.SkinProgressBar1.Position, 0);
+  EXPECT_EQ(files().size(), 3u);  // no batch ran
+  EXPECT_FALSE(form.BatchRunning());
+
+  // No continues: the wipe batch runs to its end.
+  program.StopRequested = false;
+  host.duringMessages([&] { form.SE10Click(); }, 1);
+  host.expect("Confirme ?", kNo, 52);
+  host.expect("Done with success", kOk, 64);
+  form.SkinButton3Click();
+  EXPECT_FALSE(program.StopRequested);
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(BatchTest, BatchCommandsAreRefusedWhileABatchRuns) {
+  file("a");
+  file("b");
+  host.duringMessages([&] { form.SE9Click(); }, 3);  // inside the encrypt batch
+  encrypt({"a", "b"});
+  EXPECT_EQ(files(), (std::set<std::string>{"a", "b", "F000001.vlt", "F000002.vlt"}));
+  EXPECT_EQ(host.asked.size(), 3u);  // no wipe question came
+}
+
+}  // namespace
+}  // namespace vaultine::test

@@ -1,0 +1,85 @@
+// The wipe: what is written over a file, what stays, what is refused.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "batch_fixture.h"
+#include "crypto/keystream_generator.h"
+#include "platform/fs.h"
+
+namespace vaultine::test {
+namespace {
+
+// The 4096-byte block of the given pass after seeding the shared generator.
+std::string expectedBlock(uint32_t seed, int pass) {
+  crypto::KeystreamGenerator g;
+  g.SetSeed(seed);
+  g.skip(static_cast<uint64_t>(pass) * 4096);
+  std::string block(4096, '\0');
+  for (auto& c : block) c = static_cast<char>(g.Random(256));
+  return block;
+}
+
+TEST_F(BatchTest, WipeOverwritesWithThreeBlocksThenRemovesTheName) {
+  file("f", std::string(10000, 'x'));
+  file("empty", "");
+  // A second name for the same data shows what was written on it.
+  ASSERT_EQ(::link((dir / "f").c_str(), (dir / "witness").c_str()), 0);
+  crypto::sharedGenerator().SetSeed(uint32_t{12345});
+  form.WipeFile(dir / "f");
+  form.WipeFile(dir / "empty");
+  EXPECT_FALSE(program.WipeFailed);
+  EXPECT_EQ(files(), std::set<std::string>{"witness"});
+  const std::string block = expectedBlock(12345, 2);  // the third pass is what stays
+  EXPECT_TRUE(bytesEqual(readFile(dir / "witness"), block + block + block.substr(0, 1808)));
+}
+
+TEST_F(BatchTest, WipeBatchEmptiesFoldersAndKeepsThem) {
+  file("D/a");
+  file("D/sub/b");
+  file("c");
+  form.selected = {"D", "c"};
+  host.expect(kWipeQuestion, kYes, 308);
+  host.expect("Done with success", kOk, 64);
+  form.SE9Click();
+  EXPECT_TRUE(files().empty());
+  EXPECT_TRUE(platform::isDirectory(dir / "D/sub"));
+}
+
+TEST_F(BatchTest, WipeAnswerNoTouchesNothing) {
+  file("a");
+  form.selected = {"a"};
+  host.expect(kWipeQuestion, kNo, 308);
+  form.SE9Click();
+  EXPECT_EQ(files(), std::set<std::string>{"a"});
+}
+
+TEST_F(BatchTest, ReadOnlyFilesAndLinksAreRefusedAndReported) {
+  file("ro", "keep");
+  ASSERT_TRUE(platform::setReadOnly(dir / "ro", true));
+  file("outside/target", "not selected");
+  ASSERT_EQ(::symlink((dir / "outside/target").c_str(), (dir / "link").c_str()), 0);
+  file("ok");
+  form.selected = {"ro", "link", "ok"};
+  host.expect(kWipeQuestion, kYes);
+  host.expect(
+      "At least one file could no be deleted.\n\nMay be:\n\n  - The file is in use\n  - "
+      "The disk is full or protected",
+      kOk, 48);
+  form.SE9Click();
+  EXPECT_EQ(readFile(dir / "ro"), "keep");
+  EXPECT_EQ(readFile(dir / "outside/target"), "not selected");
+  EXPECT_FALSE(platform::fileExists(dir / "ok"));
+  EXPECT_EQ(form.Problems().size(), 2u);
+}
+
+TEST_F(BatchTest, WipeNeverTouchesAnExistingNeutralName) {
+  file("jb.007", "someone's file");
+  file("a");
+  form.WipeFile(dir / "a");
+  EXPECT_FALSE(program.WipeFailed);
+  EXPECT_EQ(files(), std::set<std::string>{"jb.007"});
+  EXPECT_EQ(readFile(dir / "jb.007"), "someone's file");
+}
+
+}  // namespace
+}  // namespace vaultine::test
