@@ -80,6 +80,35 @@ class FormAnimation {
   virtual void DisappearRectangle() = 0;
 };
 
+// TForm3, the About window.
+class AboutWindow {
+ public:
+  virtual ~AboutWindow() = default;
+  virtual void ShowModal() = 0;
+};
+
+// The Help menu's commands.
+class HelpCommands {
+ public:
+  virtual ~HelpCommands() = default;
+  virtual void SE13Click() = 0;               // Contents
+  virtual void SE7Click() = 0;                // Flash help
+  virtual void Posezunequestion1Click() = 0;  // Ask a question
+  virtual void AideHtml1Click() = 0;          // Help Htm
+  virtual void AideHtml2Click() = 0;          // Help Html
+  virtual void Siteinternet1Click() = 0;      // Internet
+};
+
+// TrayIcon1 as the main window drives it.
+class TrayControl {
+ public:
+  virtual ~TrayControl() = default;
+  virtual void HideMainWindow() = 0;
+  virtual void RestoreMainWindow() = 0;
+  virtual void ShowBalloon(const std::string& title, const std::string& text, int iconKind,
+                           int timeoutSeconds) = 0;
+};
+
 struct Collaborators {
   std::unique_ptr<ShellFolderTree> tree;
   std::unique_ptr<ShellFileList> list;
@@ -87,6 +116,9 @@ struct Collaborators {
   std::unique_ptr<TipsCommand> tips;
   std::unique_ptr<ShellRegistration> shell;
   std::unique_ptr<FormAnimation> animation;
+  std::unique_ptr<AboutWindow> about;
+  std::unique_ptr<HelpCommands> help;
+  std::unique_ptr<TrayControl> tray;
 };
 
 }  // namespace vaultine::app

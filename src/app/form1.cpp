@@ -21,6 +21,13 @@ TForm1::TForm1(platform::Host& host, ProgramState& program, Collaborators parts,
   SkinButton20.Enabled = false;
   SkinButton21.Enabled = false;
   ChOrigine.OnClick = [this] { ChOrigineClick(); };
+  CB1.OnClick = [this] { CB1Click(); };
+  CB2.OnClick = [this] { CB2Click(); };
+  CB4.OnClick = [this] { CB4Click(); };
+  EdPasse.MaxLength = EdConfirme.MaxLength = kPasswordMaxLength;
+  Label2.Caption = "No file in the selected directory";
+  Label3.Caption = "No file selected";
+  Image1.Picture = "Image3";
   CB5.OnClick = [this] { parts_.shell->CB5Click(CB5.Checked()); };
   // The tree reports selection changes once the window is on screen.
   parts_.tree->OnChange = [this] {

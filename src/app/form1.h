@@ -30,6 +30,24 @@ constexpr int kDesignHeight = 548;
 
 enum class TCloseAction { caNone, caFree };
 
+constexpr int kPasswordMaxLength = 10000;  // the engines' limit
+
+// One entry of the command table: a control and what clicking it runs.
+struct TCommand {
+  std::string control;
+  std::string caption;  // caption or hint
+  std::function<void()> run;
+};
+
+// A menu entry; `items` for a submenu, no `run` and empty caption for a separator.
+struct TMenuEntry {
+  std::string name;
+  std::string caption;
+  std::function<void()> run;
+  std::vector<TMenuEntry> items;
+  bool isDefault = false;
+};
+
 struct TForm1Options {
   std::vector<std::string> commandLine;  // parameters after the program name
   std::string programFile;               // path of the program file
@@ -52,6 +70,41 @@ class TForm1 : public batch::TBatchForm {
   void T5Timer();
   TCloseAction FormClose();
   void ChOrigineClick();
+
+  // Options and password fields.
+  void CB1Click();
+  void CB2Click();
+  void CB4Click();
+  void EdPasseChange();
+  void EdPasseMouseDown();
+  void EdConfirmeChange();
+
+  // Toolbar, menu and page commands not owned by a batch.
+  void SE6Click();   // About
+  void SE8Click();   // Close
+  void SE11Click();  // Minimize to the tray
+  void SE12Click();  // Tips
+  void MN1Click(const std::string& entryName);
+  void SkinSpeedButton9Click();   // history back
+  void SkinSpeedButton10Click();  // history forward
+  void SkinSpeedButton8Click();   // parent folder
+  void SkinButton17Click();       // select all
+  void SkinSpeedButton7Click();   // select none
+
+  // Tray menu.
+  void HideWindow1Click();
+  void ShowWindow1Click();
+  void Exit1Click();
+
+  // Every toolbar button, page button and menu item with its operation.
+  std::vector<TCommand> CommandTable();
+  std::vector<TMenuEntry> MainMenu();
+  std::vector<TMenuEntry> PopupMenu1();
+
+  // Set when the window has been closed (SE8Click, Exit1Click); the view
+  // binds OnClosed to end the program.
+  bool Closed = false;
+  std::function<void()> OnClosed;
 
   // Folder handling and views.
   void ShowFileListPage() override;

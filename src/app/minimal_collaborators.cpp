@@ -77,6 +77,9 @@ Collaborators minimalCollaborators() {
   c.tips = std::make_unique<RecordingTipsCommand>();
   c.shell = std::make_unique<RecordingShellRegistration>();
   c.animation = std::make_unique<RecordingAnimation>();
+  c.about = std::make_unique<RecordingAbout>();
+  c.help = std::make_unique<RecordingHelp>();
+  c.tray = std::make_unique<RecordingTray>();
   return c;
 }
 

@@ -70,6 +70,37 @@ class RecordingAnimation : public FormAnimation {
   int played = 0;
 };
 
+class RecordingAbout : public AboutWindow {
+ public:
+  void ShowModal() override { ++shown; }
+  int shown = 0;
+};
+
+class RecordingHelp : public HelpCommands {
+ public:
+  void SE13Click() override { calls.push_back("SE13Click"); }
+  void SE7Click() override { calls.push_back("SE7Click"); }
+  void Posezunequestion1Click() override { calls.push_back("Posezunequestion1Click"); }
+  void AideHtml1Click() override { calls.push_back("AideHtml1Click"); }
+  void AideHtml2Click() override { calls.push_back("AideHtml2Click"); }
+  void Siteinternet1Click() override { calls.push_back("Siteinternet1Click"); }
+  std::vector<std::string> calls;
+};
+
+// Keeps the window's visibility as state and records balloons.
+class RecordingTray : public TrayControl {
+ public:
+  void HideMainWindow() override { windowVisible = false; }
+  void RestoreMainWindow() override { windowVisible = true; }
+  void ShowBalloon(const std::string& title, const std::string& text, int iconKind,
+                   int timeoutSeconds) override {
+    balloons.push_back(title + "|" + text + "|" + std::to_string(iconKind) + "|" +
+                       std::to_string(timeoutSeconds));
+  }
+  bool windowVisible = true;
+  std::vector<std::string> balloons;
+};
+
 // A full set of the above.
 Collaborators minimalCollaborators();
 

@@ -19,6 +19,7 @@ struct TLabel : TControl {
 
 struct TEdit : TControl {
   std::string Text;
+  int MaxLength = 0;  // characters; 0 is no limit
 };
 
 struct TProgressBar : TControl {

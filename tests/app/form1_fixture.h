@@ -39,6 +39,9 @@ class Form1Test : public ::testing::Test {
     tips = static_cast<app::RecordingTipsCommand*>(parts.tips.get());
     shell = static_cast<app::RecordingShellRegistration*>(parts.shell.get());
     animation = static_cast<app::RecordingAnimation*>(parts.animation.get());
+    about = static_cast<app::RecordingAbout*>(parts.about.get());
+    help = static_cast<app::RecordingHelp*>(parts.help.get());
+    tray = static_cast<app::RecordingTray*>(parts.tray.get());
     app::TForm1Options options;
     options.commandLine = std::move(commandLine);
     options.programFile = "/opt/vaultine/bin/vaultine";
@@ -73,6 +76,9 @@ class Form1Test : public ::testing::Test {
   app::RecordingTipsCommand* tips = nullptr;
   app::RecordingShellRegistration* shell = nullptr;
   app::RecordingAnimation* animation = nullptr;
+  app::RecordingAbout* about = nullptr;
+  app::RecordingHelp* help = nullptr;
+  app::RecordingTray* tray = nullptr;
 
  private:
   std::optional<std::string> oldConfig_;
