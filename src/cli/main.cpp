@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_command.h"
 #include "cli/engine_command.h"
 #include "cli/exit_codes.h"
 
@@ -16,6 +17,9 @@ void printHelp() {
                "Protects files with a password.\n"
                "\n"
                "Commands:\n"
+               "  encrypt PATH...          encrypt files and folders (see encrypt --help)\n"
+               "  decrypt PATH...          decrypt files and folders (see decrypt --help)\n"
+               "  wipe PATH...             destroy files for ever; folders are emptied\n"
                "  engine encrypt|decrypt   one engine call on one file (see engine --help)\n"
                "\n"
                "  --version                print the version\n"
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     return vaultine::cli::kExitOk;
   }
   if (command == "engine") return vaultine::cli::runEngineCommand(args);
+  if (vaultine::cli::isBatchCommand(command)) return vaultine::cli::runBatchCommand(command, args);
   std::cerr << "vaultine-cli: unknown command '" << command << "'\nTry 'vaultine-cli --help'.\n";
   return vaultine::cli::kExitUsage;
 }

@@ -1,0 +1,438 @@
+// The batch commands: options and PATHs are checked first (a usage error
+// changes nothing), then the password or the wipe confirmation is had, then
+// the batch model runs over the PATHs as if they were selected in the main
+// window, and its end-of-batch reports become a list of problems and one
+// summary line on standard error.
+#include "cli/batch_command.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <set>
+
+#include "cli/batch_session.h"
+#include "cli/exit_codes.h"
+#include "cli/password_input.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
+#include "platform/terminal.h"
+
+namespace vaultine::cli {
+namespace {
+
+enum class Kind { Encrypt, Decrypt, Wipe };
+
+struct BatchOptions {
+  Kind kind = Kind::Encrypt;
+  std::string command;
+  PasswordSource password;
+  bool noChecker = false;
+  bool keepNames = false;
+  bool keepExt = false;
+  bool deleteOriginals = false;  // --delete-originals / --delete-encrypted
+  std::optional<std::string> prefix;
+  std::optional<std::string> ext;
+  bool legacy = false;
+  bool overwrite = false;
+  bool yes = false;
+  std::vector<std::string> paths;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+int usage(const std::string& command, const std::string& message) {
+  std::cerr << "vaultine-cli " << command << ": " << message << "\n"
+            << "Try 'vaultine-cli " << command << " --help'.\n";
+  return kExitUsage;
+}
+
+// Options and operands; a usage error as text.
+std::optional<UsageError> parseOptions(const std::vector<std::string>& args, BatchOptions& opt) {
+  const bool crypting = opt.kind != Kind::Wipe;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (a == "--") {
+      opt.paths.insert(opt.paths.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    }
+    if (a.empty() || a[0] != '-' || a == "-") {
+      opt.paths.push_back(a);
+    } else if (crypting && a == "--password-stdin") {
+      opt.password.fromStdin = true;
+    } else if (crypting && a == "--password-file") {
+      auto v = value();
+      if (!v || v->empty()) return UsageError{"--password-file needs a file"};
+      opt.password.file = *v;
+    } else if (crypting && a == "--no-checker") {
+      opt.noChecker = true;
+    } else if (opt.kind == Kind::Encrypt && a == "--keep-names") {
+      opt.keepNames = true;
+    } else if (opt.kind == Kind::Encrypt && a == "--keep-ext") {
+      opt.keepExt = true;
+    } else if (opt.kind == Kind::Encrypt && a == "--prefix") {
+      if (!(opt.prefix = value())) return UsageError{"--prefix needs a text"};
+    } else if (opt.kind == Kind::Encrypt && a == "--ext") {
+      if (!(opt.ext = value())) return UsageError{"--ext needs an extension"};
+    } else if (opt.kind == Kind::Encrypt && a == "--delete-originals") {
+      opt.deleteOriginals = true;
+    } else if (opt.kind == Kind::Decrypt && a == "--delete-encrypted") {
+      opt.deleteOriginals = true;
+    } else if (opt.kind == Kind::Decrypt && a == "--legacy") {
+      opt.legacy = true;
+    } else if (opt.kind == Kind::Decrypt && a == "--overwrite") {
+      opt.overwrite = true;
+    } else if (opt.kind == Kind::Wipe && a == "--yes") {
+      opt.yes = true;
+    } else {
+      return UsageError{"unknown option '" + a + "'"};
+    }
+  }
+
+  if (opt.password.fromStdin && !opt.password.file.empty()) {
+    return UsageError{"give either --password-stdin or --password-file"};
+  }
+  if (opt.keepNames && (opt.prefix || opt.ext || opt.keepExt)) {
+    return UsageError{
+        "--keep-names encrypts in place: --prefix, --ext and --keep-ext do not apply"};
+  }
+  if (opt.ext && opt.keepExt) return UsageError{"give either --ext or --keep-ext"};
+  if (opt.ext && opt.ext->empty()) return UsageError{"--ext needs an extension"};
+  if ((opt.prefix && opt.prefix->find('/') != std::string::npos) ||
+      (opt.ext && opt.ext->find('/') != std::string::npos)) {
+    return UsageError{"--prefix and --ext may not contain '/'"};
+  }
+  if (opt.legacy && opt.noChecker) {
+    return UsageError{"--legacy files always carry the password checker: drop --no-checker"};
+  }
+  if (opt.paths.empty()) return UsageError{"no PATH given"};
+  return std::nullopt;
+}
+
+// Absolute, without "." and ".." steps or a trailing "/", so that the same
+// file named twice is listed once.
+std::string normalisedPath(const std::string& argument) {
+  std::string path = std::filesystem::path(platform::absolutePath(argument)).lexically_normal();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Every PATH made absolute and checked to exist; the same file or folder
+// named twice is kept once.
+std::optional<UsageError> resolvePaths(BatchOptions& opt) {
+  std::vector<std::string> resolved;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& argument : opt.paths) {
+    if (argument.empty()) return UsageError{"an empty PATH was given"};
+    const std::string path = normalisedPath(argument);
+    if (path == "/") return UsageError{"refusing to work on the whole file system (\"/\")"};
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return UsageError{"cannot find \"" + argument + "\""};
+    if (::stat(path.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
+    if (std::find(resolved.begin(), resolved.end(), path) == resolved.end()) {
+      resolved.push_back(path);
+    }
+  }
+  opt.paths = std::move(resolved);
+  return std::nullopt;
+}
+
+// The wipe question on the terminal; false unless answered yes.
+bool confirmWipe(const BatchOptions& opt) {
+  const std::string what = opt.paths.size() == 1 ? "\"" + opt.paths.front() + "\""
+                                                 : std::to_string(opt.paths.size()) + " paths";
+  auto answer = platform::readLine("Wipe " + what +
+                                   " for ever? Every file is overwritten three times and deleted; "
+                                   "folders are kept, emptied. [y/N] ");
+  if (!answer) return false;
+  std::string text = *answer;
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text == "y" || text == "yes";
+}
+
+volatile std::sig_atomic_t interruptRequested = 0;
+
+extern "C" void onInterrupt(int) { interruptRequested = 1; }
+
+// The first Ctrl-C stops the batch before its next file (a file being
+// handled is finished); a second one ends the program at once.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    interruptRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
+  }
+  ~InterruptGuard() {
+    if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
+  }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool installed_ = false;
+};
+
+bool startsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+
+// A report the command turns into its own lines (from the model's lists),
+// rather than printing its text.
+bool isKnownReport(const HostReport& report) {
+  return report.text == "Done" || report.text == "Done with success" ||
+         startsWith(report.text, "These files could not be encrypted") ||
+         startsWith(report.text, "At least one file could no") ||
+         report.caption == "Error durint the decryption" ||
+         (report.flags == platform::mb::kErrorOk && report.caption == batch::kCaption);
+}
+
+bool isEmptyListReport(const HostReport& report) {
+  return report.flags == platform::mb::kWarningOk && startsWith(report.text, "You must sel");
+}
+
+std::string oneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+std::string files(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+const char* pastTense(Kind kind) {
+  switch (kind) {
+    case Kind::Encrypt:
+      return "encrypted";
+    case Kind::Decrypt:
+      return "decrypted";
+    case Kind::Wipe:
+      return "wiped";
+  }
+  return "";
+}
+
+void applyOptions(const BatchOptions& opt, const std::string& password, CliBatchForm& form) {
+  form.EdPasse.Text = password;
+  form.EdConfirme.Text = password;
+  form.CB4.setChecked(!opt.noChecker);
+  form.CB6.setChecked(opt.legacy);
+  form.CB1.setChecked(!opt.keepNames);
+  form.CB2.setChecked(!opt.keepExt);
+  if (opt.prefix) form.EdNoms.Text = *opt.prefix;
+  if (opt.ext) form.EdExt.Text = *opt.ext;
+  form.ChOrigine.setChecked(opt.deleteOriginals);
+  form.KVCrypt1.setDeleteFileIn(opt.deleteOriginals);
+  form.KVCrypt2.setDeleteFileIn(opt.deleteOriginals);
+  // The desktop program always deletes a legacy file once it is decrypted;
+  // on the command line nothing is deleted unless asked for.
+  form.Kv2400.setDeleteFileIn(opt.deleteOriginals);
+}
+
+// Problems on standard error, then the summary line; returns the exit status.
+int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHost& host,
+                  const batch::ProgramState& program, int handledBeforeStop) {
+  std::set<std::string> notDone;
+  bool unexplained = false;
+  if (opt.kind == Kind::Decrypt) {
+    for (const std::string& file : form.ListBox2.Items) {
+      std::cerr << "vaultine-cli: wrong password: \"" << file << "\"\n";
+      notDone.insert(file);
+    }
+  }
+  for (const auto& problem : form.Problems()) {
+    std::string reason = problem.reason;
+    if (opt.kind == Kind::Wipe && platform::isReadOnly(problem.path)) reason += " (read-only)";
+    std::cerr << "vaultine-cli: " << reason << "\n";
+    notDone.insert(problem.path);
+  }
+  for (const auto& problem : form.unreadable) {
+    std::cerr << "vaultine-cli: " << problem.reason << "\n";
+    notDone.insert(problem.path);
+  }
+  if (opt.kind == Kind::Wipe && program.WipeFailed && form.Problems().empty()) {
+    std::cerr << "vaultine-cli: at least one file could not be wiped\n";
+    unexplained = true;
+  }
+  bool emptyList = false;
+  for (const auto& report : host.reports) {
+    if (isEmptyListReport(report)) {
+      emptyList = true;
+    } else if (!isKnownReport(report)) {
+      std::cerr << "vaultine-cli: " << oneLine(report.text) << "\n";
+      unexplained = true;
+    }
+  }
+
+  const char* done = pastTense(opt.kind);
+  if (host.stopped) {
+    std::cerr << "vaultine-cli: stopped; " << done << " "
+              << files(static_cast<std::size_t>(handledBeforeStop))
+              << ", the others are left as they were\n";
+    return kExitNotDone;
+  }
+  if (emptyList) {
+    std::cerr << "vaultine-cli: no files to " << opt.command << " in the given paths\n";
+    return unexplained ? kExitNotDone : kExitOk;
+  }
+  if (!form.completed) {
+    std::cerr << "vaultine-cli: " << opt.command << " did not run\n";
+    return kExitNotDone;
+  }
+  const auto total = static_cast<std::size_t>(std::max(form.SkinProgressBar1.Max, 0));
+  if (notDone.empty() && !unexplained) {
+    std::cerr << "vaultine-cli: " << done << " " << files(total) << "\n";
+    return kExitOk;
+  }
+  const std::size_t failed = std::min(notDone.size(), total);
+  std::cerr << "vaultine-cli: " << done << " " << total - failed << " of " << files(total) << "; "
+            << failed << " not " << done << " (listed above)";
+  if (form.outputExisted) std::cerr << "; --overwrite replaces existing files";
+  std::cerr << "\n";
+  return kExitNotDone;
+}
+
+int runBatch(const BatchOptions& opt, const std::string& password) {
+  batch::ProgramState program;
+  CliHost host;
+  host.overwrite = opt.overwrite;
+  CliBatchForm form(host, program, opt.paths);
+  applyOptions(opt, password, form);
+
+  InterruptGuard interruptGuard;
+  ProgressLine progress;
+  const bool showProgress = platform::stderrIsTerminal();
+  int handled = 0;
+  host.onMessages = [&] {
+    if (interruptRequested && !host.interrupted) {
+      host.interrupted = true;
+      program.StopRequested = true;
+    }
+    handled = form.SkinProgressBar1.Position;
+    if (showProgress) progress.update(form);
+  };
+
+  switch (opt.kind) {
+    case Kind::Encrypt:
+      form.SE2Click();
+      break;
+    case Kind::Decrypt:
+      form.SE3Click();
+      break;
+    case Kind::Wipe:
+      form.SE9Click();
+      break;
+  }
+  progress.clear();
+  return reportOutcome(opt, form, host, program, handled);
+}
+
+}  // namespace
+
+bool isBatchCommand(const std::string& command) {
+  return command == "encrypt" || command == "decrypt" || command == "wipe";
+}
+
+void printBatchHelp(const std::string& command) {
+  const char* passwordHelp =
+      "PASSWORD is --password-stdin (the first line of standard input) or\n"
+      "--password-file FILE (its first line); without either it is asked on the\n"
+      "terminal.\n";
+  if (command == "encrypt") {
+    std::cout << "Usage: vaultine-cli encrypt [PASSWORD] [--no-checker]\n"
+                 "           [--keep-names | [--prefix TEXT] [--ext EXT | --keep-ext]]\n"
+                 "           [--delete-originals] PATH...\n"
+                 "\n"
+                 "Encrypts every file of the PATHs (a folder means every file below it).\n"
+                 "Each file is written beside itself under a numbered name (F000001.vlt, ...).\n"
+                 "\n"
+              << passwordHelp
+              << "The password is asked twice on the terminal.\n"
+                 "  --no-checker        write the format without the password checker\n"
+                 "  --keep-names        encrypt each file in place under its own name\n"
+                 "  --prefix TEXT       start of the numbered names (default F)\n"
+                 "  --ext EXT           extension of the numbered names (default vlt)\n"
+                 "  --keep-ext          numbered names keep each file's own extension\n"
+                 "  --delete-originals  delete each original once it is encrypted\n";
+  } else if (command == "decrypt") {
+    std::cout << "Usage: vaultine-cli decrypt [PASSWORD] [--no-checker] [--legacy] [--overwrite]\n"
+                 "           [--delete-encrypted] PATH...\n"
+                 "\n"
+                 "Decrypts every file of the PATHs (a folder means every file below it)\n"
+                 "under the name stored in it, beside the encrypted file.\n"
+                 "\n"
+              << passwordHelp
+              << "  --no-checker        read files written without the password checker\n"
+                 "  --legacy            read files of the previous release\n"
+                 "  --overwrite         replace files that exist under the stored names\n"
+                 "  --delete-encrypted  delete each encrypted file once it is decrypted\n";
+  } else {
+    std::cout << "Usage: vaultine-cli wipe [--yes] PATH...\n"
+                 "\n"
+                 "Destroys every file of the PATHs for ever: three overwrite passes, a\n"
+                 "neutral name, then delete. Folders are emptied, not removed.\n"
+                 "\n"
+                 "  --yes   do not ask for confirmation (required without a terminal)\n";
+  }
+  std::cout << "\n"
+               "Exit status: 0 every file done, 1 some files not done (listed on standard\n"
+               "error), 2 usage error or bad input (nothing changed).\n";
+}
+
+int runBatchCommand(const std::string& command, const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") {
+      printBatchHelp(command);
+      return kExitOk;
+    }
+  }
+  BatchOptions opt;
+  opt.command = command;
+  opt.kind = command == "encrypt"   ? Kind::Encrypt
+             : command == "decrypt" ? Kind::Decrypt
+                                    : Kind::Wipe;
+  if (auto error = parseOptions(args, opt)) return usage(command, error->message);
+  if (auto error = resolvePaths(opt)) return usage(command, error->message);
+
+  std::string password;
+  if (opt.kind == Kind::Wipe) {
+    if (!opt.yes) {
+      if (!platform::haveTerminal()) {
+        std::cerr << "vaultine-cli wipe: no terminal to confirm on; add --yes to wipe without "
+                     "asking\n";
+        return kExitUsage;
+      }
+      if (!confirmWipe(opt)) {
+        std::cerr << "vaultine-cli: nothing wiped\n";
+        return kExitNotDone;
+      }
+    }
+  } else {
+    PasswordResult result = readPassword(opt.password, opt.kind == Kind::Encrypt);
+    if (!result.password) {
+      std::cerr << "vaultine-cli " << command << ": " << result.error << "\n";
+      return kExitUsage;
+    }
+    if (result.password->empty()) {
+      std::cerr << "vaultine-cli " << command << ": the password is empty\n";
+      return kExitUsage;
+    }
+    password = *result.password;
+  }
+  return runBatch(opt, password);
+}
+
+}  // namespace vaultine::cli
