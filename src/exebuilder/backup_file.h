@@ -1,0 +1,192 @@
+// TBackupFile: packs files into one archive and restores such archives. Every
+// file is cut into 16384-byte pieces, each stored as its own zlib stream (or
+// raw when that does not shrink it); an archive can be a file, a series of
+// numbered volumes of a maximum size, or a region of a caller's open stream
+// (the stand-alone executables carry theirs at the end of the program file).
+// Format: docs/formats/archive.md.
+//
+// Usage: set the properties, attach the events, call one operation; the
+// component is not re-entrant. It reports through its events and never
+// opens a window: the disk prompt, the error dialog and the pause for
+// pending window messages go through the host.
+//
+// How operations end:
+//   - true: done;
+//   - false with ErrorCode() != 0: a failure of the error table, already
+//     reported once through OnError (or the host's error dialog);
+//   - false with RaisedError() not empty: a failure the caller must show
+//     ("Cannot read archive", "Invalid archive type", a refused request); it
+//     is not reported through OnError;
+//   - false with neither: stopped by a handler, Abort or a Cancel answer.
+// ErrorDetail() adds the path and the system's reason where there is one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exebuilder/stream.h"
+#include "platform/host.h"
+
+namespace vaultine::exebuilder {
+
+enum class TBackupMode { bmAll, bmIncremental };
+// The archive's own compression levels, in this order (zlib 1, 0, 6, 9).
+enum class TCompressionLevel { clFastest, clNone, clDefault, clMax };
+enum class TRestoreMode { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
+using TPercentage = uint8_t;
+
+// The error table.
+namespace backup_error {
+constexpr int kCannotReadFile = 1;
+constexpr int kOverwritingFailed = 2;  // reserved, never reported
+constexpr int kCannotReadArchive = 3;
+constexpr int kCannotWriteArchive = 4;
+constexpr int kInvalidArchiveType = 5;
+constexpr int kCompressionError = 6;
+constexpr int kCannotCreateFileIdList = 7;
+}  // namespace backup_error
+// The text of an error code; empty for an unknown code.
+std::string backupErrorText(int code);
+
+class TBackupFile {
+ public:
+  static constexpr std::size_t kPieceSize = 16384;
+  // The smallest MaxSize that leaves room for a piece and a switch record.
+  static constexpr int32_t kMinVolumeSize = 16489;
+  static constexpr int kMaxVolumes = 999;
+  // Stored names and titles longer than this are refused by the writer and
+  // taken as damage by the reader; no real path comes near it.
+  static constexpr int32_t kMaxNameLength = 65535;
+  static constexpr int32_t kMaxTitleLength = 1 << 20;
+  // ReadArchiveInfo keeps at most this much of a file-ID list in memory.
+  static constexpr int64_t kMaxFileListBytes = int64_t{64} << 20;
+  static constexpr const char* kFileListName = "FILE:LIST";
+  static constexpr const char* kVolumeSwitchName = "NEXT:DISK";
+  static constexpr const char* kStreamName = ":STREAM";
+
+  using TProgressEvent = std::function<void(TBackupFile& Sender, const std::string& Filename,
+                                            TPercentage Percent, bool& Continue)>;
+  using TNeedDiskEvent = std::function<void(TBackupFile& Sender, uint16_t DiskID, bool& Continue)>;
+  // Filename is the target path; FA the entry's stored DOS date-time.
+  using TRestoreFileEvent =
+      std::function<void(TBackupFile& Sender, std::string& Filename, int32_t FA, bool& DoRestore)>;
+  using TFileRestoredEvent =
+      std::function<void(TBackupFile& Sender, std::string& Filename, TFileStream& Stream)>;
+  using TBackupErrorEvent =
+      std::function<void(TBackupFile& Sender, int Error, const std::string& ErrString)>;
+
+  TBackupFile() = default;
+  TBackupFile(const TBackupFile&) = delete;
+  TBackupFile& operator=(const TBackupFile&) = delete;
+
+  // Expands every file specification ("FOLDER/MASK", with " /s" appended for
+  // every folder below too) and writes the archive file ArchiveName,
+  // replacing an existing one. True when the end marker has been written.
+  [[nodiscard]] bool Backup(const std::vector<std::string>& FileSpecs,
+                            const std::string& ArchiveName);
+  // The same into `Stream` from its current position, as one volume
+  // (MaxSize becomes 0). The stream is left open.
+  [[nodiscard]] bool BackupToStream(const std::vector<std::string>& FileSpecs, TStream* Stream);
+  // Restores the archive file ArchiveName. DestDir empty: every entry goes
+  // back to its stored path; otherwise below DestDir, by name or with the
+  // stored folders (RestoreFullPath). False at once when the file is missing.
+  [[nodiscard]] bool Restore(const std::string& ArchiveName, const std::string& DestDir);
+  [[nodiscard]] bool RestoreFromStream(TStream* Stream, const std::string& DestDir);
+  // Reads the title, TotalSize and FileCount, and the file-ID list into
+  // FileList when it is the first entry and FileList is given. Failures to
+  // open (3) or to read (5) are reported at once; a missing file is not.
+  [[nodiscard]] bool ReadArchiveInfo(const std::string& ArchiveName,
+                                     std::vector<std::string>* FileList, std::string& Title);
+  // The same from the stream's current position, without any report.
+  [[nodiscard]] bool ReadArchiveInfoFromStream(TStream* Stream, std::vector<std::string>* FileList,
+                                               std::string& Title);
+  // Clears the run flag: the running operation stops at its next check.
+  void Abort() { continue_ = false; }
+  // 100 − BytesWritten × 100 ÷ TotalSize after a backup (0 when nothing was
+  // to be stored).
+  int32_t CompressionRatio() const;
+
+  static std::string Version() { return "5.00"; }
+  // Raw code-page bytes, written and read back unchanged.
+  const std::string& BackupTitle() const { return backupTitle_; }
+  void setBackupTitle(const std::string& value) { backupTitle_ = value; }
+  TBackupMode BackupMode() const { return backupMode_; }
+  // bmIncremental also switches SetArchiveFlag on.
+  void setBackupMode(TBackupMode value);
+  TCompressionLevel CompressionLevel() const { return compressionLevel_; }
+  void setCompressionLevel(TCompressionLevel value) { compressionLevel_ = value; }
+  TRestoreMode RestoreMode() const { return restoreMode_; }
+  void setRestoreMode(TRestoreMode value) { restoreMode_ = value; }
+  // Volume size limit in bytes; 0 means one volume of any size. A backup
+  // refuses other values below kMinVolumeSize.
+  int32_t MaxSize() const { return maxSize_; }
+  void setMaxSize(int32_t value) { maxSize_ = value; }
+  bool SetArchiveFlag() const { return setArchiveFlag_; }
+  void setSetArchiveFlag(bool value) { setArchiveFlag_ = value; }
+  bool RestoreFullPath() const { return restoreFullPath_; }
+  void setRestoreFullPath(bool value) { restoreFullPath_ = value; }
+  bool SaveFileID() const { return saveFileID_; }
+  void setSaveFileID(bool value) { saveFileID_ = value; }
+
+  // What the last operation counted.
+  int32_t FileCount() const { return fileCount_; }
+  int32_t FilesDone() const { return filesDone_; }
+  int64_t TotalSize() const { return totalSize_; }
+  int64_t BytesDone() const { return bytesDone_; }
+  int64_t BytesWritten() const { return bytesWritten_; }
+  const std::string& CurrentName() const { return currentName_; }
+  bool Busy() const { return busy_; }
+  int ErrorCode() const { return errorCode_; }
+  const std::string& RaisedError() const { return raisedError_; }
+  const std::string& ErrorDetail() const { return errorDetail_; }
+
+  void setHost(platform::Host& host) { host_ = &host; }
+
+  TProgressEvent OnProgress;
+  TNeedDiskEvent OnNeedDisk;
+  TRestoreFileEvent OnRestoreFile;
+  TFileRestoredEvent OnFileRestored;
+  TBackupErrorEvent OnError;
+
+ private:
+  class Writer;
+  class Reader;
+  friend class Writer;
+  friend class Reader;
+
+  void startOperation();
+  void fail(int code, const std::string& detail);
+  void raise(const std::string& message, const std::string& detail = {});
+  void addDetail(const std::string& line);
+  void reportError();
+  // Progress from the bytes done so far, or as a percentage.
+  void progress(const std::string& name, int64_t done);
+  void progressPercent(const std::string& name, int64_t percent);
+  bool askForDisk(int volume);
+
+  std::string backupTitle_;
+  TBackupMode backupMode_ = TBackupMode::bmAll;
+  TCompressionLevel compressionLevel_ = TCompressionLevel::clFastest;
+  TRestoreMode restoreMode_ = TRestoreMode::rmAll;
+  int32_t maxSize_ = 0;
+  bool setArchiveFlag_ = false;
+  bool restoreFullPath_ = false;
+  bool saveFileID_ = false;
+
+  int32_t fileCount_ = 0;
+  int32_t filesDone_ = 0;
+  int64_t totalSize_ = 0;
+  int64_t bytesDone_ = 0;
+  int64_t bytesWritten_ = 0;
+  std::string currentName_;
+  bool busy_ = false;
+  bool continue_ = false;
+  int errorCode_ = 0;
+  std::string raisedError_;
+  std::string errorDetail_;
+  platform::Host* host_ = &platform::nullHost();
+};
+
+}  // namespace vaultine::exebuilder
