@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/archive_command.h"
 #include "cli/batch_command.h"
 #include "cli/engine_command.h"
 #include "cli/exit_codes.h"
@@ -21,6 +22,7 @@ void printHelp() {
                "  decrypt PATH...          decrypt files and folders (see decrypt --help)\n"
                "  wipe PATH...             destroy files for ever; folders are emptied\n"
                "  engine encrypt|decrypt   one engine call on one file (see engine --help)\n"
+               "  archive create|list|extract  archives of compressed pieces (see archive --help)\n"
                "\n"
                "  --version                print the version\n"
                "  --help                   print this help\n"
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     return vaultine::cli::kExitOk;
   }
   if (command == "engine") return vaultine::cli::runEngineCommand(args);
+  if (command == "archive") return vaultine::cli::runArchiveCommand(args);
   if (vaultine::cli::isBatchCommand(command)) return vaultine::cli::runBatchCommand(command, args);
   std::cerr << "vaultine-cli: unknown command '" << command << "'\nTry 'vaultine-cli --help'.\n";
   return vaultine::cli::kExitUsage;

@@ -1,0 +1,365 @@
+// The archive subcommands: options to component properties, the volume
+// prompts answered from the terminal (or refused without one), and the
+// outcome as one summary line and an exit status.
+#include "cli/archive_command.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+#include "cli/exit_codes.h"
+#include "exebuilder/backup_file.h"
+#include "exebuilder/dos_file.h"
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "platform/terminal.h"
+
+namespace vaultine::cli {
+namespace {
+
+using exebuilder::TBackupFile;
+
+int usage(const std::string& message) {
+  std::cerr << "vaultine-cli archive: " << message << "\n"
+            << "Try 'vaultine-cli archive --help'.\n";
+  return kExitUsage;
+}
+
+std::string plural(int64_t n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// A DOS date-time as "YYYY-MM-DD HH:MM:SS".
+std::string dateText(int32_t dos) {
+  const auto v = static_cast<uint32_t>(dos);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", (v >> 25) + 1980,
+                (v >> 21) & 0x0F, (v >> 16) & 0x1F, (v >> 11) & 0x1F, (v >> 5) & 0x3F,
+                (v & 0x1F) * 2);
+  return text;
+}
+
+// A percentage bar on standard error when it is a terminal, redrawn at most
+// ten times a second.
+class ProgressBar {
+ public:
+  ProgressBar() : shown_(platform::stderrIsTerminal()) {}
+  ~ProgressBar() { clear(); }
+  void attach(TBackupFile& backup) {
+    if (!shown_) return;
+    backup.OnProgress = [this](TBackupFile&, const std::string& name, exebuilder::TPercentage p,
+                               bool&) { draw(name, p); };
+  }
+  void clear() {
+    if (drawn_) std::cerr << "\r\x1b[K" << std::flush;
+    drawn_ = false;
+  }
+
+ private:
+  void draw(const std::string& name, int percent) {
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && percent < 100 && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    const int filled = percent / 5;
+    std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+              << std::string(static_cast<std::size_t>(20 - filled), ' ') << "] " << percent << "% "
+              << name.substr(name.size() > 50 ? name.size() - 50 : 0) << "\x1b[K" << std::flush;
+    drawn_ = true;
+  }
+
+  bool shown_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+// Volumes of a restore: a present volume is taken at once; a missing one is
+// asked for on the terminal, and ends the restore without one.
+void attachVolumePrompt(TBackupFile& backup, const std::string& archive, bool writing,
+                        ProgressBar& bar) {
+  backup.OnNeedDisk = [archive, writing, &bar](TBackupFile&, uint16_t disk, bool& go) {
+    if (writing) return;  // every volume is written beside the first
+    char digits[8];
+    std::snprintf(digits, sizeof digits, ".%03u", static_cast<unsigned>(disk));
+    const std::string volume = exebuilder::changeFileExt(archive, digits);
+    if (platform::fileExists(volume)) return;
+    bar.clear();
+    if (!platform::haveTerminal()) {
+      std::cerr << "vaultine-cli: volume \"" << volume << "\" is missing\n";
+      go = false;
+      return;
+    }
+    const auto answer = platform::readLine("Volume \"" + volume +
+                                           "\" is missing. Put it in place and press Enter "
+                                           "(q to stop): ");
+    if (!answer || *answer == "q" || *answer == "Q") go = false;
+  };
+}
+
+// Prints why an operation failed; returns its exit status.
+int reportFailure(const TBackupFile& backup, int reportedCode) {
+  if (!backup.RaisedError().empty()) {
+    std::cerr << "vaultine-cli: " << backup.RaisedError() << "\n";
+  } else if (reportedCode != 0) {
+    std::cerr << "vaultine-cli: " << exebuilder::backupErrorText(reportedCode) << "\n";
+  } else {
+    std::cerr << "vaultine-cli: stopped\n";
+  }
+  if (!backup.ErrorDetail().empty()) {
+    std::string detail = backup.ErrorDetail();
+    std::size_t at = 0;
+    while (at <= detail.size()) {
+      const auto end = detail.find('\n', at);
+      std::cerr << "vaultine-cli:   " << detail.substr(at, end - at) << "\n";
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+  return backup.RaisedError().empty() ? kExitNotDone : kExitUsage;
+}
+
+std::optional<exebuilder::TCompressionLevel> parseLevel(const std::string& text) {
+  using exebuilder::TCompressionLevel;
+  if (text == "fastest") return TCompressionLevel::clFastest;
+  if (text == "none") return TCompressionLevel::clNone;
+  if (text == "default") return TCompressionLevel::clDefault;
+  if (text == "max") return TCompressionLevel::clMax;
+  return std::nullopt;
+}
+
+std::optional<exebuilder::TRestoreMode> parseMode(const std::string& text) {
+  using exebuilder::TRestoreMode;
+  if (text == "all") return TRestoreMode::rmAll;
+  if (text == "no-overwrite") return TRestoreMode::rmNoOverwrite;
+  if (text == "newer") return TRestoreMode::rmNewer;
+  if (text == "existing") return TRestoreMode::rmExisting;
+  if (text == "existing-newer") return TRestoreMode::rmExistingNewer;
+  return std::nullopt;
+}
+
+struct Parsed {
+  std::vector<std::pair<std::string, std::string>> options;  // name, value ("" for switches)
+  std::vector<std::string> operands;
+  std::string error;
+  bool help = false;
+};
+
+// Options before and between operands; `valued` names those that take a value.
+Parsed parse(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+             const std::vector<std::string>& switches) {
+  Parsed p;
+  auto contains = [](const std::vector<std::string>& list, const std::string& a) {
+    return std::find(list.begin(), list.end(), a) != list.end();
+  };
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      p.help = true;
+    } else if (a == "--") {
+      p.operands.insert(p.operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    } else if (contains(valued, a)) {
+      if (i + 1 >= args.size()) {
+        p.error = a + " needs a value";
+        return p;
+      }
+      p.options.emplace_back(a, args[++i]);
+    } else if (contains(switches, a)) {
+      p.options.emplace_back(a, "");
+    } else if (a.size() > 1 && a[0] == '-') {
+      p.error = "unknown option '" + a + "'";
+      return p;
+    } else {
+      p.operands.push_back(a);
+    }
+  }
+  return p;
+}
+
+int create(const std::vector<std::string>& args) {
+  const Parsed p = parse(args, {"--title", "--level", "--volume-size"}, {"--no-file-list"});
+  if (!p.error.empty()) return usage(p.error);
+  if (p.help) {
+    printArchiveHelp();
+    return kExitOk;
+  }
+  TBackupFile backup;
+  backup.setSaveFileID(true);
+  for (const auto& [name, value] : p.options) {
+    if (name == "--title") {
+      backup.setBackupTitle(platform::toCodePageBytes(value));
+    } else if (name == "--level") {
+      const auto level = parseLevel(value);
+      if (!level) return usage("--level takes fastest, none, default or max");
+      backup.setCompressionLevel(*level);
+    } else if (name == "--volume-size") {
+      char* end = nullptr;
+      const long long size = std::strtoll(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || size < TBackupFile::kMinVolumeSize || size > INT32_MAX) {
+        return usage("--volume-size takes a number of bytes from " +
+                     std::to_string(TBackupFile::kMinVolumeSize) + " to 2147483647");
+      }
+      backup.setMaxSize(static_cast<int32_t>(size));
+    } else if (name == "--no-file-list") {
+      backup.setSaveFileID(false);
+    }
+  }
+  if (p.operands.size() < 2) return usage("create expects ARCHIVE and at least one FILESPEC");
+  const std::string& archive = p.operands[0];
+  const std::vector<std::string> specs(p.operands.begin() + 1, p.operands.end());
+  int reported = 0;
+  backup.OnError = [&](TBackupFile&, int code, const std::string&) { reported = code; };
+  ProgressBar bar;
+  bar.attach(backup);
+  attachVolumePrompt(backup, archive, true, bar);
+  const bool done = backup.Backup(specs, archive);
+  bar.clear();
+  if (!done) return reportFailure(backup, reported);
+  std::cerr << "vaultine-cli: stored " << plural(backup.FilesDone(), "file") << " ("
+            << plural(backup.TotalSize(), "byte") << ") in \"" << archive << "\", compression rate "
+            << backup.CompressionRatio() << " %\n";
+  return kExitOk;
+}
+
+int list(const std::vector<std::string>& args) {
+  const Parsed p = parse(args, {}, {});
+  if (!p.error.empty()) return usage(p.error);
+  if (p.help) {
+    printArchiveHelp();
+    return kExitOk;
+  }
+  if (p.operands.size() != 1) return usage("list expects ARCHIVE");
+  const std::string& archive = p.operands[0];
+  if (!platform::fileExists(archive)) {
+    std::cerr << "vaultine-cli: cannot read \"" << archive << "\"\n";
+    return kExitUsage;
+  }
+  TBackupFile backup;
+  int reported = 0;
+  backup.OnError = [&](TBackupFile&, int code, const std::string&) { reported = code; };
+  std::vector<std::string> lines;
+  std::string title;
+  if (!backup.ReadArchiveInfo(archive, &lines, title)) {
+    std::cerr << "vaultine-cli: " << exebuilder::backupErrorText(reported) << ": \"" << archive
+              << "\"\n";
+    return kExitUsage;
+  }
+  std::cout << "Title: " << platform::fromCodePageBytes(title) << "\n";
+  if (lines.empty()) {
+    // No file-ID list: walk the entries, restoring none of them.
+    ProgressBar bar;
+    attachVolumePrompt(backup, archive, false, bar);
+    backup.OnRestoreFile = [&](TBackupFile&, std::string& name, int32_t date, bool& doRestore) {
+      doRestore = false;
+      std::cout << dateText(date) << "  " << std::string(12, ' ') << "-  " << name << "\n";
+    };
+    if (!backup.Restore(archive, "")) return reportFailure(backup, reported);
+  } else {
+    for (const auto& line : lines) {
+      const auto tab = line.rfind('\t');
+      const auto equals = line.rfind('=');
+      if (tab == std::string::npos || equals == std::string::npos || equals < tab) {
+        std::cout << line << "\n";
+        continue;
+      }
+      const std::string date = line.substr(tab + 1, equals - tab - 1);
+      char size[32];
+      std::snprintf(size, sizeof size, "%13s", line.substr(equals + 1).c_str());
+      std::cout << dateText(static_cast<int32_t>(std::strtol(date.c_str(), nullptr, 10))) << " "
+                << size << "  " << line.substr(0, tab) << "\n";
+    }
+  }
+  std::cout << plural(backup.FileCount(), "file") << ", " << plural(backup.TotalSize(), "byte")
+            << "\n";
+  return kExitOk;
+}
+
+int extract(const std::vector<std::string>& args) {
+  const Parsed p = parse(args, {"--dest", "--mode"}, {"--full-path"});
+  if (!p.error.empty()) return usage(p.error);
+  if (p.help) {
+    printArchiveHelp();
+    return kExitOk;
+  }
+  TBackupFile backup;
+  std::string dest;
+  for (const auto& [name, value] : p.options) {
+    if (name == "--dest") {
+      if (value.empty()) return usage("--dest needs a folder");
+      dest = value;
+    } else if (name == "--mode") {
+      const auto mode = parseMode(value);
+      if (!mode) return usage("--mode takes all, no-overwrite, newer, existing or existing-newer");
+      backup.setRestoreMode(*mode);
+    } else if (name == "--full-path") {
+      backup.setRestoreFullPath(true);
+    }
+  }
+  if (p.operands.size() != 1) return usage("extract expects ARCHIVE");
+  const std::string& archive = p.operands[0];
+  if (!platform::fileExists(archive)) {
+    std::cerr << "vaultine-cli: cannot read \"" << archive << "\"\n";
+    return kExitUsage;
+  }
+  int reported = 0;
+  backup.OnError = [&](TBackupFile&, int code, const std::string&) { reported = code; };
+  int64_t skipped = 0;
+  backup.OnRestoreFile = [&](TBackupFile&, std::string&, int32_t, bool& doRestore) {
+    if (!doRestore) ++skipped;
+  };
+  ProgressBar bar;
+  bar.attach(backup);
+  attachVolumePrompt(backup, archive, false, bar);
+  const bool done = backup.Restore(archive, dest);
+  bar.clear();
+  if (!done) return reportFailure(backup, reported);
+  std::cerr << "vaultine-cli: restored " << plural(backup.FilesDone(), "file");
+  if (skipped > 0) std::cerr << ", left " << skipped << " as they were (--mode)";
+  std::cerr << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+void printArchiveHelp() {
+  std::cout
+      << "Usage: vaultine-cli archive create [--title TEXT] [--level fastest|none|default|max]\n"
+         "                                  [--volume-size BYTES] [--no-file-list] ARCHIVE "
+         "FILESPEC...\n"
+         "       vaultine-cli archive list ARCHIVE\n"
+         "       vaultine-cli archive extract [--dest DIR] [--full-path]\n"
+         "                                    [--mode all|no-overwrite|newer|existing|"
+         "existing-newer] ARCHIVE\n"
+         "\n"
+         "Packs files into an archive of compressed pieces, lists and restores it.\n"
+         "  FILESPEC         a folder and name mask (DIR/*.txt); append \" /s\" (in the same\n"
+         "                   argument) to include every folder below it\n"
+         "  --title TEXT     title stored in the archive header\n"
+         "  --level L        compression of the pieces (default fastest)\n"
+         "  --volume-size N  split into volumes ARCHIVE, NAME.002, NAME.003, ... of at most\n"
+         "                   N bytes (at least 16489)\n"
+         "  --no-file-list   do not store the file-ID list as the first entry\n"
+         "  --dest DIR       restore below DIR (default: every file to its stored path)\n"
+         "  --full-path      recreate the stored folders below DIR\n"
+         "  --mode M         which files to restore (default all)\n"
+         "\n"
+         "Exit status: 0 done, 1 some files not done, 2 usage error or unreadable archive.\n";
+}
+
+int runArchiveCommand(const std::vector<std::string>& args) {
+  if (args.empty()) return usage("missing create, list or extract");
+  const std::string& op = args[0];
+  if (op == "--help" || op == "-h") {
+    printArchiveHelp();
+    return kExitOk;
+  }
+  if (op == "create") return create(args);
+  if (op == "list") return list(args);
+  if (op == "extract") return extract(args);
+  return usage("unknown operation '" + op + "'");
+}
+
+}  // namespace vaultine::cli
