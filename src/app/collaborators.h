@@ -11,6 +11,23 @@
 
 namespace vaultine::app {
 
+// One entry of the command table: a control and what clicking it runs.
+struct TCommand {
+  std::string control;
+  std::string caption;  // caption or hint
+  std::function<void()> run;
+};
+
+// A menu entry; `items` for a submenu, no `run` and empty caption for a separator.
+struct TMenuEntry {
+  std::string name;
+  std::string caption;
+  std::function<void()> run;
+  std::vector<TMenuEntry> items;
+  bool isDefault = false;
+};
+
+
 // ShellTree1: the folder tree.
 class ShellFolderTree {
  public:
@@ -39,6 +56,10 @@ class ShellFileList {
   virtual std::vector<std::string> Items() const = 0;
   virtual std::vector<std::string> SelectedNames() const = 0;
   virtual void selectItem(int index) = 0;
+  // Makes exactly these items the selection (the view's own selection).
+  virtual void setSelection(const std::vector<int>& indices) {
+    for (int i : indices) selectItem(i);
+  }
   virtual void SelectAllItems() = 0;
   // Re-reads the folder and leaves nothing selected.
   virtual void Reload() = 0;

@@ -32,21 +32,6 @@ enum class TCloseAction { caNone, caFree };
 
 constexpr int kPasswordMaxLength = 10000;  // the engines' limit
 
-// One entry of the command table: a control and what clicking it runs.
-struct TCommand {
-  std::string control;
-  std::string caption;  // caption or hint
-  std::function<void()> run;
-};
-
-// A menu entry; `items` for a submenu, no `run` and empty caption for a separator.
-struct TMenuEntry {
-  std::string name;
-  std::string caption;
-  std::function<void()> run;
-  std::vector<TMenuEntry> items;
-  bool isDefault = false;
-};
 
 struct TForm1Options {
   std::vector<std::string> commandLine;  // parameters after the program name

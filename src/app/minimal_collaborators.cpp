@@ -49,6 +49,14 @@ void SimpleFileList::selectItem(int index) {
   if (OnSelectItem) OnSelectItem();
 }
 
+void SimpleFileList::setSelection(const std::vector<int>& indices) {
+  selected_.clear();
+  for (int i : indices) {
+    if (i >= 0 && i < static_cast<int>(items_.size())) selected_.insert(i);
+  }
+  if (OnSelectItem) OnSelectItem();
+}
+
 void SimpleFileList::SelectAllItems() {
   for (int i = 0; i < static_cast<int>(items_.size()); ++i) selected_.insert(i);
   if (OnSelectItem) OnSelectItem();

@@ -29,6 +29,7 @@ class SimpleFileList : public ShellFileList {
   std::vector<std::string> Items() const override { return items_; }
   std::vector<std::string> SelectedNames() const override;
   void selectItem(int index) override;
+  void setSelection(const std::vector<int>& indices) override;
   void SelectAllItems() override;
   void Reload() override { setPath(path_); }
   TViewStyle ViewStyle() const override { return style_; }

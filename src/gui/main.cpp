@@ -1,0 +1,74 @@
+// vaultine: the desktop program.
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <memory>
+
+#include "app/program_entry.h"
+#include "gui/main_window.h"
+#include "gui/qt_host.h"
+
+namespace {
+
+using vaultine::gui::MainWindow;
+
+// The windows of the program, in the order the program entry creates them.
+class QtProgramWindows : public vaultine::app::ProgramWindows {
+ public:
+  QtProgramWindows(vaultine::gui::QtHost& host, vaultine::batch::ProgramState& program,
+                   std::vector<std::string> args)
+      : host_(host), program_(program), args_(std::move(args)) {}
+
+  void setApplicationTitle(const std::string& title) override {
+    QApplication::setApplicationDisplayName(QString::fromStdString(title));
+  }
+  void createSplash() override {
+    QPixmap picture(400, 200);
+    picture.fill(QColor(32, 48, 80));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont("Sans", 24, QFont::Bold));
+    painter.drawText(picture.rect(), Qt::AlignCenter, "Vaultine");
+    painter.end();
+    splash_ = std::make_unique<QSplashScreen>(picture);
+    splash_->show();
+    QApplication::processEvents();
+  }
+  void freeSplash() override {
+    if (splash_ && window_) splash_->finish(window_.get());
+    splash_.reset();
+  }
+  void createMainWindow() override {
+    window_ = std::make_unique<MainWindow>(host_, program_, args_,
+                                           QCoreApplication::applicationFilePath().toStdString());
+  }
+  // The About, tips and autorun note windows are made when first shown.
+  void createAboutWindow() override {}
+  void createTipsWindow() override {}
+  void createAutorunNoteWindow() override {}
+  int runMessageLoop() override {
+    window_->show();
+    return QApplication::exec();
+  }
+
+ private:
+  vaultine::gui::QtHost& host_;
+  vaultine::batch::ProgramState& program_;
+  std::vector<std::string> args_;
+  std::unique_ptr<QSplashScreen> splash_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("vaultine");
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  vaultine::gui::QtHost host;
+  vaultine::batch::ProgramState program;
+  QtProgramWindows windows(host, program, args);
+  return vaultine::app::ProgramEntry(windows, host);
+}

@@ -1,0 +1,282 @@
+// Main window: creation of the model with its Qt collaborators, and the
+// two-way binding between widgets and model state.
+#include "gui/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "app/minimal_collaborators.h"
+#include "gui/qt_collaborators.h"
+
+namespace vaultine::gui {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+void setCheckedQuietly(QCheckBox* box, bool checked) {
+  if (box->isChecked() == checked) return;
+  const QSignalBlocker block(box);
+  box->setChecked(checked);
+}
+
+void setTextQuietly(QLineEdit* edit, const std::string& text) {
+  if (edit->text() == qs(text)) return;
+  const QSignalBlocker block(edit);
+  edit->setText(qs(text));
+}
+
+void showFrame(QFrame* frame, bool visible) {
+  frame->setStyleSheet(visible ? "QFrame#" + frame->objectName() + " { border: 2px solid red; }"
+                               : "QFrame#" + frame->objectName() +
+                                     " { border: 2px solid transparent; }");
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
+                       std::vector<std::string> commandLine, std::string programFile)
+    : host_(host) {
+  setObjectName("Form1");
+  buildWidgets();
+  host_.setMainWidget(this);
+
+  app::Collaborators parts = app::minimalCollaborators();
+  auto tray = std::make_unique<QtTray>(host_, this);
+  QtTray* trayPtr = tray.get();
+  parts.tray = std::move(tray);
+  parts.about = std::make_unique<QtAbout>(this);
+  parts.tips = std::make_unique<QtTips>(this);
+
+  app::TForm1Options options;
+  options.commandLine = std::move(commandLine);
+  options.programFile = std::move(programFile);
+  form_ = std::make_unique<app::TForm1>(host_, program, std::move(parts), options);
+  trayPtr->setMenu(form_->PopupMenu1());
+
+  buildMenusAndToolbar();
+  bindModel();
+  host_.setSyncHook([this] { syncFromModel(); });
+
+  setWindowTitle(app::kCaption);
+  setGeometry(form_->Left, form_->Top, form_->Width, form_->Height);
+  syncFromModel();
+}
+
+MainWindow::~MainWindow() { host_.setSyncHook(nullptr); }
+
+void MainWindow::run(const std::function<void()>& handler) {
+  handler();
+  syncFromModel();
+}
+
+void MainWindow::bindModel() {
+  auto& f = *form_;
+  f.OnClosed = [this] { close(); };
+  QObject::connect(password_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    run([&] {
+      form_->EdPasse.Text = text.toStdString();
+      form_->EdPasseChange();
+    });
+  });
+  QObject::connect(confirmation_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    run([&] {
+      form_->EdConfirme.Text = text.toStdString();
+      form_->EdConfirmeChange();
+    });
+  });
+  QObject::connect(prefix_, &QLineEdit::textEdited, this,
+                   [this](const QString& text) { form_->EdNoms.Text = text.toStdString(); });
+  QObject::connect(extension_, &QLineEdit::textEdited, this,
+                   [this](const QString& text) { form_->EdExt.Text = text.toStdString(); });
+  const std::pair<QCheckBox*, batch::TCheckBox*> boxes[] = {
+      {deleteOriginals_, &f.ChOrigine}, {changeNames_, &f.CB1},
+      {changeExtensions_, &f.CB2},      {standAlone_, &f.CB3},
+      {passwordChecker_, &f.CB4},       {legacy_, &f.CB6}};
+  for (auto [widget, box] : boxes) {
+    QObject::connect(widget, &QCheckBox::clicked, this,
+                     [this, box = box](bool checked) { run([&] { box->setChecked(checked); }); });
+  }
+
+  QObject::connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+    const std::string folder = treeModel_->filePath(index).toStdString();
+    run([&] {
+      form_->ShellTree1().setSelectedFolder(folder);
+      form_->ShellTree1Click();
+    });
+  });
+  QObject::connect(fileList_, &QListWidget::itemSelectionChanged, this,
+                   [this] { syncSelectionToModel(); });
+  QObject::connect(fileReport_, &QTreeWidget::itemSelectionChanged, this,
+                   [this] { syncSelectionToModel(); });
+  QObject::connect(fileList_, &QListWidget::itemDoubleClicked, this,
+                   [this](QListWidgetItem* item) { openListItem(item->text()); });
+  QObject::connect(fileReport_, &QTreeWidget::itemDoubleClicked, this,
+                   [this](QTreeWidgetItem* item, int) { openListItem(item->text(0)); });
+  QObject::connect(undecrypted_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (syncing_) return;
+    std::vector<int> rows;
+    for (auto* item : undecrypted_->selectedItems()) rows.push_back(undecrypted_->row(item));
+    form_->SkinListBox3Selected = rows;
+    form_->SkinListBox3.ItemIndex = form_->ListBox1.ItemIndex = undecrypted_->currentRow();
+  });
+}
+
+void MainWindow::openListItem(const QString& name) {
+  const std::string path = form_->CurrentFolder + name.toStdString();
+  if (!QFileInfo(qs(path)).isDir()) return;
+  run([&] { form_->ShellTree1().setSelectedFolder(path); });
+}
+
+void MainWindow::syncSelectionToModel() {
+  if (syncing_) return;
+  std::vector<int> rows;
+  if (fileReport_->isVisible()) {
+    for (auto* item : fileReport_->selectedItems())
+      rows.push_back(fileReport_->indexOfTopLevelItem(item));
+  } else {
+    for (auto* item : fileList_->selectedItems()) rows.push_back(fileList_->row(item));
+  }
+  std::sort(rows.begin(), rows.end());
+  run([&] { form_->ShellList1().setSelection(rows); });
+}
+
+void MainWindow::fillFileList() {
+  auto& list = form_->ShellList1();
+  const std::vector<std::string> items = list.Items();
+  if (list.Path() == shownListPath_ && items == shownListItems_) return;
+  shownListPath_ = list.Path();
+  shownListItems_ = items;
+  const QSignalBlocker b1(fileList_);
+  const QSignalBlocker b2(fileReport_);
+  fileList_->clear();
+  fileReport_->clear();
+  QFileIconProvider icons;
+  for (const auto& name : items) {
+    const QFileInfo info(qs(form_->CurrentFolder + name));
+    fileList_->addItem(new QListWidgetItem(icons.icon(info), qs(name)));
+    auto* row = new QTreeWidgetItem(fileReport_);
+    row->setIcon(0, icons.icon(info));
+    row->setText(0, qs(name));
+    row->setText(
+        1, info.isDir() ? QString() : QLocale().toString((info.size() + 1023) / 1024) + " KB");
+    row->setText(2, icons.type(info));
+    row->setText(3, QLocale().toString(info.lastModified(), QLocale::ShortFormat));
+  }
+}
+
+void MainWindow::syncFromModel() {
+  if (!form_ || syncing_) return;
+  syncing_ = true;
+  auto& f = *form_;
+  setTextQuietly(password_, f.EdPasse.Text);
+  setTextQuietly(confirmation_, f.EdConfirme.Text);
+  setTextQuietly(prefix_, f.EdNoms.Text);
+  setTextQuietly(extension_, f.EdExt.Text);
+  prefix_->setVisible(f.EdNoms.Visible);
+  extension_->setVisible(f.EdExt.Visible);
+  showFrame(passwordFrame_, f.Shape1.Visible);
+  showFrame(confirmationFrame_, f.Shape2.Visible);
+  setCheckedQuietly(deleteOriginals_, f.ChOrigine.Checked());
+  setCheckedQuietly(changeNames_, f.CB1.Checked());
+  setCheckedQuietly(changeExtensions_, f.CB2.Checked());
+  changeExtensions_->setVisible(f.CB2.Visible);
+  setCheckedQuietly(standAlone_, f.CB3.Checked());
+  setCheckedQuietly(passwordChecker_, f.CB4.Checked());
+  setCheckedQuietly(legacy_, f.CB6.Checked());
+  status_->setText(qs(f.La6.Caption));
+  progress_->setMaximum(std::max(1, f.SkinProgressBar1.Max));
+  progress_->setValue(std::min(f.SkinProgressBar1.Position, progress_->maximum()));
+  folderStatus_->setText(qs(f.Label2.Caption));
+  folderPicture_->setPixmap(
+      style()
+          ->standardIcon(f.Image1.Picture == "Image2" ? QStyle::SP_DirIcon : QStyle::SP_DirOpenIcon)
+          .pixmap(32, 32));
+  selectionStatus_->setText(qs(f.Label3.Caption));
+  back_->setEnabled(f.SkinButton20.Enabled);
+  next_->setEnabled(f.SkinButton21.Enabled);
+  pages_->setCurrentIndex(f.NB.PageIndex);
+
+  const bool report = f.ShellList1().ViewStyle() == app::TViewStyle::Report;
+  fileReport_->setVisible(report);
+  fileList_->setVisible(!report);
+  fileList_->setViewMode(f.ShellList1().ViewStyle() == app::TViewStyle::Icons
+                             ? QListView::IconMode
+                             : QListView::ListMode);
+  fillFileList();
+
+  const std::string folder = f.ShellTree1().SelectedFolder();
+  const QModelIndex index = treeModel_->index(qs(folder));
+  if (index.isValid() && tree_->currentIndex() != index) {
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+  }
+
+  QStringList lines;
+  for (const auto& line : f.SkinListBox3.Items) lines << qs(line);
+  QStringList shown;
+  for (int i = 0; i < undecrypted_->count(); ++i) shown << undecrypted_->item(i)->text();
+  if (lines != shown) {
+    undecrypted_->clear();
+    undecrypted_->addItems(lines);
+  }
+  if (f.SkinListBox3.ItemIndex >= 0 && f.SkinListBox3.ItemIndex < undecrypted_->count()) {
+    undecrypted_->setCurrentRow(f.SkinListBox3.ItemIndex);
+  }
+  syncing_ = false;
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  form_->FormShow();
+  if (firstShow_) {
+    firstShow_ = false;
+    form_->FormActivate();
+  }
+  syncFromModel();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) form_->FormActivate();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  form_->Left = x();
+  form_->Top = y();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  form_->Width = width();
+  form_->Height = height();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (form_->Closed) {
+    event->accept();
+    return;
+  }
+  if (form_->FormClose() == app::TCloseAction::caFree) {
+    form_->Closed = true;
+    event->accept();
+  } else {
+    event->ignore();
+  }
+  syncFromModel();
+}
+
+}  // namespace vaultine::gui

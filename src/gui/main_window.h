@@ -1,0 +1,93 @@
+// The main window: Qt widgets bound to the TForm1 model. Widgets hold no
+// logic: each signal hands the user's input to the model and calls its
+// handler; syncFromModel() then shows the model's state.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "gui/qt_host.h"
+
+class QCheckBox;
+class QFileSystemModel;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolBar;
+class QTreeView;
+class QTreeWidget;
+
+namespace vaultine::gui {
+
+class MainWindow : public QMainWindow {
+ public:
+  MainWindow(QtHost& host, batch::ProgramState& program, std::vector<std::string> commandLine,
+             std::string programFile);
+  ~MainWindow() override;
+
+  app::TForm1& form() { return *form_; }
+  // Shows the model's state in the widgets.
+  void syncFromModel();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void buildWidgets();
+  QWidget* buildFilePage();
+  QWidget* buildUndecryptedPage();
+  QWidget* buildOptionsPanel();
+  void buildMenusAndToolbar();
+  void bindModel();
+  // Runs a model handler, then shows the result.
+  void run(const std::function<void()>& handler);
+  void fillFileList();
+  void syncSelectionToModel();
+  void openListItem(const QString& name);
+
+  QtHost& host_;
+  std::unique_ptr<app::TForm1> form_;
+  bool firstShow_ = true;
+  bool syncing_ = false;
+  std::string shownListPath_;
+  std::vector<std::string> shownListItems_;
+
+  QTreeView* tree_ = nullptr;
+  QFileSystemModel* treeModel_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QListWidget* fileList_ = nullptr;
+  QTreeWidget* fileReport_ = nullptr;
+  QListWidget* undecrypted_ = nullptr;
+  QLabel* folderStatus_ = nullptr;
+  QLabel* folderPicture_ = nullptr;
+  QLabel* selectionStatus_ = nullptr;
+  QLabel* status_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLineEdit* password_ = nullptr;
+  QLineEdit* confirmation_ = nullptr;
+  QFrame* passwordFrame_ = nullptr;
+  QFrame* confirmationFrame_ = nullptr;
+  QLineEdit* prefix_ = nullptr;
+  QLineEdit* extension_ = nullptr;
+  QCheckBox* deleteOriginals_ = nullptr;
+  QCheckBox* changeNames_ = nullptr;
+  QCheckBox* changeExtensions_ = nullptr;
+  QCheckBox* standAlone_ = nullptr;
+  QCheckBox* passwordChecker_ = nullptr;
+  QCheckBox* legacy_ = nullptr;
+  QPushButton* back_ = nullptr;
+  QPushButton* next_ = nullptr;
+};
+
+}  // namespace vaultine::gui

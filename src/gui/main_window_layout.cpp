@@ -1,0 +1,223 @@
+// Main window layout: folder tree, the two notebook pages, the password
+// and option panel, status line.
+#include <QCheckBox>
+#include <QFileSystemModel>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "gui/main_window.h"
+
+namespace vaultine::gui {
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const char* text,
+                    const std::function<void()>& onClick) {
+  auto* b = new QPushButton(QString::fromUtf8(text), parent);
+  b->setObjectName(name);
+  b->setToolTip(QString::fromUtf8(text));
+  QObject::connect(b, &QPushButton::clicked, parent, onClick);
+  return b;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* text) {
+  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+  box->setObjectName(name);
+  return box;
+}
+
+// A password field inside the frame that blinks red when it must be filled.
+QLineEdit* passwordField(QWidget* parent, const char* name, const char* frameName, QFrame*& frame) {
+  frame = new QFrame(parent);
+  frame->setObjectName(frameName);
+  auto* layout = new QHBoxLayout(frame);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto* edit = new QLineEdit(frame);
+  edit->setObjectName(name);
+  edit->setEchoMode(QLineEdit::Password);
+  edit->setMaxLength(app::kPasswordMaxLength);
+  layout->addWidget(edit);
+  return edit;
+}
+
+}  // namespace
+
+void MainWindow::buildWidgets() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  auto* splitter = new QSplitter(Qt::Horizontal, central);
+
+  treeModel_ = new QFileSystemModel(this);
+  treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  treeModel_->setRootPath("/");
+  tree_ = new QTreeView(splitter);
+  tree_->setObjectName("ShellTree1");
+  tree_->setModel(treeModel_);
+  for (int column = 1; column < treeModel_->columnCount(); ++column) tree_->hideColumn(column);
+  tree_->setHeaderHidden(true);
+  tree_->setMinimumWidth(180);
+
+  pages_ = new QStackedWidget(splitter);
+  pages_->setObjectName("NB");
+  pages_->addWidget(buildFilePage());
+  pages_->addWidget(buildUndecryptedPage());
+  splitter->setStretchFactor(1, 3);
+  splitter->setSizes({220, 557});
+
+  layout->addWidget(splitter, 1);
+  layout->addWidget(buildOptionsPanel());
+
+  auto* statusRow = new QHBoxLayout;
+  status_ = new QLabel(central);
+  status_->setObjectName("La6");
+  progress_ = new QProgressBar(central);
+  progress_->setObjectName("SkinProgressBar1");
+  progress_->setTextVisible(false);
+  statusRow->addWidget(status_, 1);
+  statusRow->addWidget(progress_, 1);
+  layout->addLayout(statusRow);
+  setCentralWidget(central);
+}
+
+QWidget* MainWindow::buildFilePage() {
+  auto* page = new QWidget;
+  page->setObjectName("P0");
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(button(page, "SkinButton23", "Refresh",
+                            [this] { run([this] { form_->SkinButton23Click(); }); }));
+  buttons->addWidget(button(page, "SkinButton13", "Icons",
+                            [this] { run([this] { form_->SkinButton13Click(); }); }));
+  buttons->addWidget(button(page, "SkinButton15", "Report",
+                            [this] { run([this] { form_->SkinButton15Click(); }); }));
+  buttons->addWidget(button(page, "SkinButton14", "List",
+                            [this] { run([this] { form_->SkinButton14Click(); }); }));
+  buttons->addWidget(button(page, "SkinButton17", "Select all",
+                            [this] { run([this] { form_->SkinButton17Click(); }); }));
+  buttons->addWidget(button(page, "SkinButton18", "Select none",
+                            [this] { run([this] { form_->SkinSpeedButton7Click(); }); }));
+  buttons->addWidget(button(page, "SkinButton19", "Parent directory",
+                            [this] { run([this] { form_->SkinSpeedButton8Click(); }); }));
+  back_ = button(page, "SkinButton20", "Last",
+                 [this] { run([this] { form_->SkinSpeedButton9Click(); }); });
+  next_ = button(page, "SkinButton21", "Next",
+                 [this] { run([this] { form_->SkinSpeedButton10Click(); }); });
+  buttons->addWidget(back_);
+  buttons->addWidget(next_);
+  layout->addLayout(buttons);
+
+  auto* folderRow = new QHBoxLayout;
+  folderPicture_ = new QLabel(page);
+  folderPicture_->setObjectName("Image1");
+  folderStatus_ = new QLabel(page);
+  folderStatus_->setObjectName("Label2");
+  folderRow->addWidget(folderPicture_);
+  folderRow->addWidget(folderStatus_, 1);
+  layout->addLayout(folderRow);
+  layout->addWidget(
+      new QLabel("Change directory : Double click below or click on the left tree panel", page));
+
+  fileList_ = new QListWidget(page);
+  fileList_->setObjectName("ShellList1");
+  fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fileList_->setResizeMode(QListView::Adjust);
+  fileList_->setWrapping(true);
+  fileReport_ = new QTreeWidget(page);
+  fileReport_->setObjectName("ShellList1Report");
+  fileReport_->setHeaderLabels({"Name", "Size", "Type", "Changed"});
+  fileReport_->setRootIsDecorated(false);
+  fileReport_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fileReport_->setSortingEnabled(false);
+  fileReport_->hide();
+  layout->addWidget(fileList_, 1);
+  layout->addWidget(fileReport_, 1);
+
+  selectionStatus_ = new QLabel(page);
+  selectionStatus_->setObjectName("Label3");
+  layout->addWidget(selectionStatus_);
+  deleteOriginals_ =
+      checkBox(page, "ChOrigine", "Delete the original files after encrypt or decrypt");
+  layout->addWidget(deleteOriginals_);
+  return page;
+}
+
+QWidget* MainWindow::buildUndecryptedPage() {
+  auto* page = new QWidget;
+  page->setObjectName("P1");
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new QLabel("Undecrypted files list because a wrong password", page));
+  undecrypted_ = new QListWidget(page);
+  undecrypted_->setObjectName("SkinListBox3");
+  undecrypted_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  layout->addWidget(undecrypted_, 1);
+  auto* buttons = new QGridLayout;
+  buttons->addWidget(button(page, "SkinButton1", "Move up the line",
+                            [this] { run([this] { form_->SkinButton1Click(); }); }),
+                     0, 0);
+  buttons->addWidget(button(page, "SkinButton9", "Move down the line",
+                            [this] { run([this] { form_->SkinButton9Click(); }); }),
+                     0, 1);
+  buttons->addWidget(button(page, "SkinButton11", "Delete the selected lines",
+                            [this] { run([this] { form_->SkinButton11Click(); }); }),
+                     0, 2);
+  buttons->addWidget(button(page, "SkinButton12", "Clear the list",
+                            [this] { run([this] { form_->SkinButton12Click(); }); }),
+                     1, 0);
+  buttons->addWidget(button(page, "SkinButton2", "Decrypt the listed files",
+                            [this] { run([this] { form_->SkinButton2Click(); }); }),
+                     1, 1);
+  buttons->addWidget(
+      button(page, "SkinSpeedButton5", "Decrypt the listed files compatible Vaultine 2004",
+             [this] { run([this] { form_->SkinSpeedButton5Click(); }); }),
+      1, 2);
+  layout->addLayout(buttons);
+  return page;
+}
+
+QWidget* MainWindow::buildOptionsPanel() {
+  auto* panel = new QWidget;
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(new QLabel("Password", panel), 0, 0);
+  password_ = passwordField(panel, "EdPasse", "Shape1", passwordFrame_);
+  grid->addWidget(passwordFrame_, 0, 1);
+  grid->addWidget(new QLabel("Password confirmation", panel), 1, 0);
+  confirmation_ = passwordField(panel, "EdConfirme", "Shape2", confirmationFrame_);
+  grid->addWidget(confirmationFrame_, 1, 1);
+
+  changeNames_ = checkBox(panel, "CB1", "Change the names");
+  prefix_ = new QLineEdit(panel);
+  prefix_->setObjectName("EdNoms");
+  prefix_->setMaxLength(100);
+  changeExtensions_ = checkBox(panel, "CB2", "Change the extensions");
+  extension_ = new QLineEdit(panel);
+  extension_->setObjectName("EdExt");
+  extension_->setMaxLength(3);
+  standAlone_ = checkBox(panel, "CB3", "Compile the encrypted files in a stand alone EXE");
+  passwordChecker_ = checkBox(panel, "CB4", "Password checker");
+  legacy_ = checkBox(panel, "CB6", "2004 decryption compatibility");
+  grid->addWidget(changeNames_, 0, 2);
+  grid->addWidget(prefix_, 0, 3);
+  grid->addWidget(changeExtensions_, 1, 2);
+  grid->addWidget(extension_, 1, 3);
+  grid->addWidget(standAlone_, 2, 0, 1, 2);
+  grid->addWidget(passwordChecker_, 2, 2);
+  grid->addWidget(legacy_, 2, 3);
+  return panel;
+}
+
+}  // namespace vaultine::gui

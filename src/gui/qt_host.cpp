@@ -1,0 +1,176 @@
+// Qt host.
+#include "gui/qt_host.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+namespace vaultine::gui {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+}  // namespace
+
+QtHost::QtHost() { clock_.start(); }
+
+QtHost::~QtHost() {
+  for (auto& [id, timer] : timers_) delete timer;
+}
+
+int QtHost::messageBox(const std::string& text, const std::string& caption, int flags) {
+  QMessageBox box(main_);
+  box.setWindowTitle(qs(caption));
+  box.setText(qs(text).replace('\r', '\n'));
+  switch (flags & 0xF0) {
+    case 0x10:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case 0x20:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case 0x30:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case 0x40:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
+  }
+  struct Choice {
+    QMessageBox::StandardButton button;
+    int answer;
+  };
+  std::vector<Choice> choices;
+  switch (flags & 0x0F) {
+    case 1:
+      choices = {{QMessageBox::Ok, platform::answer::kOk},
+                 {QMessageBox::Cancel, platform::answer::kCancel}};
+      break;
+    case 4:
+      choices = {{QMessageBox::Yes, platform::answer::kYes},
+                 {QMessageBox::No, platform::answer::kNo}};
+      break;
+    default:
+      choices = {{QMessageBox::Ok, platform::answer::kOk}};
+      break;
+  }
+  for (const auto& c : choices) box.addButton(c.button);
+  const std::size_t def = (flags & 0x100) && choices.size() > 1 ? 1 : 0;
+  box.setDefaultButton(choices[def].button);
+  box.setEscapeButton(choices.back().button);
+  sync();
+  const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (const auto& c : choices) {
+    if (c.button == pressed) return c.answer;
+  }
+  return choices.back().answer;
+}
+
+void QtHost::processMessages() {
+  sync();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtHost::post(std::function<void()> task) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, task = std::move(task)] {
+        task();
+        sync();
+      },
+      Qt::QueuedConnection);
+}
+
+void QtHost::send(std::function<void()> task) {
+  if (QThread::currentThread() == thread()) {
+    task();
+    return;
+  }
+  QMetaObject::invokeMethod(
+      this,
+      [this, &task] {
+        task();
+        sync();
+      },
+      Qt::BlockingQueuedConnection);
+}
+
+std::optional<std::string> QtHost::saveFileDialog(const platform::SaveDialogRequest& request) {
+  // "Name (*.ext)|*.ext" pairs become Qt's "Name (*.ext);;..." filter.
+  QString filter;
+  const QStringList parts = qs(request.filter).split('|');
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (!filter.isEmpty()) filter += ";;";
+    filter += parts[i].contains('(') ? parts[i] : parts[i] + " (" + parts[i + 1] + ")";
+  }
+  QFileDialog dialog(main_, qs(request.title), qs(request.folder), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(qs(request.defaultExtension));
+  dialog.selectFile(qs(request.fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
+}
+
+void QtHost::setBusyCursor(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+bool QtHost::setFocus(const std::string& control) {
+  if (!main_) return false;
+  auto* widget = main_->findChild<QWidget*>(qs(control));
+  if (!widget || !widget->isEnabled()) return false;
+  widget->setFocus();
+  return true;
+}
+
+void QtHost::sleep(int milliseconds) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+}
+
+int QtHost::startTimer(int intervalMs, std::function<void()> onTick) {
+  const int id = nextTimer_++;
+  auto* timer = new QTimer(this);
+  timer->setInterval(intervalMs);
+  QObject::connect(timer, &QTimer::timeout, this, [this, onTick = std::move(onTick)] {
+    onTick();
+    sync();
+  });
+  timer->start();
+  timers_[id] = timer;
+  return id;
+}
+
+void QtHost::stopTimer(int id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  it->second->stop();
+  it->second->deleteLater();  // the tick that stops it may still be running
+  timers_.erase(it);
+}
+
+int QtHost::screenWidth() {
+  auto* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().width() : 1024;
+}
+
+int QtHost::screenHeight() {
+  auto* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().height() : 768;
+}
+
+}  // namespace vaultine::gui
