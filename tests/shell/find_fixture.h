@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,37 @@
 #include "support/temp_dir.h"
 
 namespace vaultine::shell::testing {
+
+// The task-queue host with a send that waits for its own task only.
+// QueueHost's send waits until as many tasks have finished as were queued
+// before it, so a task it hands over that runs inside another task (Abort
+// run from a Stop message lets messages run) waits for that outer task, which
+// waits for the worker: neither ever returns.
+class SendWaitHost : public platform::QueueHost {
+ public:
+  void send(std::function<void()> task) override {
+    if (onOwnerThread()) {
+      task();
+      return;
+    }
+    struct Done {
+      std::mutex mutex;
+      std::condition_variable signal;
+      bool done = false;
+    };
+    auto done = std::make_shared<Done>();
+    post([task = std::move(task), done] {
+      task();
+      {
+        std::lock_guard lock(done->mutex);
+        done->done = true;
+      }
+      done->signal.notify_all();
+    });
+    std::unique_lock lock(done->mutex);
+    done->signal.wait(lock, [&] { return done->done; });
+  }
+};
 
 class FindFixture : public ::testing::Test {
  protected:
@@ -33,7 +68,10 @@ class FindFixture : public ::testing::Test {
   // The tree's root without its trailing "/", as events show folders.
   std::string root() const { return dir.path().substr(0, dir.path().size() - 1); }
   std::string relative(const std::string& path) const {
-    return path.rfind(root(), 0) == 0 ? "~" + path.substr(root().size()) : path;
+    if (path.rfind(root(), 0) != 0) return path;
+    std::string out("~");
+    out.append(path, root().size());
+    return out;
   }
   // Creates the files (and their folders); a name ending in "/" is a folder.
   void make(const std::vector<std::string>& names, const std::string& content = "data") {
@@ -56,7 +94,7 @@ class FindFixture : public ::testing::Test {
   }
   long count(const std::string& line) const { return std::count(log.begin(), log.end(), line); }
 
-  platform::QueueHost host;
+  SendWaitHost host;
   test::TempDir dir;
   TFindFile find;
   std::vector<std::string> log;
