@@ -131,16 +131,19 @@ void TThreadTimer::updateThread(bool run) {
     worker_ = std::make_shared<Worker>(host_, this);
     thread_ = std::thread(&TThreadTimer::workerLoop, worker_);
   }
+  // Once resumed, a handler on the worker may destroy the timer at any
+  // moment: from the unlock on only the local reference is used.
+  const std::shared_ptr<Worker> worker = worker_;
   {
-    std::lock_guard lock(worker_->mutex);
-    if (worker_->period != interval_) {
-      worker_->period = interval_;
-      ++worker_->restarts;
+    std::lock_guard lock(worker->mutex);
+    if (worker->period != interval_) {
+      worker->period = interval_;
+      ++worker->restarts;
     }
-    worker_->resumed = run;
-    if (run) worker_->priority = priority_;
+    worker->resumed = run;
+    if (run) worker->priority = priority_;
   }
-  worker_->signal.notify_all();
+  worker->signal.notify_all();
 }
 
 void TThreadTimer::updateSystemTimer(bool run) {

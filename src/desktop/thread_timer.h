@@ -10,7 +10,8 @@
 // TimerType and Priority are set on the user-interface thread only (from
 // inside OnTimer too). Destroying the timer stops its worker at once, even
 // in the middle of a long wait or while a tick waits to be handed over; no
-// tick is delivered once the destructor has begun.
+// tick is delivered once the destructor has begun. A handler may destroy
+// its own timer.
 #pragma once
 
 #include <atomic>
@@ -69,8 +70,9 @@ class TThreadTimer {
   // Milliseconds; 0 stops ticking. A new interval restarts the current wait.
   uint32_t Interval() const { return interval_; }
   void setInterval(uint32_t value);
-  // Off: OnTimer runs on the worker thread; it must then not be replaced
-  // while the timer runs and must not wait for the user-interface thread.
+  // Off: OnTimer runs on the worker thread, so it must not be replaced
+  // while the timer runs, and setters are still for the user-interface
+  // thread only.
   bool SyncEvent() const { return syncEvent_.load(); }
   void setSyncEvent(bool value) { syncEvent_.store(value); }
   TThreadTimerType TimerType() const { return timerType_; }

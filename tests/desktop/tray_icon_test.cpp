@@ -60,6 +60,7 @@ struct ClickCase {
   const char* name;
   std::vector<std::string> steps;
   std::vector<std::string> expected;
+  int doubleClickMs = 500;
 };
 
 TEST_F(TrayIconTest, ClickTimingFollowsTheDoubleClickTime) {
@@ -79,10 +80,15 @@ TEST_F(TrayIconTest, ClickTimingFollowsTheDoubleClickTime) {
       {"the right and middle buttons never click",
        {"RD", "RU", "MD", "MU", "+2000"},
        {"down1", "up1", "down2", "up2"}},
+      {"the desktop's double-click time counts",
+       {"LD", "LU", "+2000"},
+       {"down0", "up0", "click@250"},
+       250},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TrayRig rig;
+    rig.tray.doubleClickMs = c.doubleClickMs;
     rig.icon.Loaded();
     for (const std::string& step : c.steps) {
       if (step[0] == '+') {
