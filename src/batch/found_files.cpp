@@ -1,6 +1,7 @@
 // Text order and the sorted accumulator.
 #include "batch/found_files.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace vaultine::batch {
@@ -25,7 +26,18 @@ char32_t fold(char32_t cp) {
 }  // namespace
 
 int compareText(const std::string& a, const std::string& b) {
-  std::size_t i = 0, j = 0;
+  // Equal bytes fold equal: skip the common prefix (paths share long folder
+  // parts), backing up to the start of a character.
+  std::size_t p = static_cast<std::size_t>(
+      std::mismatch(a.begin(), a.begin() + static_cast<long>(std::min(a.size(), b.size())),
+                    b.begin())
+          .first -
+      a.begin());
+  const auto continuation = [&](std::size_t k) {
+    return k < a.size() && (static_cast<unsigned char>(a[k]) & 0xC0) == 0x80;
+  };
+  while (p > 0 && (continuation(p) || continuation(p - 1))) --p;
+  std::size_t i = p, j = p;
   // Plain ASCII needs no decoding.
   while (i < a.size() && j < b.size()) {
     const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);

@@ -14,11 +14,16 @@ constexpr const char* kListingText = "Listing files. Please wait ...";
 
 }  // namespace
 
+// The count shown is always the number of lines of the visible list; the
+// list itself follows the accumulator when `force` is set or 100 ms passed.
 void TBatchForm::showListingCount(bool force) {
   const int64_t now = host_.tickCount();
-  if (!force && now - lastListingUpdate_ < kListingRefreshMs) return;
-  lastListingUpdate_ = now;
-  SkinListBox3.Items = program_.FoundFiles->Strings();
+  if (force || now - lastListingUpdate_ >= kListingRefreshMs) {
+    lastListingUpdate_ = now;
+    if (static_cast<int>(SkinListBox3.Items.size()) != program_.FoundFiles->Count() || force) {
+      SkinListBox3.Items = program_.FoundFiles->Strings();
+    }
+  }
   La6.Caption = std::string(kListingText) + " [ " + std::to_string(SkinListBox3.Items.size()) + "]";
 }
 
@@ -59,7 +64,7 @@ void TBatchForm::startNextSearch() {
       return;
     }
     FindFile1.setLocation(CurrentFolder + SkinListBox2.Items.front());
-    showListingCount(true);
+    showListingCount(false);
     searchCompleted_ = false;
     try {
       FindFile1.Execute();
