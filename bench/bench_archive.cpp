@@ -3,16 +3,23 @@
 // zeros, half text) and for random data. Goals: Backup at clFastest at least
 // 1.5 times as fast as gzip -1 on compressible data and 4 times on random
 // data; Restore at least as fast as gunzip.
+// A second table times the piece compressor alone on 64 MiB of each kind in
+// memory: zlib with a new stream per piece, zlib with one stream reset per
+// piece, and libdeflate's one-shot zlib function (the one the archive uses).
 // Usage: bench_archive [FOLDER] [MiB]
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <libdeflate.h>
+#include <zlib.h>
 
 #include "exebuilder/backup_file.h"
 
@@ -68,6 +75,40 @@ bool writeSample(const std::string& path, long mib, bool random) {
   return std::fclose(f) == 0;
 }
 
+// MB/s of compressing `data` piece by piece with one of the three ways.
+double piecesPerSecond(const std::string& data, int way) {
+  constexpr std::size_t kPiece = TBackupFile::kPieceSize;
+  std::vector<unsigned char> out(kPiece);
+  z_stream reused{};
+  deflateInit(&reused, 1);
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+  const auto start = Clock::now();
+  for (std::size_t at = 0; at + kPiece <= data.size(); at += kPiece) {
+    auto* in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + at));
+    if (way == 2) {
+      libdeflate_zlib_compress(compressor, in, kPiece, out.data(), out.size());
+      continue;
+    }
+    z_stream fresh{};
+    z_stream& z = way == 0 ? fresh : reused;
+    if (way == 0) {
+      deflateInit(&z, 1);
+    } else {
+      deflateReset(&z);
+    }
+    z.next_in = in;
+    z.avail_in = kPiece;
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    if (way == 0) deflateEnd(&z);
+  }
+  const double seconds = secondsSince(start);
+  deflateEnd(&reused);
+  libdeflate_free_compressor(compressor);
+  return static_cast<double>(data.size()) / 1e6 / seconds;
+}
+
 struct Row {
   std::string data, operation;
   double seconds;
@@ -86,6 +127,7 @@ int main(int argc, char** argv) {
   const std::string gunzipped = base + ".gunzipped", outDir = base + "-out/";
   const double mb = static_cast<double>(mib) * 1.048576;
   std::vector<Row> rows;
+  std::vector<std::array<double, 3>> pieceRates;
   bool ok = true;
 
   for (const bool random : {false, true}) {
@@ -93,6 +135,15 @@ int main(int argc, char** argv) {
     if (!writeSample(sample, mib, random)) {
       std::fprintf(stderr, "bench_archive: cannot write %s\n", sample.c_str());
       return 2;
+    }
+    {
+      std::string head(64 << 20, '\0');
+      FILE* f = std::fopen(sample.c_str(), "rb");
+      const std::size_t got = f ? std::fread(head.data(), 1, head.size(), f) : 0;
+      if (f) std::fclose(f);
+      head.resize(got);
+      pieceRates.push_back(
+          {piecesPerSecond(head, 0), piecesPerSecond(head, 1), piecesPerSecond(head, 2)});
     }
     // gzip -1 and gunzip, each on the same file, through the shell.
     auto start = Clock::now();
@@ -142,6 +193,12 @@ int main(int argc, char** argv) {
     } else {
       std::printf(" %8s %6s\n", "1.00", "");
     }
+  }
+  std::printf("\npiece compressor alone, level 1, MB/s\n");
+  std::printf("%-13s %16s %16s %16s\n", "data", "zlib new stream", "zlib reset", "libdeflate");
+  for (std::size_t i = 0; i < pieceRates.size(); ++i) {
+    std::printf("%-13s %16.0f %16.0f %16.0f\n", i == 0 ? "compressible" : "random",
+                pieceRates[i][0], pieceRates[i][1], pieceRates[i][2]);
   }
   return 0;
 }
