@@ -118,10 +118,10 @@ void runIfInstalled(Launcher& launcher, const char* tool, const std::string& fol
 const std::string& mimePackageXml() {
   static const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- The file type of files encrypted by Vaultine: every name ending in .vlt. -->\n"
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
       "  <mime-type type=\"application/x-vaultine\">\n"
       "    <comment>Vaultine encrypted file</comment>\n"
-      "    <generic-icon name=\"application-x-executable\"/>\n"
       "    <glob pattern=\"*.vlt\"/>\n"
       "  </mime-type>\n"
       "</mime-info>\n";

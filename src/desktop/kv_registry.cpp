@@ -88,7 +88,10 @@ void TKVRegistry::readInto(const RegKey& key) {
 
 void TKVRegistry::Perform() {
   const RegHive hive = store_->load(root_);
+  // The root key itself always exists, listed in the file or not.
+  static const RegKey emptyRoot;
   const RegKey* key = hive.find(key_);
+  if (!key && normalizeKeyPath(key_).empty()) key = &emptyRoot;
   const bool existed = key != nullptr;
   if (existed) {
     switch (fonction_) {

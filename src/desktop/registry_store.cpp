@@ -361,9 +361,9 @@ RegKey& RegHive::create(std::string_view path) {
     throw ERegistryException("Invalid key name '" + p + "'");
   }
   if (RegKey* existing = find(p)) return *existing;
-  if (!p.empty()) {
-    const auto slash = p.rfind('\\');
-    create(slash == std::string::npos ? std::string_view{} : std::string_view(p).substr(0, slash));
+  // The root itself is always there; it is listed only when it holds values.
+  if (const auto slash = p.rfind('\\'); slash != std::string::npos) {
+    create(std::string_view(p).substr(0, slash));
   }
   keys_.push_back(RegKey{p, {}});
   return keys_.back();
