@@ -1,5 +1,6 @@
 // From the selection to the sorted work list, and Stop during the listing.
 #include "batch_fixture.h"
+#include "platform/fs.h"
 
 namespace vaultine::test {
 namespace {
@@ -77,6 +78,49 @@ TEST_F(BatchTest, BatchCommandsAreRefusedWhileABatchRuns) {
   encrypt({"a", "b"});
   EXPECT_EQ(files(), (std::set<std::string>{"a", "b", "F000001.vlt", "F000002.vlt"}));
   EXPECT_EQ(host.asked.size(), 3u);  // no wipe question came
+}
+
+}  // namespace
+}  // namespace vaultine::test
+
+namespace vaultine::test {
+namespace {
+
+// Stop answered Yes before the second file of each batch kind: one file done,
+// the lists keep the batch's files, no end message.
+TEST_F(BatchTest, StopBeforeTheSecondFileOfEachBatch) {
+  struct Case {
+    int kind;
+    bool legacy;
+  };
+  for (const Case c : {Case{1, false}, Case{2, false}, Case{2, true}, Case{4, false}}) {
+    SCOPED_TRACE("batch kind " + std::to_string(c.kind) + (c.legacy ? " legacy" : ""));
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    file("a", "1");
+    file("b", "2");
+    form.selected = {"a", "b"};
+    form.BatchKind = c.kind;
+    program.StopRequested = false;  // the entry commands clear it; a stop keeps it
+    form.CB6.setChecked(c.legacy);
+    bool pressed = false;
+    // The first file's batch step has begun once the progress moved.
+    std::function<void()> watch = [&] {
+      if (form.SkinProgressBar1.Position == 1 && !pressed) {
+        pressed = true;
+        form.SE10Click();
+      }
+      if (!pressed) host.duringMessages(watch);
+    };
+    host.duringMessages(watch);
+    host.expect("Confirme ?", kYes, 52);
+    form.SkinButton3Click();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(form.ListBox1.Items, (std::vector<std::string>{dir / "a", dir / "b"}));
+    EXPECT_EQ(form.La6.Caption, "");
+    EXPECT_TRUE(platform::fileExists(dir / "b"));
+    EXPECT_FALSE(form.BatchRunning());
+  }
 }
 
 }  // namespace
