@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/autorun_note.h"
 #include "desktop/desktop_entry.h"
 #include "desktop/desktop_env.h"
 #include "platform/fs.h"
@@ -352,6 +353,24 @@ TEST_F(ShellIntegrationTest, TheDesktopKnowsTheNewTypeOfVltFiles) {
 TEST_F(ShellIntegrationTest, ShortPathNameIsThePathWhenItExists) {
   EXPECT_EQ(TShellIntegration::ShortPathName(program), program);
   EXPECT_EQ(TShellIntegration::ShortPathName(dir / "nothing here"), "");
+}
+
+TEST(AutorunNote, ShowsItsSixLinesUntilItsButtonClosesIt) {
+  TForm2 note;
+  int shown = 0;
+  int closed = 0;
+  note.OnShowModal = [&] { ++shown; };
+  note.OnClose = [&] { ++closed; };
+  ASSERT_EQ(TForm2::Lines().size(), 6u);
+  EXPECT_EQ(TForm2::Lines()[4], "");
+  EXPECT_EQ(TForm2::Caption(), "D\xC3\xA9marrage automatique");
+  note.ShowModal();
+  EXPECT_TRUE(note.Visible());
+  note.Button1Click();
+  note.Button1Click();
+  EXPECT_FALSE(note.Visible());
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(closed, 1);
 }
 
 }  // namespace
