@@ -309,7 +309,7 @@ int TShellFileList::indexOfPath(const std::string& path) const {
   return -1;
 }
 
-void TShellFileList::openFolder(const ShellItemId& id) {
+void TShellFileList::openFolder(ShellItemId id) {
   try {
     browser_.setFolderId(id);
   } catch (const EShellError& e) {
@@ -421,6 +421,11 @@ TVerbResult TShellFileList::InvokeVerb(const std::string& verb) {
   return runVerb(verb, paths, folder);
 }
 
+void TShellFileList::pasteHere() {
+  browser_.MultiObjects.clear();
+  runVerb("paste", {}, Path());
+}
+
 TKeyAction TShellFileList::KeyDown(TShellKey key, bool ctrl, bool shift) {
   if (editing_) return TKeyAction::None;
   auto run = [this](const char* verb) {
@@ -437,7 +442,9 @@ TKeyAction TShellFileList::KeyDown(TShellKey key, bool ctrl, bool shift) {
     case TShellKey::C:
       return ctrl ? run("copy") : TKeyAction::None;
     case TShellKey::V:
-      return ctrl && !ReadOnly() ? run("paste") : TKeyAction::None;
+      if (!ctrl || ReadOnly()) return TKeyAction::None;
+      pasteHere();
+      return TKeyAction::Handled;
     case TShellKey::X:
       return ctrl && !ReadOnly() ? run("cut") : TKeyAction::None;
     case TShellKey::F2:

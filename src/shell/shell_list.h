@@ -144,7 +144,9 @@ class TShellFileList : public TShellControl {
   void fillDetails(TShellListItem& entry) const;
   void sortItems();
   void selectionChanged();
-  void openFolder(const ShellItemId& id);
+  // Takes a copy: the item it came from goes with the reload.
+  void openFolder(ShellItemId id);
+  void pasteHere();
   std::vector<std::string> selectedPaths() const;
   int indexOfPath(const std::string& path) const;
 

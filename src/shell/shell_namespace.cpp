@@ -240,9 +240,9 @@ ShellItem fromRecord(const std::string& folder, const std::string& name, const T
 }
 
 std::optional<ShellItem> readEntry(int dirFd, const std::string& folder, const std::string& name,
-                                   const Drives& drives, std::vector<dev_t>* noXattr) {
+                                   const Drives& drives) {
   TSearchRec rec;
-  if (!readSearchRec(dirFd, folder, name, rec, noXattr)) return std::nullopt;
+  if (!readSearchRec(dirFd, folder, name, rec)) return std::nullopt;
   struct stat st {};
   const bool isLink =
       ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
@@ -256,7 +256,7 @@ ShellItem driveItem(const std::string& point, const Drives& drives) {
     const std::string name = withoutSlash(point).substr(parent.size());
     const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-      auto described = readEntry(fd, parent, name, drives, nullptr);
+      auto described = readEntry(fd, parent, name, drives);
       ::close(fd);
       if (described) item = *described;
     }
@@ -288,7 +288,7 @@ std::optional<ShellItem> describeFileSystem(const std::string& rawPath, const Dr
   const std::string name = path.substr(folder.size());
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  auto item = readEntry(fd, folder, name, drives, nullptr);
+  auto item = readEntry(fd, folder, name, drives);
   ::close(fd);
   return item;
 }
@@ -446,11 +446,10 @@ std::vector<ShellItem> enumerate(const ShellItemId& folder) {
   const std::string path = withSlash(folder.path);
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) throw EShellError("Cannot Find Folder: " + path);
-  std::vector<dev_t> noXattr;
   while (dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (auto item = readEntry(::dirfd(dir), path, name, drives, &noXattr)) {
+    if (auto item = readEntry(::dirfd(dir), path, name, drives)) {
       items.push_back(std::move(*item));
     }
   }

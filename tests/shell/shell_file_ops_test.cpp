@@ -54,7 +54,7 @@ TEST_F(TrashTest, SameNameTwiceAndWholeFolders) {
   EXPECT_NE(second.filesPath, trash() + "files/same.txt");
   EXPECT_TRUE(fs::exists(second.infoPath));
 
-  makeTree(work.path(), {"tree/sub/deep.txt"});
+  makeEntries(work.path(), {"tree/sub/deep.txt"});
   shell::TrashEntry folder;
   ASSERT_TRUE(shell::moveToTrash(work / "tree/", &folder));
   EXPECT_EQ(readFile(folder.filesPath + "/sub/deep.txt"), "x");
@@ -103,8 +103,8 @@ TEST(Clipboard, CopyAndCutTravelInTheFileManagerFormats) {
 
 TEST(FileOps, CopiesGetFreeNamesAndFoldersCopyWhole) {
   TempDir dir;
-  makeTree(dir.path(),
-           {"src/notes.txt", "src/sub/inner.txt", "dst/notes.txt", "dst/notes (copy).txt"});
+  makeEntries(dir.path(),
+              {"src/notes.txt", "src/sub/inner.txt", "dst/notes.txt", "dst/notes (copy).txt"});
   ::chmod((dir / "src/notes.txt").c_str(), 0640);
   std::string target;
   ASSERT_TRUE(shell::copyInto(dir / "src/notes.txt", dir / "dst/", &target, nullptr));
@@ -125,7 +125,7 @@ TEST(FileOps, CopiesGetFreeNamesAndFoldersCopyWhole) {
 
 TEST(FileOps, MovesAndRenamesNeverReplace) {
   TempDir dir;
-  makeTree(dir.path(), {"a/file.txt", "b/file.txt", "a/other.txt"});
+  makeEntries(dir.path(), {"a/file.txt", "b/file.txt", "a/other.txt"});
   writeFile(dir / "b/file.txt", "keep me");
   std::string error;
   EXPECT_FALSE(shell::moveInto(dir / "a/file.txt", dir / "b/", nullptr, &error));

@@ -122,7 +122,7 @@ TEST(ParseDisplayName, ChainsFromTheDesktopThroughComputer) {
 
 TEST(Enumerate, DescribesEntriesWithTheirAttributes) {
   TempDir dir;
-  makeTree(dir.path(), {"folder/inner/", "empty/", ".hidden", "Notes", "data.vlt"});
+  makeEntries(dir.path(), {"folder/inner/", "empty/", ".hidden", "Notes", "data.vlt"});
   writeFile(dir / "big.bin", std::string(3000, 'b'));
   std::filesystem::create_directory_symlink(dir / "folder", dir / "link");
   ::chmod((dir / "Notes").c_str(), 0444);
@@ -159,7 +159,7 @@ TEST(Enumerate, DescribesEntriesWithTheirAttributes) {
 
 TEST(Enumerate, DesktopAndComputerOfAPrivateHome) {
   PrivateHome home;
-  makeTree(home.home + "/", {"Desktop/on-desktop.txt", ".local/share/Trash/files/"});
+  makeEntries(home.home + "/", {"Desktop/on-desktop.txt", ".local/share/Trash/files/"});
   const auto desktop = shell::enumerate({ItemKind::Desktop, ""});
   std::vector<std::string> names;
   for (const auto& item : desktop) names.push_back(item.displayName);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -15,7 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "shell/shell_clipboard.h"
 #include "shell/shell_launcher.h"
+#include "shell/shell_link.h"
+#include "shell/shell_list.h"
+#include "shell/shell_tree.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -89,7 +94,7 @@ class PrivateHome {
 };
 
 // Creates folders (names ending in "/") and files under `root`.
-inline void makeTree(const std::string& root, const std::vector<std::string>& entries) {
+inline void makeEntries(const std::string& root, const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) {
     if (!entry.empty() && entry.back() == '/') {
       std::filesystem::create_directories(root + entry);
@@ -99,5 +104,74 @@ inline void makeTree(const std::string& root, const std::vector<std::string>& en
     }
   }
 }
+
+}  // namespace vaultine::test
+
+namespace vaultine::test {
+
+// A tree and a list on one link, in a private home, with a folder to work
+// in, a memory clipboard, a recording launcher, and their reports.
+class ShellViewsTest : public ::testing::Test {
+ protected:
+  struct Operation {
+    int code;
+    std::vector<std::string> files;
+    std::string destination;
+    bool operator==(const Operation&) const = default;
+  };
+
+  ShellViewsTest() { std::filesystem::create_directories(work); }
+
+  template <typename Control>
+  Control& attach(std::unique_ptr<Control>& control) {
+    control = std::make_unique<Control>(host);
+    control->setShellLink(&link);
+    control->setClipboard(&clipboard);
+    control->setLauncher(&launcher);
+    control->OnOperation = [this](shell::TShellControl&, int code,
+                                  const std::vector<std::string>& files,
+                                  const std::string& destination) {
+      operations.push_back({code, files, destination});
+    };
+    return *control;
+  }
+  shell::TShellFolderTree& makeTree() { return attach(tree); }
+  shell::TShellFileList& makeList() { return attach(list); }
+
+  // Captions of the list, in order.
+  std::vector<std::string> captions() const {
+    std::vector<std::string> out;
+    for (const auto& item : list->Items()) out.push_back(item.caption);
+    return out;
+  }
+  bool shows(const std::string& caption) const {
+    const auto all = captions();
+    return std::find(all.begin(), all.end(), caption) != all.end();
+  }
+  int indexOf(const std::string& caption) const {
+    for (int i = 0; i < list->Count(); ++i) {
+      if (list->Items()[static_cast<std::size_t>(i)].caption == caption) return i;
+    }
+    ADD_FAILURE() << "no item " << caption;
+    return -1;
+  }
+  shell::TShellTreeNode* child(shell::TShellTreeNode& node, const std::string& text) {
+    tree->Expand(node);
+    for (auto& c : node.children) {
+      if (c->Text() == text) return c.get();
+    }
+    return nullptr;
+  }
+
+  PrivateHome home;
+  std::string work = home.dir.path() + "work/";
+  ScriptedHost host;
+  shell::TMemoryClipboard clipboard;
+  RecordingLauncher launcher;
+  shell::TShellViewLink link;
+  std::vector<Operation> operations;
+  std::unique_ptr<shell::TShellFolderTree> tree;
+  std::unique_ptr<shell::TShellFileList> list;
+};
 
 }  // namespace vaultine::test
