@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
@@ -43,18 +42,12 @@ int64_t daysFromCivil(int64_t year, unsigned month, unsigned day) {
   return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
 }
 
-std::optional<int> readDosAttributes(const std::string& path, dev_t device,
-                                     std::vector<dev_t>* noXattrDevices) {
-  if (noXattrDevices != nullptr &&
-      std::find(noXattrDevices->begin(), noXattrDevices->end(), device) != noXattrDevices->end()) {
-    return std::nullopt;
-  }
+constexpr int kDosBits = fa::kHidden | fa::kSystem | fa::kArchive;
+
+std::optional<int> readDosAttributes(const std::string& path) {
   char buffer[256];
   const ssize_t got = ::getxattr(path.c_str(), kDosAttribName, buffer, sizeof buffer);
-  if (got < 0) {
-    if (errno == ENOTSUP && noXattrDevices != nullptr) noXattrDevices->push_back(device);
-    return std::nullopt;
-  }
+  if (got < 0) return std::nullopt;
   return parseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(got)));
 }
 
@@ -96,18 +89,32 @@ std::optional<int> parseDosAttrib(std::string_view value) {
   return static_cast<int>(littleEndian(value, attribAt, 4) & 0xFFFF);
 }
 
-bool readSearchRec(int dirFd, const std::string& folder, const std::string& name, TSearchRec& rec,
-                   std::vector<dev_t>* noXattrDevices) {
-  struct statx st {};
-  const unsigned wanted = STATX_BASIC_STATS | STATX_BTIME;
-  bool resolved = true;
-  if (::statx(dirFd, name.c_str(), AT_NO_AUTOMOUNT, wanted, &st) != 0) {
-    // A link whose target is missing is still an entry of its own.
-    if (::statx(dirFd, name.c_str(), AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, wanted, &st) != 0) {
-      return false;
+EntryAttributes EntryAttributes::pending(int bitsWithoutDosAttrib, std::string path) {
+  EntryAttributes attributes(bitsWithoutDosAttrib);
+  attributes.path_ = std::move(path);
+  return attributes;
+}
+
+int EntryAttributes::fixedBits() const { return settled() ? bits_ : bits_ & ~fa::kArchive; }
+
+int EntryAttributes::value() const {
+  if (!path_.empty()) {
+    if (const std::optional<int> dos = readDosAttributes(path_)) {
+      bits_ = (bits_ & ~fa::kArchive) | (*dos & kDosBits);
     }
-    resolved = false;
+    path_.clear();
+    path_.shrink_to_fit();
   }
+  return bits_;
+}
+
+int operator&(const EntryAttributes& attributes, int mask) {
+  if ((mask & kDosBits) == 0) return attributes.bits_ & mask;
+  return attributes.value() & mask;
+}
+
+void fillSearchRec(const struct statx& st, bool resolved, const std::string& folder,
+                   const std::string& name, TSearchRec& rec) {
   const mode_t mode = st.stx_mode;
   rec.name = name;
   rec.findData.mode = mode;
@@ -123,17 +130,25 @@ bool readSearchRec(int dirFd, const std::string& folder, const std::string& name
   if (!S_ISLNK(mode) && (mode & S_IWUSR) == 0) attr |= fa::kReadOnly;
   if (!name.empty() && name.front() == '.') attr |= fa::kHidden;
   if (!S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode)) attr |= fa::kSystem;
-  std::optional<int> dos;
-  if (resolved && (S_ISREG(mode) || S_ISDIR(mode))) {
-    dos = readDosAttributes(folder + name, makedev(st.stx_dev_major, st.stx_dev_minor),
-                            noXattrDevices);
+  if (S_ISREG(mode)) attr |= fa::kArchive;
+  // Only files and folders can carry the extended attribute.
+  rec.attr = resolved && (S_ISREG(mode) || S_ISDIR(mode))
+                 ? EntryAttributes::pending(attr, folder + name)
+                 : EntryAttributes(attr);
+}
+
+bool readSearchRec(int dirFd, const std::string& folder, const std::string& name, TSearchRec& rec) {
+  struct statx st {};
+  const unsigned wanted = STATX_BASIC_STATS | STATX_BTIME;
+  bool resolved = true;
+  if (::statx(dirFd, name.c_str(), AT_NO_AUTOMOUNT, wanted, &st) != 0) {
+    // A link whose target is missing is still an entry of its own.
+    if (::statx(dirFd, name.c_str(), AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, wanted, &st) != 0) {
+      return false;
+    }
+    resolved = false;
   }
-  if (dos) {
-    attr |= *dos & (fa::kHidden | fa::kSystem | fa::kArchive);
-  } else if (S_ISREG(mode)) {
-    attr |= fa::kArchive;
-  }
-  rec.attr = attr;
+  fillSearchRec(st, resolved, folder, name, rec);
   return true;
 }
 

@@ -7,9 +7,12 @@
 // hidden from a leading ".", system for anything that is not a regular file,
 // folder or link, archive for a regular file. A "user.DOSATTRIB" extended
 // attribute (as Samba and Wine keep it) overrides archive and adds hidden
-// and system.
+// and system. That attribute is read only when one of those three bits is
+// asked for, because reading it costs as much as listing the entry.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -17,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vaultine::shell {
 
@@ -39,21 +41,50 @@ struct TFindData {
   mode_t mode = 0;
 };
 
+// The attribute bits of an entry, used like an int ("attr & fa::kDirectory").
+// Asking for hidden, system or archive reads "user.DOSATTRIB" once, when the
+// entry may carry it; the other bits never need it. A record is read by one
+// thread at a time (the first read fills a cache).
+class EntryAttributes {
+ public:
+  EntryAttributes() = default;
+  // Bits that are known as they stand.
+  EntryAttributes(int bits) : bits_(bits) {}  // NOLINT: used as an int
+  // Bits of an entry without "user.DOSATTRIB", which may yet be found at `path`.
+  static EntryAttributes pending(int bitsWithoutDosAttrib, std::string path);
+
+  int value() const;
+  operator int() const { return value(); }  // NOLINT: used as an int
+  friend int operator&(const EntryAttributes& attributes, int mask);
+
+  // True when value() reads nothing.
+  bool settled() const { return path_.empty(); }
+  // The bits "user.DOSATTRIB" cannot take away (it may add hidden, system
+  // and archive, and decides archive).
+  int fixedBits() const;
+
+ private:
+  mutable int bits_ = 0;
+  mutable std::string path_;
+};
+
 struct TSearchRec {
   std::string name;  // without folder
   // Bytes, saturated at 2^31 - 1 for larger files; findData.fileSize is exact.
   int32_t size = 0;
-  int attr = 0;
+  EntryAttributes attr;
   TFindData findData;
 };
 
 // Reads the entry `name` of the folder open as `dirFd`, whose path is
 // `folder` (ending in "/"). A symbolic link is described by its target, or
 // as a link when the target is missing. False when the entry is gone.
-// `noXattrDevices` (may be null) collects the file systems that keep no
-// extended attributes, so that later entries on them skip the look-up.
-bool readSearchRec(int dirFd, const std::string& folder, const std::string& name, TSearchRec& rec,
-                   std::vector<dev_t>* noXattrDevices = nullptr);
+bool readSearchRec(int dirFd, const std::string& folder, const std::string& name, TSearchRec& rec);
+
+// Fills `rec` from what statx told about the entry; `resolved` is false for
+// a link whose target is missing (described by the link itself).
+void fillSearchRec(const struct statx& st, bool resolved, const std::string& folder,
+                   const std::string& name, TSearchRec& rec);
 
 // The attribute bits stored in a "user.DOSATTRIB" value: the "0x20" text
 // form or the binary form with a version header. Empty when unreadable.

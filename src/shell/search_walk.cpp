@@ -20,6 +20,7 @@ namespace vaultine::shell {
 namespace {
 
 constexpr std::size_t kContentBlock = 4096;
+constexpr std::size_t kStatBatch = 256;
 constexpr uint8_t kDirectoryMember = 1u << 4;  // ffDirectory
 
 // An open folder listing, closed with the object.
@@ -177,21 +178,41 @@ void SearchWalk::traverse(const std::string& folder, const std::string& mask) {
   const std::string folderText = eventFolder(folder);
   if (!sink_.newFolder(folderText)) return;
 
-  // File pass: the entries that match the mask.
+  // File pass: the entries that match the mask, looked up in batches of
+  // names taken from the listing.
   if (stopping()) return;
   {
     Listing listing(folder);
     if (listing.isOpen()) {
+      std::vector<std::string> names;
+      std::vector<struct statx> stats;
+      std::vector<int> results;
       TSearchRec entry;
-      while (const dirent* item = listing.next()) {
-        const std::string_view name(item->d_name);
-        // "." and ".." and every name starting with a period are skipped.
-        if (name.front() != '.' && matchesListingMask(name, mask) &&
-            readSearchRec(listing.fd(), folder, std::string(name), entry, &noXattrDevices_) &&
-            accepts(folder, entry)) {
-          sink_.found(folderText, entry);
+      bool more = true;
+      while (more) {
+        names.clear();
+        while (names.size() < kStatBatch) {
+          const dirent* item = listing.next();
+          if (item == nullptr) {
+            more = false;
+            break;
+          }
+          const std::string_view name(item->d_name);
+          // "." and ".." and every name starting with a period are skipped.
+          if (name.front() != '.' && matchesListingMask(name, mask)) names.emplace_back(name);
         }
-        if (stopping()) return;
+        stats_.run(listing.fd(), names, stats, results);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+          bool present = true;
+          if (results[k] == 0) {
+            fillSearchRec(stats[k], true, folder, names[k], entry);
+          } else {
+            // A link to nowhere, or an entry removed since it was listed.
+            present = readSearchRec(listing.fd(), folder, names[k], entry);
+          }
+          if (present && accepts(folder, entry)) sink_.found(folderText, entry);
+          if (stopping()) return;
+        }
       }
     }
   }
@@ -218,14 +239,30 @@ void SearchWalk::traverse(const std::string& folder, const std::string& mask) {
   }
 }
 
+bool SearchWalk::passesAttributes(const EntryAttributes& attributes) const {
+  const auto passes = [this](int bits) {
+    const uint8_t members = attributeMembers(bits);
+    if (snapshot_.exactAttribute) return members == snapshot_.attributes;
+    return members == 0 || (members & snapshot_.attributes) != 0;
+  };
+  if (attributes.settled()) return passes(attributes.value());
+  // "user.DOSATTRIB" may add hidden, system and archive (or take archive
+  // away). Reading it is worth its cost only when the answer depends on it.
+  const int fixed = attributes.fixedBits();
+  bool somePass = false;
+  bool someFail = false;
+  for (int extra = 0; extra < 8; ++extra) {
+    const int bits = fixed | ((extra & 1) ? fa::kHidden : 0) | ((extra & 2) ? fa::kSystem : 0) |
+                     ((extra & 4) ? fa::kArchive : 0);
+    (passes(bits) ? somePass : someFail) = true;
+  }
+  if (somePass != someFail) return somePass;
+  return passes(attributes.value());
+}
+
 bool SearchWalk::accepts(const std::string& folder, const TSearchRec& entry) const {
   const SearchSnapshot& s = snapshot_;
-  const uint8_t members = attributeMembers(entry.attr);
-  if (s.exactAttribute) {
-    if (members != s.attributes) return false;
-  } else if (members != 0 && (members & s.attributes) == 0) {
-    return false;
-  }
+  if (!passesAttributes(entry.attr)) return false;
 
   const bool directory = (entry.attr & fa::kDirectory) != 0;
   // The full size is compared, so files of 2 GiB and more are not misjudged

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/search_rec.h"
+#include "shell/stat_batch.h"
 
 namespace vaultine::shell {
 
@@ -53,13 +54,14 @@ class SearchWalk {
  private:
   void traverse(const std::string& folder, const std::string& mask);
   bool accepts(const std::string& folder, const TSearchRec& entry) const;
+  bool passesAttributes(const EntryAttributes& attributes) const;
   bool stopping() const { return stopping_.load(); }
 
   const SearchSnapshot& snapshot_;
   const std::atomic<bool>& stopping_;
   SearchSink& sink_;
   std::string containing_;  // letters folded when the case is ignored
-  std::vector<dev_t> noXattrDevices_;
+  StatBatch stats_;
 };
 
 // The folder text handed to the events: "/data/" becomes "/data", "/" stays.

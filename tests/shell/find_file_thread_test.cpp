@@ -142,14 +142,20 @@ TEST_F(ThreadedFind, DestructionStopsTheWorkerAndRaisesNothing) {
   EXPECT_EQ(events, 0);
 }
 
-// Nice values of this process's threads, from /proc.
+// Nice values of this process's threads, from /proc (the kernel's io_uring
+// workers, which keep the value they started with, left out).
 std::vector<int> threadNiceValues() {
   std::vector<int> values;
   DIR* tasks = ::opendir("/proc/self/task");
   if (tasks == nullptr) return values;
   while (const dirent* task = ::readdir(tasks)) {
     if (task->d_name[0] == '.') continue;
-    std::ifstream in(std::string("/proc/self/task/") + task->d_name + "/stat");
+    const std::string taskFolder = std::string("/proc/self/task/") + task->d_name;
+    std::ifstream comm(taskFolder + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("iou-", 0) == 0) continue;
+    std::ifstream in(taskFolder + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string field;
