@@ -1,0 +1,99 @@
+// The real tree and list behind the main window: the adapters' contract
+// (what the main window calls and the events it gets) and a main window
+// that browses real folders with them.
+#include "app/shell_views_adapter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/form1.h"
+#include "shell_view_fixture.h"
+
+namespace vaultine::test {
+namespace {
+
+class AdapterTest : public ::testing::Test {
+ protected:
+  AdapterTest() { makeEntries(work, {"sub/inner.txt", "one.txt", "two.doc", "NODOT"}); }
+  PrivateHome home;
+  std::string work = home.dir.path() + "work/";
+  ScriptedHost host;
+};
+
+TEST_F(AdapterTest, StartsOnComputerAndFollowsTheTree) {
+  app::Collaborators parts = app::shellCollaborators(host);
+  app::ShellFolderTree& tree = *parts.tree;
+  app::ShellFileList& list = *parts.list;
+  EXPECT_EQ(tree.SelectedFolder(), "");
+  EXPECT_EQ(list.Path(), "");
+  EXPECT_EQ(list.ViewStyle(), app::TViewStyle::Icons);
+
+  int treeChanges = 0, selections = 0;
+  tree.OnChange = [&] { ++treeChanges; };
+  list.OnSelectItem = [&] { ++selections; };
+  tree.setSelectedFolder(work);
+  EXPECT_EQ(treeChanges, 1);
+  EXPECT_EQ(list.Path(), work) << "the link moved the list";
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"sub", "one.txt", "two.doc"}))
+      << "the main window's filter is *.*";
+
+  list.selectItem(2);
+  list.selectItem(0);
+  EXPECT_EQ(selections, 2);
+  EXPECT_EQ(list.SelectedNames(), (std::vector<std::string>{"sub", "two.doc"}));
+  list.SelectAllItems();
+  EXPECT_EQ(list.SelectedNames().size(), 3u);
+  EXPECT_EQ(host.focused.back(), "ShellList1");
+  list.Reload();
+  EXPECT_TRUE(list.SelectedNames().empty());
+
+  list.setViewStyle(app::TViewStyle::Report);
+  EXPECT_EQ(list.ViewStyle(), app::TViewStyle::Report);
+  list.setViewStyle(app::TViewStyle::List);
+  EXPECT_EQ(list.ViewStyle(), app::TViewStyle::List);
+
+  list.setPath(work + "sub");
+  EXPECT_EQ(tree.SelectedFolder(), work + "sub/");
+  EXPECT_EQ(treeChanges, 2);
+  tree.SelectParent();
+  EXPECT_EQ(list.Path(), work);
+
+  // A folder the list cannot show is reported, and the list stays.
+  host.expect("Cannot Find Folder: " + work + "gone", platform::answer::kOk,
+              platform::mb::kErrorOk);
+  list.setPath(work + "gone");
+  EXPECT_EQ(list.Path(), work);
+
+  std::filesystem::create_directory(work + "later");
+  tree.Refresh();
+  tree.setSelectedFolder(work + "later");
+  EXPECT_EQ(tree.SelectedFolder(), work + "later/");
+}
+
+TEST_F(AdapterTest, MainWindowBrowsesRealFolders) {
+  app::ProgramState program;
+  app::TForm1Options options;
+  options.programFile = "/opt/vaultine/bin/vaultine";
+  app::TForm1 form(host, program, app::shellCollaborators(host), options);
+  form.FormShow();
+  form.FormActivate();
+  host.advance(100);
+  EXPECT_EQ(form.ShellTree1().SelectedFolder(), "/");
+
+  form.ShellTree1().setSelectedFolder(work);
+  EXPECT_EQ(form.ShellList1().Path(), work);
+  EXPECT_EQ(form.Label2.Caption, "3 files int he selected directory");
+  form.ShellList1().selectItem(1);
+  EXPECT_EQ(form.Label3.Caption, "1 selected file or directory");
+
+  form.ShellTree1().setSelectedFolder(work + "sub");
+  EXPECT_EQ(form.Label2.Caption, "1 file in the selected directory");
+  form.SkinSpeedButton8Click();  // parent folder
+  EXPECT_EQ(form.ShellList1().Path(), work);
+  form.SkinSpeedButton9Click();  // back
+  EXPECT_EQ(form.ShellList1().Path(), work + "sub/");
+}
+
+}  // namespace
+}  // namespace vaultine::test
