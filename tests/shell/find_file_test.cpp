@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -288,6 +289,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, AttributeFilter,
                              AttributeCase{{ffDirectory}, true, {"~/dir"}},
                              // Exact and empty: only what carries no attribute.
                              AttributeCase{{}, true, {"~/none"}}));
+
+TEST_F(FindFile, DosAttribDecidesTheArchiveAttribute) {
+  make({"plain.txt", "cleared.txt", "marked/"});
+  auto setDos = [&](const std::string& name, const std::string& value) {
+    return ::setxattr((dir / name).c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) == 0;
+  };
+  if (!setDos("cleared.txt", "0x0") || !setDos("marked", "0x30")) {
+    GTEST_SKIP() << "no user extended attributes here";
+  }
+  find.setSubfolders(false);
+  // A folder with the archive attribute is reported by the default filter.
+  find.Execute();
+  EXPECT_EQ(found(), (Names{"~/cleared.txt", "~/marked", "~/plain.txt"}));
+
+  // Only what still carries the archive attribute.
+  log.clear();
+  std::vector<int> bits;
+  find.OnFound = [&](TFindFile&, const std::string&, const TSearchRec& info) {
+    log.push_back("found ~/" + info.name);
+    bits.push_back(info.attr);
+  };
+  find.setAttributes({ffArchive});
+  find.setExactAttribute(true);
+  find.Execute();
+  EXPECT_EQ(found(), (Names{"~/plain.txt"}));
+  EXPECT_EQ(bits, (std::vector<int>{fa::kArchive}));
+}
 
 TEST_F(FindFile, ExclusionMasksRejectEntriesButFoldersAreStillEntered) {
   make({"keep.txt", "x.TMP", "skip/a.txt", "skip/deep/b.txt", "other/c.txt"});
