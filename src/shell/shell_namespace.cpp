@@ -401,7 +401,7 @@ std::optional<ShellItem> describe(const ShellItemId& id) {
   return describePath(id.path);
 }
 
-std::vector<ShellItem> enumerate(const ShellItemId& folder) {
+std::vector<ShellItem> enumerate(const ShellItemId& folder, bool probeSubfolders) {
   const Drives drives = readDrives();
   std::vector<ShellItem> items;
   switch (folder.kind) {
@@ -419,7 +419,9 @@ std::vector<ShellItem> enumerate(const ShellItemId& folder) {
       const std::string desktop = specialFolderPath(SF_DESKTOPDIRECTORY);
       if (!desktop.empty() && desktop != withSlash(homeFolder())) {
         try {
-          for (ShellItem& item : enumerate({ItemKind::Folder, desktop})) items.push_back(item);
+          for (ShellItem& item : enumerate({ItemKind::Folder, desktop}, probeSubfolders)) {
+            items.push_back(item);
+          }
         } catch (const EShellError&) {
           // An unreadable desktop folder only leaves its entries out.
         }
@@ -455,7 +457,7 @@ std::vector<ShellItem> enumerate(const ShellItemId& folder) {
   }
   ::closedir(dir);
   for (ShellItem& item : items) {
-    if (item.folder && item.id.kind == ItemKind::Folder) {
+    if (probeSubfolders && item.folder && item.id.kind == ItemKind::Folder) {
       item.hasSubfolders = hasSubfolder(item.id.path);
     }
   }

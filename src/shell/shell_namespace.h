@@ -132,9 +132,11 @@ std::optional<ShellItem> describePath(const std::string& path);
 std::optional<ShellItem> describe(const ShellItemId& id);
 
 // Enumerates a folder item: every child, folders and files, hidden ones
-// included, in the platform's order. Throws EShellError when the folder
+// included, in the platform's order. With `probeSubfolders` each folder is
+// looked into to set hasSubfolders (the tree's expand buttons); otherwise
+// it stays false for ordinary folders. Throws EShellError when the folder
 // cannot be read.
-std::vector<ShellItem> enumerate(const ShellItemId& folder);
+std::vector<ShellItem> enumerate(const ShellItemId& folder, bool probeSubfolders = false);
 
 // The chain of identifiers from the Desktop down to an absolute path
 // (Desktop, Computer, the drive that holds it, then each folder). Empty when

@@ -118,7 +118,7 @@ void TShellFolderTree::enumerateNode(TShellTreeNode& node) {
   node.children.clear();
   std::vector<ShellItem> items;
   try {
-    items = enumerate(node.item.id);
+    items = enumerate(node.item.id, true);
   } catch (const EShellError&) {
     // An unreadable folder simply has no children.
   }
@@ -241,7 +241,7 @@ void TShellFolderTree::refreshBranchImpl(TShellTreeNode& node) {
   if (!node.enumerated) return;
   std::vector<ShellItem> items;
   try {
-    items = enumerate(node.item.id);
+    items = enumerate(node.item.id, true);
   } catch (const EShellError&) {
     // The folder is gone: so are its children.
   }

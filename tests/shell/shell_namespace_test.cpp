@@ -127,7 +127,7 @@ TEST(Enumerate, DescribesEntriesWithTheirAttributes) {
   std::filesystem::create_directory_symlink(dir / "folder", dir / "link");
   ::chmod((dir / "Notes").c_str(), 0444);
 
-  auto items = shell::enumerate({ItemKind::Folder, dir.path()});
+  auto items = shell::enumerate({ItemKind::Folder, dir.path()}, true);
   auto find = [&](const std::string& name) {
     auto it = std::find_if(items.begin(), items.end(),
                            [&](const ShellItem& i) { return i.name == name; });
@@ -154,6 +154,9 @@ TEST(Enumerate, DescribesEntriesWithTheirAttributes) {
   EXPECT_TRUE(link.folder && link.link);
   EXPECT_EQ(link.typeName, "Link to Folder");
 
+  for (const ShellItem& item : shell::enumerate({ItemKind::Folder, dir.path()})) {
+    EXPECT_FALSE(item.hasSubfolders) << item.name << ": only looked into when asked";
+  }
   EXPECT_THROW(shell::enumerate({ItemKind::Folder, dir / "missing/"}), shell::EShellError);
 }
 
