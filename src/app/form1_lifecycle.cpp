@@ -104,6 +104,7 @@ void TForm1::FormActivate() {
   guarded([&] {
     program_.FoundFiles = std::make_unique<batch::TFoundFiles>();
     parts_.list->setPath(parts_.tree->SelectedFolder());
+    showFolderStatus();  // the status must describe the folder now shown
     if (!HistoryNavigating) {
       KvListBox4.Items.push_back(parts_.tree->SelectedFolder());
       KvListBox4.ItemIndex = static_cast<int>(KvListBox4.Items.size()) - 1;

@@ -19,6 +19,9 @@
 #include <QTreeWidget>
 
 #include "app/minimal_collaborators.h"
+#include "app/shell_registration_adapter.h"
+#include "app/shell_views_adapter.h"
+#include "desktop/autorun_note.h"
 #include "gui/qt_collaborators.h"
 
 namespace vaultine::gui {
@@ -53,12 +56,18 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
   buildWidgets();
   host_.setMainWidget(this);
 
-  app::Collaborators parts = app::minimalCollaborators();
+  app::Collaborators parts = app::shellCollaborators(host_);
   auto tray = std::make_unique<QtTray>(host_, this);
   QtTray* trayPtr = tray.get();
   parts.tray = std::move(tray);
   parts.about = std::make_unique<QtAbout>(this);
   parts.tips = std::make_unique<QtTips>(this);
+  auto shell = std::make_unique<app::ShellRegistrationAdapter>(program, programFile);
+  auto& integration = shell->integration();
+  integration.MainWindowVisible = [this] { return isVisible(); };
+  integration.ShowAutorunNote = [this] { showAutorunNote(this); };
+  parts.shell = std::move(shell);
+  parts.help = std::make_unique<app::HelpCommandsAdapter>(host_, programFile);
 
   app::TForm1Options options;
   options.commandLine = std::move(commandLine);

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "desktop/autorun_note.h"
+
 namespace vaultine::gui {
 
 QtTray::QtTray(platform::Host& host, QMainWindow* window) : host_(host), window_(window) {
@@ -110,6 +112,12 @@ void showTextDialog(QWidget* parent, const QString& title, const QString& text) 
 }
 
 }  // namespace
+
+void showAutorunNote(QWidget* parent) {
+  QString text;
+  for (const auto& line : desktop::TForm2::Lines()) text += QString::fromStdString(line) + "\n";
+  showTextDialog(parent, QString::fromStdString(desktop::TForm2::Caption()), text.trimmed());
+}
 
 void QtAbout::ShowModal() {
   showTextDialog(parent_, "About",

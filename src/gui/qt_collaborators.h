@@ -54,4 +54,8 @@ class QtTips : public app::TipsCommand {
   QPointer<QWidget> parent_;
 };
 
+// TForm2, the note shown when the program could not register its start at
+// log-on for every user.
+void showAutorunNote(QWidget* parent);
+
 }  // namespace vaultine::gui

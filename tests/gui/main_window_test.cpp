@@ -113,7 +113,10 @@ class MainWindowTest : public QObject {
  private slots:
   void init() {
     dir_ = std::make_unique<TempDir>();
+    // The program registers itself with the desktop: keep that in the test folder.
+    qputenv("HOME", QByteArray::fromStdString(dir_->path() + "home"));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(*dir_ / "config"));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(*dir_ / "data"));
     write(*dir_ / "config/vaultine/winkvvaultine9200pro.ini", "[Ass]\nAss=0\n");
     host_ = std::make_unique<vaultine::gui::QtHost>();
     program_ = std::make_unique<vaultine::batch::ProgramState>();
