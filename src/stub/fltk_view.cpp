@@ -1,0 +1,436 @@
+// FLTK windows of the self-decrypting program and the host that binds them
+// to the main window model. Message boxes are FLTK's own dialogs; every text
+// goes through "%s" so that file names are never read as formats.
+#include "stub/fltk_view.h"
+
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/fs.h"
+#include "platform/paths.h"
+#include "stub/captions.h"
+#include "stub/stub_form.h"
+
+// FLTK comes last: its X11 headers define macros (None, Status, ...) that
+// would clash with names in the headers above.
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Secret_Input.H>
+#include <FL/Fl_Tree.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+
+extern char** environ;
+
+namespace vaultine::stub {
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 470;
+
+// A label that paints a scrambled caption plain; a link when it has a callback.
+class CryptLabelBox : public Fl_Box {
+ public:
+  CryptLabelBox(int x, int y, int w, int h, const crypto::TCryptLabel& label)
+      : Fl_Box(x, y, w, h), text_(label.paintedText()) {
+    copy_label(text_.c_str());
+    align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  }
+  void makeLink() {
+    labelcolor(FL_BLUE);
+    link_ = true;
+  }
+  int handle(int event) override {
+    if (link_ && event == FL_PUSH) return 1;
+    if (link_ && event == FL_RELEASE && Fl::event_inside(this)) {
+      do_callback();
+      return 1;
+    }
+    if (link_ && (event == FL_ENTER || event == FL_LEAVE)) {
+      if (window()) window()->cursor(event == FL_ENTER ? FL_CURSOR_HAND : FL_CURSOR_DEFAULT);
+      return 1;
+    }
+    return Fl_Box::handle(event);
+  }
+  void draw() override {
+    Fl_Box::draw();
+    if (!link_) return;
+    fl_font(labelfont(), labelsize());
+    int w = 0;
+    int h = 0;
+    fl_measure(text_.c_str(), w, h, 0);
+    fl_color(labelcolor());
+    const int base = y() + (this->h() + fl_height()) / 2 - fl_descent() + 1;
+    fl_line(x() + 3, base, x() + 3 + w, base);
+  }
+
+ private:
+  std::string text_;
+  bool link_ = false;
+};
+
+// Runs a window modally until it is hidden.
+void runModal(Fl_Window& window) {
+  window.set_modal();
+  window.show();
+  while (window.shown()) Fl::wait();
+}
+
+// The small windows: a message, an optional detail text, the link label and
+// a Close button.
+void showSmallWindow(const char* title, const std::string& message, const std::string& detail,
+                     StubHost& host) {
+  const int detailHeight = detail.empty() ? 0 : 140;
+  Fl_Double_Window window(380, 150 + detailHeight, title);
+  Fl_Box text(15, 15, 350, 50);
+  text.copy_label(message.c_str());
+  text.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  std::unique_ptr<Fl_Box> details;
+  if (!detail.empty()) {
+    details = std::make_unique<Fl_Box>(15, 70, 350, detailHeight - 10);
+    details->box(FL_DOWN_BOX);
+    details->labelsize(12);
+    details->copy_label(detail.c_str());
+    details->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+  }
+  crypto::TCryptLabel linkLabel;
+  kLinkText.loadInto(linkLabel);
+  CryptLabelBox link(15, 75 + detailHeight, 200, 20, linkLabel);
+  link.makeLink();
+  link.callback(
+      [](Fl_Widget*, void* data) {
+        static_cast<StubHost*>(data)->openWebAddress(kWebAddress.plain());
+      },
+      &host);
+  Fl_Return_Button close(270, 110 + detailHeight, 95, 28, "Close");
+  close.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
+  window.end();
+  runModal(window);
+}
+
+class FltkHost;
+
+// The main window and its controls.
+struct MainWindow {
+  std::unique_ptr<Fl_Double_Window> window;
+  Fl_Box* brand = nullptr;
+  Fl_Tree* tree = nullptr;
+  Fl_Secret_Input* password = nullptr;
+  Fl_Box* summary = nullptr;
+  Fl_Progress* progress = nullptr;
+  Fl_Box* progressText = nullptr;
+  Fl_Button* decrypt = nullptr;
+  Fl_Button* about = nullptr;
+  Fl_Button* close = nullptr;
+  // Full folder paths of the tree items, kept alive for their user data.
+  std::deque<std::string> paths;
+};
+
+class FltkHost : public StubHost {
+ public:
+  int messageBox(const std::string& text, const std::string& caption, int flags) override {
+    fl_message_title(caption.c_str());
+    switch (flags) {
+      case platform::mb::kQuestionYesNo:
+      case platform::mb::kWarningYesNo:
+        return fl_choice("%s", "No", "Yes", nullptr, text.c_str()) == 1 ? platform::answer::kYes
+                                                                        : platform::answer::kNo;
+      case kYesNoCancelQuestion:
+        switch (fl_choice("%s", "Cancel", "No", "Yes", text.c_str())) {
+          case 2:
+            return platform::answer::kYes;
+          case 1:
+            return platform::answer::kNo;
+          default:
+            return platform::answer::kCancel;
+        }
+      case platform::mb::kInformationOk:
+        fl_message("%s", text.c_str());
+        return platform::answer::kOk;
+      default:
+        fl_alert("%s", text.c_str());
+        return platform::answer::kOk;
+    }
+  }
+  void processMessages() override {
+    QueueHost::processMessages();
+    Fl::check();
+  }
+  int startTimer(int intervalMs, std::function<void()> onTick) override {
+    const int id = nextTimer_++;
+    auto timer = std::make_unique<Timer>(Timer{this, id, intervalMs / 1000.0, std::move(onTick)});
+    Fl::add_timeout(timer->seconds, &FltkHost::tick, timer.get());
+    timers_[id] = std::move(timer);
+    return id;
+  }
+  void stopTimer(int id) override {
+    auto found = timers_.find(id);
+    if (found == timers_.end()) return;
+    Fl::remove_timeout(&FltkHost::tick, found->second.get());
+    retired_.push_back(std::move(found->second));  // may be inside its own tick
+    timers_.erase(found);
+  }
+  void setBusyCursor(bool busy) override {
+    if (main && main->window) main->window->cursor(busy ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+    Fl::check();
+  }
+
+  void showCompletion(const TForm1& form) override {
+    std::string detail;
+    for (const auto& file : form.StayedEncrypted) {
+      detail += "Stayed encrypted (the password does not open it): " + file + "\n";
+    }
+    for (const auto& problem : form.NotDecrypted)
+      detail += "Not decrypted: " + problem.reason + "\n";
+    for (const auto& problem : form.NotRestored) {
+      if (!problem.path.empty()) detail += "Not restored: " + problem.path + "\n";
+    }
+    const std::string message =
+        form.AllDone() ? kDoneText.plain()
+                       : std::to_string(form.Decrypted.size()) +
+                             " file(s) restored and decrypted; the others are listed below.";
+    showSmallWindow("Vaultine", message, detail, *this);
+  }
+  void showWrongPassword() override { showSmallWindow("Vaultine", kWrongText.plain(), "", *this); }
+  void showAbout() override {
+    Fl_Double_Window window(380, 170, "About");
+    Fl_Box title(15, 15, 350, 25);
+    title.copy_label(kAboutTitle.plain().c_str());
+    title.labelfont(FL_BOLD);
+    title.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    Fl_Box text(15, 45, 350, 60);
+    text.copy_label(kAboutText.plain().c_str());
+    text.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    Fl_Return_Button close(270, 125, 95, 28, "Close");
+    close.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
+    window.end();
+    runModal(window);
+    if (main && main->window && form && !form->Closed) main->window->show();
+  }
+  void hideMainWindow() override {
+    if (main && main->window) main->window->hide();
+  }
+  void closeMainWindow() override {
+    if (main && main->window) main->window->hide();
+  }
+  void changed() override;
+  void openWebAddress(const std::string& address) override {
+    // Started without a shell, so the address is one argument and nothing else.
+    std::vector<char*> argv{const_cast<char*>("xdg-open"), const_cast<char*>(address.c_str()),
+                            nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) == 0) {
+      Fl::add_timeout(
+          5.0,
+          [](void* p) {
+            ::waitpid(static_cast<pid_t>(reinterpret_cast<intptr_t>(p)), nullptr, WNOHANG);
+          },
+          reinterpret_cast<void*>(static_cast<intptr_t>(pid)));
+    }
+  }
+
+  MainWindow* main = nullptr;
+  TForm1* form = nullptr;
+
+ private:
+  struct Timer {
+    FltkHost* host;
+    int id;
+    double seconds;
+    std::function<void()> onTick;
+  };
+  static void tick(void* data) {
+    auto* timer = static_cast<Timer*>(data);
+    Fl::repeat_timeout(timer->seconds, &FltkHost::tick, timer);
+    timer->onTick();
+  }
+  std::map<int, std::unique_ptr<Timer>> timers_;
+  std::vector<std::unique_ptr<Timer>> retired_;
+  int nextTimer_ = 1;
+};
+
+void FltkHost::changed() {
+  if (main == nullptr || form == nullptr || !main->window) return;
+  main->brand->copy_label(form->BrandLabel2.c_str());
+  main->summary->copy_label(form->Label0.c_str());
+  main->progress->maximum(static_cast<float>(std::max(form->ProgressBar1.Max, 1)));
+  main->progress->value(static_cast<float>(form->ProgressBar1.Position));
+  main->progressText->copy_label(form->Label1.c_str());
+  main->window->redraw();
+}
+
+// Folder tree: the children of a folder are read when it is first opened;
+// until then a placeholder child gives it an open button.
+constexpr const char* kPlaceholder = "...";
+
+const std::string* itemPath(Fl_Tree_Item* item) {
+  return static_cast<const std::string*>(item->user_data());
+}
+
+void addFolderChildren(MainWindow& w, Fl_Tree_Item* item) {
+  const std::string folder = platform::includeTrailingSlash(*itemPath(item));
+  item->clear_children();
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.empty() || name[0] == '.') continue;
+      if (platform::isDirectory(folder + name)) names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+  });
+  for (const std::string& name : names) {
+    Fl_Tree_Item* child = w.tree->insert(item, name.c_str(), item->children());
+    w.paths.push_back(folder + name);
+    child->user_data(&w.paths.back());
+    w.tree->insert(child, kPlaceholder, 0);
+    w.tree->close(child, 0);
+  }
+}
+
+void expandFolder(MainWindow& w, Fl_Tree_Item* item) {
+  if (item->children() == 1 && std::string(item->child(0)->label()) == kPlaceholder) {
+    addFolderChildren(w, item);
+  }
+}
+
+// Opens the tree down to `folder` and selects it.
+void selectFolder(MainWindow& w, const std::string& folder) {
+  Fl_Tree_Item* item = w.tree->root();
+  const std::filesystem::path path = std::filesystem::path(folder).lexically_normal();
+  for (const auto& part : path.relative_path()) {
+    if (part.empty()) continue;
+    expandFolder(w, item);
+    w.tree->open(item, 0);
+    Fl_Tree_Item* next = nullptr;
+    for (int i = 0; i < item->children(); ++i) {
+      if (part.string() == item->child(i)->label()) next = item->child(i);
+    }
+    if (next == nullptr) break;
+    item = next;
+  }
+  w.tree->select_only(item, 0);
+  w.tree->show_item_middle(item);
+}
+
+struct Bound {
+  MainWindow* window;
+  TForm1* form;
+  FltkHost* host;
+};
+
+void buildMainWindow(MainWindow& w, Bound& bound) {
+  w.window = std::make_unique<Fl_Double_Window>(kWidth, kHeight, "Vaultine");
+  w.brand = new Fl_Box(15, 10, 300, 30);
+  w.brand->labelfont(FL_BOLD);
+  w.brand->labelsize(20);
+  w.brand->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  auto* files = new CryptLabelBox(15, 38, 300, 20, bound.form->CryptLabel4);
+  files->labelsize(12);
+
+  auto* destinationLabel = new Fl_Box(15, 62, 300, 20, "Destination directory");
+  destinationLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  w.tree = new Fl_Tree(15, 84, kWidth - 30, 200);
+  w.tree->showroot(1);
+  w.tree->root_label("/");
+  w.tree->selectmode(FL_TREE_SELECT_SINGLE);
+  w.paths.push_back("/");
+  w.tree->root()->user_data(&w.paths.back());
+  addFolderChildren(w, w.tree->root());
+  w.tree->callback(
+      [](Fl_Widget*, void* data) {
+        auto* b = static_cast<Bound*>(data);
+        Fl_Tree* tree = b->window->tree;
+        Fl_Tree_Item* item = tree->callback_item();
+        if (item == nullptr || item->user_data() == nullptr) return;
+        if (tree->callback_reason() == FL_TREE_REASON_OPENED) expandFolder(*b->window, item);
+        if (tree->callback_reason() == FL_TREE_REASON_SELECTED) {
+          b->form->SelectedFolder = platform::includeTrailingSlash(*itemPath(item));
+        }
+      },
+      &bound);
+
+  w.password = new Fl_Secret_Input(95, 296, kWidth - 110, 28, "Password");
+  w.summary = new Fl_Box(15, 330, kWidth - 30, 20);
+  w.summary->labelsize(12);
+  w.summary->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  w.progress = new Fl_Progress(15, 356, kWidth - 30, 18);
+  w.progress->selection_color(fl_rgb_color(64, 120, 200));
+  w.progress->minimum(0);
+  w.progressText = new Fl_Box(15, 376, kWidth - 30, 18);
+  w.progressText->labelsize(11);
+  w.progressText->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+
+  auto* link = new CryptLabelBox(15, kHeight - 42, 150, 28, bound.form->CryptLabel2);
+  link->makeLink();
+  link->callback(
+      [](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->CryptLabel2Click(); }, &bound);
+  w.decrypt = new Fl_Return_Button(kWidth - 315, kHeight - 45, 95, 30, "Decrypt");
+  w.decrypt->callback(
+      [](Fl_Widget*, void* data) {
+        auto* b = static_cast<Bound*>(data);
+        b->form->EditPass = b->window->password->value();
+        b->form->Next2Click();
+      },
+      &bound);
+  w.about = new Fl_Button(kWidth - 212, kHeight - 45, 95, 30, "About");
+  w.about->callback(
+      [](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->AboutBtn1Click(); }, &bound);
+  w.close = new Fl_Button(kWidth - 110, kHeight - 45, 95, 30, "Close");
+  w.close->callback([](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->Cancel2Click(); },
+                    &bound);
+  // The window manager's close button closes the program like Close.
+  w.window->callback(
+      [](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->Cancel2Click(); }, &bound);
+  w.window->end();
+}
+
+}  // namespace
+
+int runWindow(const StubOptions& options, const std::string& programFile) {
+  Fl::scheme("gtk+");
+  FltkHost host;
+  TForm1 form(host, programFile);
+  MainWindow window;
+  host.main = &window;
+  host.form = &form;
+  form.FormCreate();
+  if (form.Corrupted) return kStubExitUsage;  // "File corrupted" was shown
+
+  Bound bound{&window, &form, &host};
+  buildMainWindow(window, bound);
+  window.window->show();
+  Fl::check();
+  form.FormActivate();
+  if (!options.dest.empty()) {
+    const std::string dest =
+        std::filesystem::path(platform::absolutePath(options.dest)).lexically_normal();
+    if (platform::isDirectory(dest)) form.SelectedFolder = platform::includeTrailingSlash(dest);
+  }
+  selectFolder(window, form.SelectedFolder);
+  host.changed();
+  window.password->take_focus();
+  Fl::run();
+  host.main = nullptr;
+  if (form.AllDone()) return kStubExitOk;
+  return form.ArchiveFailed ? kStubExitUsage : kStubExitNotDone;
+}
+
+}  // namespace vaultine::stub

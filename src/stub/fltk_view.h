@@ -1,0 +1,17 @@
+// The window view of the self-decrypting program, drawn with FLTK: the main
+// window (destination folder tree, password box, Decrypt / About / Close,
+// progress bar) and the completion, wrong-password and About windows.
+#pragma once
+
+#include <string>
+
+#include "stub/stub_options.h"
+
+namespace vaultine::stub {
+
+// True when an X display can be opened ($DISPLAY is set and answers).
+bool displayAvailable();
+// Runs the program with its windows; returns the exit status.
+int runWindow(const StubOptions& options, const std::string& programFile);
+
+}  // namespace vaultine::stub

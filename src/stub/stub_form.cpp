@@ -1,0 +1,365 @@
+// The self-decrypting program's main window model: reading the appended
+// archive, the password check, the restore below the destination folder and
+// the decryption of every restored file.
+#include "stub/stub_form.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "exebuilder/dos_file.h"
+#include "exebuilder/standalone.h"
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "platform/integer_text.h"
+#include "platform/paths.h"
+#include "stub/captions.h"
+
+namespace vaultine::stub {
+namespace {
+
+constexpr int32_t kTir = 582417;
+constexpr const char* kVerif = "c2gqgvpgoblpbcmjpdujsmc";
+
+std::string currentDirectory() {
+  std::string buffer(4096, '\0');
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return platform::includeTrailingSlash(buffer);
+}
+
+// Date and time of a DOS date-time in the locale's short forms.
+void renderDosDateTime(int32_t dos, std::string& date, std::string& time) {
+  const auto utc = exebuilder::fromDosDateTime(dos);
+  if (!utc) return;
+  std::tm local{};
+  if (::localtime_r(&*utc, &local) == nullptr) return;
+  char text[64];
+  if (std::strftime(text, sizeof text, "%x", &local) > 0) date = text;
+  if (std::strftime(text, sizeof text, "%H:%M", &local) > 0) time = text;
+}
+
+// One file-ID list line (path, tab, DOS date-time, "=", size) as a list
+// item; false when the line does not have that form or its path could not
+// be restored below a destination.
+bool parseListLine(const std::string& line, TListItem& item) {
+  const auto tab = line.rfind('\t');
+  if (tab == std::string::npos) return false;
+  const std::string path = line.substr(0, tab);
+  const std::string rest = line.substr(tab + 1);
+  const auto equals = rest.find('=');
+  if (equals == std::string::npos) return false;
+  const auto date = platform::strToInt(rest.substr(0, equals));
+  if (!date || !platform::strToInt(rest.substr(equals + 1))) return false;
+  if (TForm1::mapBelow("/", path).empty()) return false;
+  item.Caption = platform::extractFileName(path);
+  std::string folder = platform::extractFilePath(path);
+  if (!folder.empty()) folder.pop_back();
+  item.Path = folder;
+  item.Size = rest.substr(equals + 1);
+  renderDosDateTime(*date, item.Date, item.Time);
+  return true;
+}
+
+}  // namespace
+
+TForm1::TForm1(StubHost& host, std::string programFile)
+    : host_(host), programFile_(std::move(programFile)) {
+  BackupFile1.setHost(host_);
+  BackupFile1.setBackupMode(exebuilder::TBackupMode::bmAll);
+  BackupFile1.setCompressionLevel(exebuilder::TCompressionLevel::clFastest);
+  BackupFile1.setRestoreMode(exebuilder::TRestoreMode::rmAll);
+  BackupFile1.setMaxSize(0);
+  BackupFile1.setSetArchiveFlag(false);
+  BackupFile1.setRestoreFullPath(false);
+  BackupFile1.setSaveFileID(false);
+  BackupFile1.OnProgress = [this](exebuilder::TBackupFile&, const std::string& name,
+                                  exebuilder::TPercentage percent,
+                                  bool& go) { BackupFile1Progress(name, percent, go); };
+  BackupFile1.OnRestoreFile = [this](exebuilder::TBackupFile&, std::string& name, int32_t fa,
+                                     bool& doRestore) {
+    BackupFile1RestoreFile(name, fa, doRestore);
+  };
+  BackupFile1.OnError = [this](exebuilder::TBackupFile&, int error, const std::string& text) {
+    BackupFile1Error(error, text);
+  };
+
+  KVCrypt1.setHost(host_);
+  KVCrypt1.setOverwrite(false);
+  KVCrypt1.setVerif(kVerif);
+  KVCrypt1.setTir(kTir);
+  KVCrypt1.setDeleteFileIn(true);
+  KVCrypt1.setRenameOnCrypt(false);
+  KVCrypt1.setRenameOnDecrypt(true);
+  KVCrypt1.OnSuccess = [this](crypto::KVFileEngine&) { KVCrypt1Success(); };
+  KVCrypt1.OnError = [this](crypto::KVFileEngine&) { KVCrypt1Error(); };
+  KVCrypt1.OnBadPassword = [this](crypto::KVFileEngine&) { KVCrypt1BadPassword(); };
+
+  kLinkText.loadInto(CryptLabel2);
+  kFilesText.loadInto(CryptLabel4);
+}
+
+TForm1::~TForm1() {
+  if (timer1_ != 0) host_.stopTimer(timer1_);
+  FormDestroy();
+}
+
+void TForm1::FormCreate() {
+  Activated = false;
+  Corrupted = false;
+  if (!ExeStream.openRead(programFile_)) return markCorrupted();
+  const exebuilder::Trailer trailer = exebuilder::readTrailer(ExeStream);
+  if (trailer.kind == exebuilder::Trailer::Kind::Damaged) return markCorrupted();
+  ArchiveOffset = trailer.offset;
+  ListView.clear();
+  if (trailer.kind == exebuilder::Trailer::Kind::Archive) {
+    // Nothing appended leaves the title and the list empty: every password
+    // is refused and nothing is written.
+    std::vector<std::string> lines;
+    if (!ExeStream.seek(ArchiveOffset) ||
+        !BackupFile1.ReadArchiveInfoFromStream(&ExeStream, &lines, ArchiveTitle)) {
+      return markCorrupted();
+    }
+    for (const std::string& line : lines) {
+      TListItem item;
+      if (!parseListLine(line, item)) return markCorrupted();
+      ListView.push_back(std::move(item));
+    }
+  }
+  Button0Click();
+}
+
+void TForm1::markCorrupted() {
+  ExeStream.close();
+  ListView.clear();
+  ArchiveTitle.clear();
+  Corrupted = true;
+  host_.messageBox(kCorrupted, kCaption, platform::mb::kErrorOk);
+  startTimer1();
+}
+
+void TForm1::FormActivate() {
+  if (Activated) return;
+  Activated = true;
+  if (Corrupted) {
+    host_.hideMainWindow();
+    startTimer1();
+    return;
+  }
+  SelectedFolder = currentDirectory();
+  BrandLabel2 = kBrand.plain();
+  host_.changed();
+}
+
+void TForm1::FormDestroy() {
+  if (ExeStream.isOpen()) ExeStream.close();
+}
+
+int TForm1::SelectedCount() const {
+  return static_cast<int>(std::count_if(ListView.begin(), ListView.end(),
+                                        [](const TListItem& i) { return i.Selected; }));
+}
+
+void TForm1::ListViewClick() {
+  int64_t bytes = 0;
+  for (const TListItem& item : ListView) {
+    if (item.Selected) bytes += platform::strToInt(item.Size).value_or(0);
+  }
+  Label0 = "S\xC3\xA9lection " + std::to_string(SelectedCount()) + " file(s), " +
+           std::to_string(bytes) + " bytes";
+  host_.changed();
+}
+
+void TForm1::Button0Click() {
+  for (TListItem& item : ListView) item.Selected = true;
+  ListViewClick();
+}
+
+void TForm1::Next2Click() {
+  if (EditPass.empty()) {
+    host_.messageBox(kEnterPassword, "Vaultine", platform::mb::kWarningOk);
+    return;
+  }
+  if (host_.messageBox(kExtractQuestion, "Confirm", platform::mb::kQuestionYesNo) !=
+      platform::answer::kYes) {
+    return;
+  }
+  ProgressBar1 = {100, 0};
+  host_.changed();
+  // The title is the password encoded as the builder encodes it: encoding the
+  // typed password the same way and comparing the bytes checks it exactly.
+  const std::string typed = exebuilder::passwordTitle(platform::toCodePageBytes(EditPass));
+  if (!ArchiveTitle.empty() && typed == ArchiveTitle) {
+    Button1Click();
+    return;
+  }
+  PasswordRefused = true;
+  host_.hideMainWindow();
+  host_.showWrongPassword();
+  closeForm();
+}
+
+void TForm1::Button1Click() {
+  PendingEntries = SelectedCount();
+  ListBox1.clear();
+  decryptRequested_ = false;
+  host_.setBusyCursor(true);
+  bool restored = false;
+  if (ExeStream.isOpen() && ExeStream.seek(ArchiveOffset)) {
+    restored = BackupFile1.RestoreFromStream(&ExeStream, "");
+  }
+  Unpacked = true;
+  if (!restored && !BackupFile1.RaisedError().empty()) {
+    // Damage the header check could not see: "Cannot read archive",
+    // "Invalid archive type".
+    ArchiveFailed = true;
+    NotRestored.push_back({"", BackupFile1.RaisedError()});
+  }
+  ListViewClick();
+  host_.setBusyCursor(false);
+
+  if (decryptRequested_ && !ListBox1.empty()) return decryptAll();
+  if (!ArchiveFailed) return;  // nothing to decrypt: the window stays open
+  // The restore broke off: say so, keep what was restored (still encrypted,
+  // it opens with the same password) and close.
+  for (const std::string& file : ListBox1) StayedEncrypted.push_back(file);
+  ListBox1.clear();
+  const std::string text = BackupFile1.RaisedError().empty() ? archiveError_ : kCorrupted;
+  host_.messageBox(text, kCaption, platform::mb::kErrorOk);
+  startTimer1();
+}
+
+std::string TForm1::mapBelow(const std::string& destination, const std::string& stored) {
+  if (stored.empty() || stored.front() != '/' || stored.find('\0') != std::string::npos) {
+    return {};
+  }
+  const auto start = stored.find_first_not_of('/');
+  if (start == std::string::npos) return {};
+  const std::string relative = stored.substr(start);
+  std::size_t at = 0;
+  for (;;) {
+    const auto slash = relative.find('/', at);
+    const std::string part =
+        relative.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    if (part.empty() || part == "." || part == "..") return {};
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
+  return platform::includeTrailingSlash(destination) + relative;
+}
+
+void TForm1::BackupFile1RestoreFile(std::string& Filename, int32_t /*FA*/, bool& DoRestore) {
+  DoRestore = false;
+  for (const TListItem& item : ListView) {
+    if (item.Selected && item.fullPath() == Filename) {
+      DoRestore = true;
+      break;
+    }
+  }
+  if (DoRestore) {
+    const std::string target = mapBelow(SelectedFolder, Filename);
+    if (target.empty()) {
+      DoRestore = false;
+      NotRestored.push_back({Filename, "its stored path does not stay below the destination"});
+    } else {
+      Filename = target;
+    }
+  }
+  if (DoRestore && platform::pathExists(Filename)) {
+    const int answer =
+        host_.messageBox("The file \"" + Filename + "\" already exists. Overwrite it ?", "Confirm",
+                         kYesNoCancelQuestion);
+    if (answer != platform::answer::kYes) {
+      DoRestore = false;
+      NotRestored.push_back({Filename, "a file of that name is already there"});
+      if (answer == platform::answer::kCancel) BackupFile1.Abort();
+    }
+  }
+  if (DoRestore) ListBox1.push_back(Filename);
+  --PendingEntries;
+}
+
+void TForm1::BackupFile1Progress(const std::string& /*Filename*/, exebuilder::TPercentage Percent,
+                                 bool& /*Continue*/) {
+  const int p = Percent % 128;
+  ProgressBar1.Position = p;
+  Label1 = "Extraction ...  " + std::to_string(p) + "% done";
+  host_.changed();
+  // The restore has ended and met every selected entry: decryption follows
+  // once the archive component has returned.
+  if (Percent == 100 && PendingEntries < 1) decryptRequested_ = true;
+}
+
+void TForm1::BackupFile1Error(int /*Error*/, const std::string& ErrString) {
+  ArchiveFailed = true;
+  archiveError_ = ErrString;
+  if (!BackupFile1.ErrorDetail().empty()) archiveError_ += "\n\n" + BackupFile1.ErrorDetail();
+  NotRestored.push_back({"", archiveError_});
+}
+
+void TForm1::decryptAll() {
+  ProgressBar1.Max = static_cast<int>(ListBox1.size());
+  ProgressBar1.Position = 0;
+  host_.changed();
+  // Strictly one file after another, in restore order; a file that does not
+  // open with the password stays encrypted and the next one follows.
+  while (!ListBox1.empty()) {
+    const std::string file = ListBox1.front();
+    KVCrypt1.setInFile(file);
+    KVCrypt1.setOutFile(file);
+    KVCrypt1.setPassword(EditPass);
+    KVCrypt1.Decrypt();
+    ++ProgressBar1.Position;
+    host_.changed();
+    ListBox1.erase(ListBox1.begin());
+  }
+  host_.hideMainWindow();
+  host_.showCompletion(*this);
+  closeForm();
+}
+
+void TForm1::KVCrypt1Success() { Decrypted.push_back(KVCrypt1.writtenFile()); }
+
+void TForm1::KVCrypt1Error() {
+  const std::string file = ListBox1.empty() ? KVCrypt1.InFile() : ListBox1.front();
+  NotDecrypted.push_back({file, KVCrypt1.lastErrorText()});
+  (void)platform::deleteFile(file);
+}
+
+void TForm1::KVCrypt1BadPassword() {
+  StayedEncrypted.push_back(ListBox1.empty() ? KVCrypt1.InFile() : ListBox1.front());
+}
+
+bool TForm1::AllDone() const {
+  return Unpacked && !PasswordRefused && !ArchiveFailed && PendingEntries < 1 &&
+         NotRestored.empty() && NotDecrypted.empty() && StayedEncrypted.empty() &&
+         static_cast<int>(Decrypted.size()) == SelectedCount();
+}
+
+void TForm1::AboutBtn1Click() {
+  host_.hideMainWindow();
+  host_.showAbout();
+}
+
+void TForm1::Cancel2Click() { closeForm(); }
+
+void TForm1::startTimer1() {
+  if (timer1_ == 0) timer1_ = host_.startTimer(100, [this] { Timer1Timer(); });
+}
+
+void TForm1::Timer1Timer() {
+  if (timer1_ != 0) host_.stopTimer(timer1_);
+  timer1_ = 0;
+  closeForm();
+}
+
+void TForm1::CryptLabel2Click() { host_.openWebAddress(kWebAddress.plain()); }
+
+void TForm1::closeForm() {
+  if (Closed) return;
+  Closed = true;
+  host_.closeMainWindow();
+}
+
+}  // namespace vaultine::stub

@@ -1,0 +1,134 @@
+// TForm1 of the self-decrypting program: the model of its main window. It
+// reads the archive appended to its own file, lets the user choose a
+// destination folder and type the password, checks the password against the
+// archive title, restores the selected entries below the destination and
+// decrypts them one after another. Views (FLTK or terminal) bind to it
+// through StubHost; nothing here draws.
+//
+// Usage: construct with the program's own file, FormCreate(), then
+// FormActivate() once the window shows; set EditPass (and SelectedFolder)
+// and run Next2Click().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "crypto/crypt_label.h"
+#include "crypto/kvcrypt.h"
+#include "exebuilder/backup_file.h"
+#include "exebuilder/stream.h"
+#include "stub/stub_host.h"
+
+namespace vaultine::stub {
+
+constexpr const char* kCaption = "Vaultine 2005";
+constexpr const char* kCorrupted = "File corrupted";
+constexpr const char* kExtractQuestion = "Extract and decrypt all files ?";
+constexpr const char* kEnterPassword = "You must enter a password";
+
+// One stored file as the (hidden) list view shows it.
+struct TListItem {
+  std::string Caption;  // file name
+  std::string Date;     // short date
+  std::string Time;     // short time
+  std::string Size;     // as the file-ID list has it
+  std::string Path;     // folder, without a trailing "/"
+  bool Selected = false;
+  // The stored path the entry carries: folder and name joined by one "/".
+  std::string fullPath() const { return Path + "/" + Caption; }
+};
+
+struct TProgress {
+  int Max = 100;
+  int Position = 0;
+};
+
+// A file that did not come back, and why.
+struct StubProblem {
+  std::string path;
+  std::string reason;
+};
+
+class TForm1 {
+ public:
+  TForm1(StubHost& host, std::string programFile);
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  void FormCreate();
+  void FormActivate();
+  void FormDestroy();
+  void Next2Click();
+  void Button0Click();  // select all
+  void Button1Click();  // unpack
+  void ListViewClick();
+  void BackupFile1RestoreFile(std::string& Filename, int32_t FA, bool& DoRestore);
+  void BackupFile1Progress(const std::string& Filename, exebuilder::TPercentage Percent,
+                           bool& Continue);
+  void BackupFile1Error(int Error, const std::string& ErrString);
+  void KVCrypt1Success();
+  void KVCrypt1Error();
+  void KVCrypt1BadPassword();
+  void AboutBtn1Click();
+  void Cancel2Click();
+  void Timer1Timer();
+  void CryptLabel2Click();
+
+  // Components.
+  exebuilder::TBackupFile BackupFile1;
+  crypto::TKVCrypt KVCrypt1;
+
+  // Controls reduced to state.
+  std::string SelectedFolder;  // the destination, ending in "/"
+  std::string EditPass;
+  TProgress ProgressBar1;
+  std::string BrandLabel2;
+  crypto::TCryptLabel CryptLabel2;  // link to the web address
+  crypto::TCryptLabel CryptLabel4;
+  std::vector<TListItem> ListView;
+  std::vector<std::string> ListBox1;  // restored files waiting to be decrypted
+  std::string Label0;                 // selection summary
+  std::string Label1;                 // extraction progress
+
+  // Fields.
+  exebuilder::TFileStream ExeStream;
+  int64_t ArchiveOffset = 0;
+  std::string ArchiveTitle;
+  bool Activated = false;
+  bool Corrupted = false;
+  int32_t PendingEntries = 0;
+  bool Closed = false;
+
+  // What happened, for the completion window and the exit status.
+  bool PasswordRefused = false;
+  bool Unpacked = false;
+  bool ArchiveFailed = false;
+  std::vector<std::string> Decrypted;        // paths written
+  std::vector<std::string> StayedEncrypted;  // restored copies that did not verify
+  std::vector<StubProblem> NotDecrypted;     // engine errors (copy removed)
+  std::vector<StubProblem> NotRestored;      // declined, refused or not met
+  // True when every selected entry was restored and decrypted.
+  bool AllDone() const;
+  // Number of selected list items.
+  int SelectedCount() const;
+
+  // Where a stored path goes below the destination folder; empty when the
+  // path is not absolute or has "." or ".." folders (it would not stay below).
+  static std::string mapBelow(const std::string& destination, const std::string& stored);
+
+ private:
+  void markCorrupted();
+  void startTimer1();
+  void decryptAll();
+  void closeForm();
+
+  StubHost& host_;
+  std::string programFile_;
+  std::string archiveError_;
+  int timer1_ = 0;
+  bool decryptRequested_ = false;
+};
+
+}  // namespace vaultine::stub
