@@ -1,11 +1,13 @@
 // vaultine: the desktop program.
 #include <QApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <memory>
 
 #include "app/program_entry.h"
+#include "gui/app_icon.h"
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
 
@@ -65,6 +67,7 @@ class QtProgramWindows : public vaultine::app::ProgramWindows {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("vaultine");
+  QApplication::setWindowIcon(QIcon(vaultine::gui::drawAppIcon(64)));
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   vaultine::gui::QtHost host;

@@ -23,6 +23,7 @@
 #include "app/shell_views_adapter.h"
 #include "desktop/autorun_note.h"
 #include "gui/qt_collaborators.h"
+#include "gui/resource_paths.h"
 
 namespace vaultine::gui {
 namespace {
@@ -67,7 +68,9 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
   integration.MainWindowVisible = [this] { return isVisible(); };
   integration.ShowAutorunNote = [this] { showAutorunNote(this); };
   parts.shell = std::move(shell);
-  parts.help = std::make_unique<app::HelpCommandsAdapter>(host_, programFile);
+  // The help pages sit beside the program or under the installed share folder.
+  parts.help =
+      std::make_unique<app::HelpCommandsAdapter>(host_, resourceFolder(programFile) + "vaultine");
 
   app::TForm1Options options;
   options.commandLine = std::move(commandLine);
