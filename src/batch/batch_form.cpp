@@ -56,6 +56,9 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
                              const shell::TSearchRec& info) { FindFile1Found(folder, info); };
   FindFile1.OnComplete = [this](shell::TFindFile&) { FindFile1Complete(); };
 
+  CB3.OnClick = [this] { CB3Click(); };
+  BackupFile1.setHost(host_);
+
   T1.OnTimer = [this] { T1Timer(); };
   T2.OnTimer = [this] { T2Timer(); };
 

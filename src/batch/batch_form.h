@@ -10,8 +10,11 @@
 
 #include "batch/controls.h"
 #include "batch/program_state.h"
+#include "batch/standalone_build.h"
 #include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_e.h"
+#include "exebuilder/backup_file.h"
+#include "exebuilder/res_storage.h"
 #include "platform/host.h"
 #include "platform/timer.h"
 #include "shell/find_file.h"
@@ -68,8 +71,13 @@ class TBatchForm {
   void Button4Click();
   void WipeFile(const std::string& Path);
 
-  // Stand-alone build; the desktop program supplies it.
-  virtual void Button3Click() {}
+  // Stand-alone build (standalone_build.cpp).
+  virtual void Button3Click();
+  void BackupFile1Progress(const std::string& Filename, exebuilder::TPercentage Percent,
+                           bool& Continue);
+  void CB3Click();
+  // What the last stand-alone build did.
+  const StandaloneBuild& LastBuild() const { return lastBuild_; }
 
   // Engine events.
   void KVCrypt1BadPassword();
@@ -104,6 +112,10 @@ class TBatchForm {
   shell::TFindFile FindFile1;
   platform::TTimer T1;
   platform::TTimer T2;
+  exebuilder::TBackupFile BackupFile1;
+  // The self-decrypting program ("Vlt.exe"); the carried one is loaded at
+  // the first build unless an item was put in before.
+  exebuilder::TResStorage ResStorage2;
 
   // Controls reduced to state.
   TNotebook NB;
@@ -175,7 +187,12 @@ class TBatchForm {
   bool searchCompleted_ = false;
   bool stopped_ = false;
   int64_t lastListingUpdate_ = 0;
+  bool writeStandaloneProgram(const std::string& target);
+  bool temporaryCopyTaken(const std::string& path);
+  void endBuild(bool stopped);
+
   std::vector<BatchProblem> problems_;
+  StandaloneBuild lastBuild_;
   std::string prefix_;
   std::string extension_;
 };

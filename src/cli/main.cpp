@@ -7,6 +7,7 @@
 #include "cli/batch_command.h"
 #include "cli/engine_command.h"
 #include "cli/exit_codes.h"
+#include "cli/sfx_command.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void printHelp() {
                "  encrypt PATH...          encrypt files and folders (see encrypt --help)\n"
                "  decrypt PATH...          decrypt files and folders (see decrypt --help)\n"
                "  wipe PATH...             destroy files for ever; folders are emptied\n"
+               "  sfx -o TARGET PATH...    build a stand-alone self-decrypting executable\n"
                "  engine encrypt|decrypt   one engine call on one file (see engine --help)\n"
                "  archive create|list|extract  archives of compressed pieces (see archive --help)\n"
                "\n"
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
   }
   if (command == "engine") return vaultine::cli::runEngineCommand(args);
   if (command == "archive") return vaultine::cli::runArchiveCommand(args);
+  if (command == "sfx") return vaultine::cli::runSfxCommand(args);
   if (vaultine::cli::isBatchCommand(command)) return vaultine::cli::runBatchCommand(command, args);
   std::cerr << "vaultine-cli: unknown command '" << command << "'\nTry 'vaultine-cli --help'.\n";
   return vaultine::cli::kExitUsage;

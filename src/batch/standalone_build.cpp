@@ -1,0 +1,286 @@
+// The stand-alone build: the work list becomes one executable file made of
+// the self-decrypting program, an archive of the files encrypted with the
+// verifying engine (its title holds the password in encoded form) and the
+// program's size. Layout: docs/formats/standalone.md.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "batch/batch_form.h"
+#include "exebuilder/embedded_stub.h"
+#include "exebuilder/standalone.h"
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
+
+namespace vaultine::batch {
+namespace {
+
+constexpr const char* kCannotCreate =
+    "The stand alone EXE can not be created. \n\nThe disk is full or protected";
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+// Executable for everyone who may read it.
+void makeExecutable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return;
+  const mode_t read = st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+  ::chmod(path.c_str(), (st.st_mode & 07777) | (read >> 2));
+}
+
+void putInt32(char* out, int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  for (int k = 0; k < 4; ++k) out[k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+}  // namespace
+
+void TBatchForm::CB3Click() {
+  // The build always uses the verifying engine.
+  if (CB3.Checked()) CB4.setChecked(true);
+}
+
+void TBatchForm::BackupFile1Progress(const std::string& /*Filename*/,
+                                     exebuilder::TPercentage Percent, bool& /*Continue*/) {
+  SkinProgressBar1.Position = Percent > 99 ? 0 : Percent;
+}
+
+// A temporary copy name is taken when anything has that name, or a name
+// that differs only in case: the archive lists each copy by a name mask,
+// which matches without regard to case, so such a file would be stored too.
+bool TBatchForm::temporaryCopyTaken(const std::string& path) {
+  if (platform::pathExists(path)) return true;
+  const std::string folder = platform::extractFilePath(path);
+  const std::string name = platform::extractFileName(path);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
+                                          ::closedir);
+  if (!dir) return false;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (sameIgnoringCase(entry->d_name, name)) return true;
+  }
+  return false;
+}
+
+// Writes the self-decrypting program straight under the target's name, so
+// that no other file of the folder is ever replaced.
+bool TBatchForm::writeStandaloneProgram(const std::string& target) {
+  if (ResStorage2.StoredItems().Count() == 0 && !exebuilder::loadEmbeddedStub(ResStorage2)) {
+    return false;
+  }
+  const std::string folder = platform::extractFilePath(target);
+  const std::string name = platform::extractFileName(target);
+  ResStorage2.OnBeforeExtract = [&](exebuilder::TResStorage&, std::string& Path,
+                                    std::string& FileName, bool&) {
+    Path = folder;
+    FileName = name;
+  };
+  const bool written = ResStorage2.ExtractAll(folder) && platform::fileExists(target);
+  ResStorage2.OnBeforeExtract = nullptr;
+  return written && ResStorage2.StoredItems().Count() == 1;
+}
+
+void TBatchForm::endBuild(bool stopped) {
+  lastBuild_.stopped = stopped;
+  try {
+    FindFile1.Abort();
+  } catch (const std::exception&) {
+  }
+  ResetFeedback();
+}
+
+void TBatchForm::Button3Click() {
+  lastBuild_ = {};
+  problems_.clear();
+  BatchError = false;
+  if (ListBox1.Items.empty()) {
+    ask("You must select at least one file or directory to encrypt", platform::mb::kWarningOk);
+    ResetFeedback();
+    return;
+  }
+
+  platform::SaveDialogRequest request;
+  request.folder = CurrentFolder;
+  request.filter = "Applications (*EXE)|*exe";
+  const auto chosen = host_.saveFileDialog(request);
+  if (!chosen || chosen->empty()) return;
+  const std::string target = exebuilder::withExeExtension(*chosen);
+  lastBuild_.target = target;
+  if (target == ProgramFile) {
+    ask("You can not choose this program", "Error", platform::mb::kErrorOk);
+    ResetFeedback();
+    return;
+  }
+  for (const std::string& file : ListBox1.Items) {
+    host_.processMessages();
+    if (sameIgnoringCase(file, target)) {
+      ask("You can not choose a file to encrypt", "Error", platform::mb::kErrorOk);
+      ResetFeedback();
+      return;
+    }
+  }
+  if (platform::pathExists(target) && ask("The file already exists. Overwrite ?",
+                                          platform::mb::kWarningYesNo) == platform::answer::kNo) {
+    ResetFeedback();
+    return;
+  }
+  const std::string folder = platform::includeTrailingSlash(platform::extractFilePath(target));
+  if (!writeStandaloneProgram(target)) {
+    ask(kCannotCreate, "Error", platform::mb::kWarningOk);
+    ResetFeedback();
+    return;
+  }
+  lastBuild_.started = true;
+
+  // Every file into a temporary encrypted copy beside it.
+  ListBox2.Items.clear();
+  SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
+  SkinProgressBar1.Position = 0;
+  KVCrypt1.setPassword(EdPasse.Text);
+  La6.Caption = "Encrypting ...";
+  int counter = 1;
+  for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
+    if (ConfirmStop()) {
+      lastBuild_.leftCopies = ListBox2.Items;
+      return endBuild(true);
+    }
+    CurrentFile = file;
+    KVCrypt1.setInFile(file);
+    const std::string fileFolder = platform::includeTrailingSlash(platform::extractFilePath(file));
+    std::string copy = exebuilder::temporaryCopyName(fileFolder, counter);
+    while (temporaryCopyTaken(copy)) {
+      if (ConfirmStop()) {
+        lastBuild_.leftCopies = ListBox2.Items;
+        return endBuild(true);
+      }
+      copy = exebuilder::temporaryCopyName(fileFolder, ++counter);
+    }
+    KVCrypt1.setOutFile(copy);
+    KVCrypt1.setTir(kMainTir);
+    KVCrypt1.setVerif(kMainVerif);
+    const std::size_t problemsBefore = problems_.size();
+    KVCrypt1.Crypt();
+    if (problems_.size() == problemsBefore && platform::fileExists(KVCrypt1.OutFile())) {
+      ListBox2.Items.push_back(KVCrypt1.OutFile());
+    } else {
+      const std::string reason = problems_.size() > problemsBefore
+                                     ? problems_.back().reason
+                                     : "cannot encrypt \"" + file + "\"";
+      lastBuild_.notEncrypted.push_back({file, reason});
+    }
+    ++SkinProgressBar1.Position;
+  }
+
+  SkinProgressBar1.Position = 0;
+  La6.Caption = "Done";
+  La6.Caption = "Compiling ...";
+  ListBox1.Items.clear();
+  SkinListBox3.Items.clear();
+  if (program_.FoundFiles) program_.FoundFiles->Clear();
+
+  exebuilder::TFileStream out;
+  if (!out.openAppend(target)) {
+    // The copies stay: with the originals deleted they hold the only data.
+    lastBuild_.leftCopies = ListBox2.Items;
+    ask("Cannot open \"" + target + "\" for writing: " + out.errorText(), "Error",
+        platform::mb::kErrorOk);
+    ResetFeedback();
+    return;
+  }
+  const int64_t programSize = out.position();
+  if (ConfirmStop()) {
+    out.close();
+    lastBuild_.leftCopies = ListBox2.Items;
+    return endBuild(true);
+  }
+
+  BackupFile1.setBackupTitle(exebuilder::passwordTitle(platform::toCodePageBytes(EdPasse.Text)));
+  BackupFile1.setBackupMode(exebuilder::TBackupMode::bmAll);
+  BackupFile1.setCompressionLevel(exebuilder::TCompressionLevel::clFastest);
+  BackupFile1.setRestoreMode(exebuilder::TRestoreMode::rmAll);
+  BackupFile1.setMaxSize(0);
+  BackupFile1.setSetArchiveFlag(false);
+  BackupFile1.setRestoreFullPath(false);
+  BackupFile1.setSaveFileID(true);
+  BackupFile1.OnProgress = [this](exebuilder::TBackupFile&, const std::string& name,
+                                  exebuilder::TPercentage percent,
+                                  bool& go) { BackupFile1Progress(name, percent, go); };
+  if (ConfirmStop()) {
+    out.close();
+    lastBuild_.leftCopies = ListBox2.Items;
+    return endBuild(true);
+  }
+
+  bool built = BackupFile1.BackupToStream(ListBox2.Items, &out);
+  if (built) {
+    char trailer[4];
+    putInt32(trailer, static_cast<int32_t>(programSize));
+    built = out.writeAll(trailer, 4);
+  }
+  built = out.close() && built;
+
+  if (built) {
+    makeExecutable(target);
+    lastBuild_.created = true;
+    lastBuild_.compressionRatio = BackupFile1.CompressionRatio();
+    for (std::size_t i = 0; i < ListBox2.Items.size(); ++i) {
+      if (ConfirmStop()) {
+        lastBuild_.leftCopies.assign(ListBox2.Items.begin() + static_cast<long>(i),
+                                     ListBox2.Items.end());
+        return endBuild(true);
+      }
+      WipeFile(ListBox2.Items[i]);
+    }
+    ListBox2.Items.clear();
+    ShowFileListPage();
+    La6.Caption = "Done";
+    std::string text = target + "\n\nhas been created with success.\n\nCompression rate : " +
+                       std::to_string(lastBuild_.compressionRatio) + " %";
+    int flags = platform::mb::kInformationOk;
+    if (!lastBuild_.notEncrypted.empty()) {
+      // A file left out must not pass for one carried in the executable.
+      text = target +
+             "\n\nhas been created, but these files could not be encrypted and are not "
+             "in it:\n";
+      for (const auto& failure : lastBuild_.notEncrypted) text += "\n" + failure.reason;
+      text += "\n\nCompression rate : " + std::to_string(lastBuild_.compressionRatio) + " %";
+      flags = platform::mb::kWarningOk;
+    }
+    ask(text, flags);
+    ResetFeedback();
+    return;
+  }
+
+  WipeFile(target);
+  std::string text = kCannotCreate;
+  if (KVCrypt1.DeleteFileIn() && !ListBox2.Items.empty()) {
+    // The originals are gone: the encrypted copies are all that is left of them.
+    lastBuild_.leftCopies = ListBox2.Items;
+    text += "\n\nThe original files were deleted; their encrypted copies are kept:\n";
+    for (const auto& copy : ListBox2.Items) text += "\n" + copy;
+  } else {
+    for (std::size_t i = 0; i < ListBox2.Items.size(); ++i) {
+      if (ConfirmStop()) {
+        lastBuild_.leftCopies.assign(ListBox2.Items.begin() + static_cast<long>(i),
+                                     ListBox2.Items.end());
+        return endBuild(true);
+      }
+      WipeFile(ListBox2.Items[i]);
+    }
+  }
+  ListBox2.Items.clear();
+  refreshFileList();
+  ResetFeedback();
+  ask(text, "Error", platform::mb::kWarningOk);
+}
+
+}  // namespace vaultine::batch

@@ -1,0 +1,287 @@
+// The sfx command: options, target and PATHs are checked first (a usage
+// error changes nothing), then the password is had, then the batch model's
+// stand-alone build runs over the PATHs with the save dialog answered by
+// TARGET, and what it did becomes problem lines and one summary line.
+#include "cli/sfx_command.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <set>
+
+#include "cli/batch_session.h"
+#include "cli/exit_codes.h"
+#include "cli/password_input.h"
+#include "exebuilder/standalone.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
+#include "platform/terminal.h"
+
+namespace vaultine::cli {
+namespace {
+
+constexpr const char* kOverwriteQuestion = "The file already exists. Overwrite ?";
+
+struct SfxOptions {
+  std::string target;
+  PasswordSource password;
+  bool deleteOriginals = false;
+  bool yes = false;
+  std::vector<std::string> paths;
+};
+
+int usage(const std::string& message) {
+  std::cerr << "vaultine-cli sfx: " << message << "\n"
+            << "Try 'vaultine-cli sfx --help'.\n";
+  return kExitUsage;
+}
+
+std::optional<std::string> parseOptions(const std::vector<std::string>& args, SfxOptions& opt) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (a == "--") {
+      opt.paths.insert(opt.paths.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    }
+    if (a.empty() || a[0] != '-' || a == "-") {
+      opt.paths.push_back(a);
+    } else if (a == "-o" || a == "--output") {
+      auto v = value();
+      if (!v || v->empty()) return "-o needs the target file";
+      opt.target = *v;
+    } else if (a == "--password-stdin") {
+      opt.password.fromStdin = true;
+    } else if (a == "--password-file") {
+      auto v = value();
+      if (!v || v->empty()) return "--password-file needs a file";
+      opt.password.file = *v;
+    } else if (a == "--delete-originals") {
+      opt.deleteOriginals = true;
+    } else if (a == "--yes") {
+      opt.yes = true;
+    } else {
+      return "unknown option '" + a + "'";
+    }
+  }
+  if (opt.password.fromStdin && !opt.password.file.empty()) {
+    return "give either --password-stdin or --password-file";
+  }
+  if (opt.target.empty()) return "no target given (-o TARGET)";
+  if (opt.paths.empty()) return "no PATH given";
+  return std::nullopt;
+}
+
+std::string normalisedPath(const std::string& argument) {
+  std::string path = std::filesystem::path(platform::absolutePath(argument)).lexically_normal();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// PATHs made absolute and checked; the same file or folder named twice is
+// kept once. The target as the build will name it.
+std::optional<std::string> resolve(SfxOptions& opt) {
+  std::vector<std::string> resolved;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& argument : opt.paths) {
+    if (argument.empty()) return "an empty PATH was given";
+    const std::string path = normalisedPath(argument);
+    if (path == "/") return "refusing to work on the whole file system (\"/\")";
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "cannot find \"" + argument + "\"";
+    if (::stat(path.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
+    if (std::find(resolved.begin(), resolved.end(), path) == resolved.end()) {
+      resolved.push_back(path);
+    }
+  }
+  opt.paths = std::move(resolved);
+
+  opt.target = exebuilder::withExeExtension(normalisedPath(opt.target));
+  const std::string folder = platform::extractFilePath(opt.target);
+  if (!platform::isDirectory(folder)) return "the folder of \"" + opt.target + "\" does not exist";
+  if (platform::isDirectory(opt.target)) return "\"" + opt.target + "\" is a folder";
+  if (platform::pathExists(opt.target) && !opt.yes) {
+    return "\"" + opt.target + "\" already exists; add --yes to replace it";
+  }
+  return std::nullopt;
+}
+
+// The batch host, with the save dialog answered by TARGET and the overwrite
+// question by --yes.
+class SfxHost : public CliHost {
+ public:
+  SfxHost(std::string target, bool yes) : target_(std::move(target)), yes_(yes) {}
+
+  std::optional<std::string> saveFileDialog(const platform::SaveDialogRequest&) override {
+    return target_;
+  }
+  int messageBox(const std::string& text, const std::string& caption, int flags) override {
+    if (text == kOverwriteQuestion) return yes_ ? platform::answer::kYes : platform::answer::kNo;
+    return CliHost::messageBox(text, caption, flags);
+  }
+
+ private:
+  std::string target_;
+  bool yes_;
+};
+
+volatile std::sig_atomic_t interruptRequested = 0;
+extern "C" void onSfxInterrupt(int) { interruptRequested = 1; }
+
+// The first Ctrl-C stops the build at its next check; a second one ends the
+// program at once.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    interruptRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = onSfxInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
+  }
+  ~InterruptGuard() {
+    if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
+  }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool installed_ = false;
+};
+
+std::string oneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  while (text.find("  ") != std::string::npos) text.replace(text.find("  "), 2, " ");
+  return text;
+}
+
+std::string files(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
+  const batch::StandaloneBuild& build = form.LastBuild();
+  for (const auto& failure : build.notEncrypted) {
+    std::cerr << "vaultine-cli: " << failure.reason << "\n";
+  }
+  bool emptyList = false;
+  bool refused = false;
+  for (const auto& report : host.reports) {
+    if (report.text.rfind("You must select", 0) == 0) {
+      emptyList = true;
+    } else if (report.flags == platform::mb::kErrorOk && !build.started) {
+      // The target checks: the program itself, a file of the work list.
+      std::cerr << "vaultine-cli sfx: " << oneLine(report.text) << "\n";
+      refused = true;
+    } else if (!build.created || report.caption == "Error") {
+      std::cerr << "vaultine-cli: " << oneLine(report.text) << "\n";
+    }
+  }
+  if (emptyList) {
+    std::cerr << "vaultine-cli sfx: no files to put in \"" << build.target << "\"\n";
+    return kExitUsage;
+  }
+  if (refused) return kExitUsage;
+  for (const auto& copy : build.leftCopies) {
+    std::cerr << "vaultine-cli: encrypted copy left on disk: \"" << copy << "\"\n";
+  }
+  if (host.stopped || build.stopped) {
+    std::cerr << "vaultine-cli: stopped; \"" << build.target << "\" is not complete\n";
+    return kExitNotDone;
+  }
+  if (!build.created) {
+    std::cerr << "vaultine-cli: \"" << build.target << "\" was not built\n";
+    return kExitNotDone;
+  }
+  bool wipeFailed = false;
+  for (const auto& problem : form.Problems()) {
+    if (problem.reason.rfind("cannot wipe", 0) != 0) continue;
+    std::cerr << "vaultine-cli: " << problem.reason << "\n";
+    wipeFailed = true;
+  }
+  const auto total = static_cast<std::size_t>(std::max(form.SkinProgressBar1.Max, 0));
+  const std::size_t stored = total - std::min(total, build.notEncrypted.size());
+  std::cerr << "vaultine-cli: built \"" << build.target << "\" with " << files(stored)
+            << " (compression rate " << build.compressionRatio << " %)";
+  if (!build.notEncrypted.empty()) {
+    std::cerr << "; " << build.notEncrypted.size() << " not encrypted (listed above)";
+  }
+  std::cerr << "\n";
+  return build.notEncrypted.empty() && !wipeFailed ? kExitOk : kExitNotDone;
+}
+
+}  // namespace
+
+void printSfxHelp() {
+  std::cout << "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--delete-originals] [--yes] PATH...\n"
+               "\n"
+               "Builds TARGET, a stand-alone executable that carries every file of the PATHs\n"
+               "(a folder means every file below it) encrypted, asks for the password when it\n"
+               "is run and restores them anywhere. \".exe\" is appended to TARGET unless it\n"
+               "already ends with it.\n"
+               "\n"
+               "PASSWORD is --password-stdin (the first line of standard input) or\n"
+               "--password-file FILE (its first line); without either it is asked twice on\n"
+               "the terminal.\n"
+               "  -o, --output TARGET  the executable to build\n"
+               "  --delete-originals   delete each original once it is encrypted\n"
+               "  --yes                replace TARGET when it exists\n"
+               "\n"
+               "Run TARGET with --console (or without a display) to restore in the terminal:\n"
+               "  TARGET [--console] [--dest DIR] [--password-stdin | --password-file FILE]\n"
+               "         [--yes] [--overwrite]\n"
+               "\n"
+               "Exit status: 0 built with every file, 1 built without some files (listed on\n"
+               "standard error) or not built, 2 usage error or bad input (nothing changed).\n";
+}
+
+int runSfxCommand(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") {
+      printSfxHelp();
+      return kExitOk;
+    }
+  }
+  SfxOptions opt;
+  if (auto error = parseOptions(args, opt)) return usage(*error);
+  if (auto error = resolve(opt)) return usage(*error);
+
+  PasswordResult result = readPassword(opt.password, true);
+  if (!result.password) return usage(result.error);
+  if (result.password->empty()) return usage("the password is empty");
+
+  batch::ProgramState program;
+  SfxHost host(opt.target, opt.yes);
+  CliBatchForm form(host, program, opt.paths);
+  form.EdPasse.Text = *result.password;
+  form.EdConfirme.Text = *result.password;
+  form.ChOrigine.setChecked(opt.deleteOriginals);
+  form.KVCrypt1.setDeleteFileIn(opt.deleteOriginals);
+  form.CB3.setChecked(true);
+
+  InterruptGuard interruptGuard;
+  ProgressLine progress;
+  const bool showProgress = platform::stderrIsTerminal();
+  host.onMessages = [&] {
+    if (interruptRequested && !host.interrupted) {
+      host.interrupted = true;
+      program.StopRequested = true;
+    }
+    if (showProgress) progress.update(form);
+  };
+  form.SE2Click();
+  progress.clear();
+  return reportOutcome(form, host);
+}
+
+}  // namespace vaultine::cli
