@@ -312,7 +312,7 @@ void expandFolder(MainWindow& w, Fl_Tree_Item* item) {
 }
 
 // Opens the tree down to `folder` and selects it.
-void selectFolder(MainWindow& w, const std::string& folder) {
+Fl_Tree_Item* selectFolder(MainWindow& w, const std::string& folder) {
   Fl_Tree_Item* item = w.tree->root();
   const std::filesystem::path path = std::filesystem::path(folder).lexically_normal();
   for (const auto& part : path.relative_path()) {
@@ -327,7 +327,7 @@ void selectFolder(MainWindow& w, const std::string& folder) {
     item = next;
   }
   w.tree->select_only(item, 0);
-  w.tree->show_item_middle(item);
+  return item;
 }
 
 struct Bound {
@@ -424,8 +424,11 @@ int runWindow(const StubOptions& options, const std::string& programFile) {
         std::filesystem::path(platform::absolutePath(options.dest)).lexically_normal();
     if (platform::isDirectory(dest)) form.SelectedFolder = platform::includeTrailingSlash(dest);
   }
-  selectFolder(window, form.SelectedFolder);
+  Fl_Tree_Item* selected = selectFolder(window, form.SelectedFolder);
   host.changed();
+  // Items have their places once the tree has been drawn.
+  Fl::check();
+  window.tree->show_item_middle(selected);
   window.password->take_focus();
   Fl::run();
   host.main = nullptr;

@@ -1,0 +1,293 @@
+// The self-decrypting program's model on stand-alone files made in the
+// test: the password check, the restore below the destination, the
+// overwrite question, decryption that goes on past a file that does not
+// verify, and damaged files that write nothing.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "exebuilder/standalone.h"
+#include "platform/codepage.h"
+#include "standalone_maker.h"
+#include "stub/stub_form.h"
+
+namespace vaultine::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::answer::kCancel;
+using platform::answer::kNo;
+using platform::answer::kYes;
+
+const std::string kProgram = "fake program " + std::string(3000, 'x');
+
+// Questions answered from a queue; reports and windows recorded.
+class RecordingStubHost : public stub::StubHost {
+ public:
+  int messageBox(const std::string& text, const std::string& caption, int flags) override {
+    asked.push_back(caption + "|" + text + "|" + std::to_string(flags));
+    if (flags == platform::mb::kErrorOk || flags == platform::mb::kWarningOk) return 1;
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << text;
+      return kNo;
+    }
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void showCompletion(const stub::TForm1&) override { windows.push_back("completion"); }
+  void showWrongPassword() override { windows.push_back("wrong password"); }
+  void showAbout() override { windows.push_back("about"); }
+  void closeMainWindow() override { windows.push_back("closed"); }
+
+  std::deque<int> answers;
+  std::vector<std::string> asked;
+  std::vector<std::string> windows;
+};
+
+class StubFormTest : public ::testing::Test {
+ protected:
+  // Files below `dir`/dest, relative, with their contents.
+  std::map<std::string, std::string> restored() const {
+    std::map<std::string, std::string> out;
+    const std::string root = dir / "dest";
+    if (!fs::exists(root)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (e.is_regular_file()) {
+        out[e.path().string().substr(root.size() + 1)] = readFile(e.path().string());
+      }
+    }
+    return out;
+  }
+  // Where a stored original comes back below the destination.
+  std::string back(const Standalone& sa, const std::string& relative) const {
+    return sa.sourceFolder.substr(1) + relative;
+  }
+  std::unique_ptr<stub::TForm1> open(const std::string& file) {
+    fs::create_directories(dir / "dest");
+    auto form = std::make_unique<stub::TForm1>(host, file);
+    form->FormCreate();
+    form->FormActivate();
+    form->SelectedFolder = dir / "dest/";
+    return form;
+  }
+  void run(stub::TForm1& form, const std::string& password) {
+    form.EditPass = password;
+    host.answers.push_front(kYes);  // "Extract and decrypt all files ?"
+    form.Next2Click();
+  }
+
+  TempDir dir;
+  RecordingStubHost host;
+};
+
+TEST_F(StubFormTest, RightPasswordRestoresBelowTheDestinationAndDecrypts) {
+  const auto sa = makeStandalone(dir, "sa.exe", kProgram, "secret",
+                                 {{"Data/report one.doc", "report", "secret"},
+                                  {"Data/b.txt", "bee", "secret"},
+                                  {"Other/deep/c.bin", randomBytes(70000, 3), "secret"}});
+  auto form = open(sa.path);
+  ASSERT_FALSE(form->Corrupted);
+  ASSERT_EQ(form->ListView.size(), 3u);
+  EXPECT_EQ(form->ListView[0].Caption, "Vlt~000001.tmp");
+  EXPECT_EQ(form->ListView[0].Path + "/", sa.sourceFolder + "Data/");
+  EXPECT_EQ(form->Label0, "S\xC3\xA9lection 3 file(s), " +
+                              std::to_string(std::stoll(form->ListView[0].Size) +
+                                             std::stoll(form->ListView[1].Size) +
+                                             std::stoll(form->ListView[2].Size)) +
+                              " bytes");
+  run(*form, "secret");
+  EXPECT_TRUE(form->AllDone());
+  EXPECT_EQ(restored(), (std::map<std::string, std::string>{
+                            {back(sa, "Data/report one.doc"), "report"},
+                            {back(sa, "Data/b.txt"), "bee"},
+                            {back(sa, "Other/deep/c.bin"), randomBytes(70000, 3)}}));
+  EXPECT_EQ(host.windows, (std::vector<std::string>{"completion", "closed"}));
+}
+
+TEST_F(StubFormTest, PasswordIsCheckedByteForByteAgainstTheTitle) {
+  // Bytes of 128 and above: Windows-1252 letters, a character Windows-1252
+  // lacks (kept as UTF-8), bytes that are not UTF-8, and 0xFF, whose shift
+  // wraps like 0x00.
+  const std::string passwords[] = {"p\xC3\xA4ssw\xC3\xB6rd",
+                                   "\xE2\x82\xAC"
+                                   "uro",
+                                   "\xCE\xA9mega",
+                                   "\xFF\x80\x81raw",
+                                   "\xFF\xFF",
+                                   "a\xC3\xBF"};
+  for (const std::string& password : passwords) {
+    SCOPED_TRACE(password);
+    TempDir each;
+    const auto sa =
+        makeStandalone(each, "sa.exe", kProgram, password, {{"f.txt", "content", password}});
+    for (const std::string& typed : {password + "x", std::string("\xFF"), password}) {
+      RecordingStubHost h;
+      stub::TForm1 form(h, sa.path);
+      form.FormCreate();
+      form.FormActivate();
+      fs::create_directories(each / "dest");
+      form.SelectedFolder = each / "dest/";
+      form.EditPass = typed;
+      h.answers.push_back(kYes);
+      form.Next2Click();
+      const bool right = typed == password;
+      EXPECT_EQ(form.PasswordRefused, !right) << "typed " << typed;
+      EXPECT_EQ(fs::exists(each / "dest/" + sa.sourceFolder.substr(1) + "f.txt"), right);
+    }
+  }
+}
+
+TEST_F(StubFormTest, AnotherCaseIsRefusedAndWritesNothing) {
+  const auto sa = makeStandalone(dir, "sa.exe", kProgram, "Secret", {{"a.txt", "a", "Secret"}});
+  auto form = open(sa.path);
+  run(*form, "secret");
+  EXPECT_TRUE(form->PasswordRefused);
+  EXPECT_TRUE(restored().empty());
+  EXPECT_EQ(host.windows, (std::vector<std::string>{"wrong password", "closed"}));
+}
+
+TEST_F(StubFormTest, FileThatDoesNotVerifyStaysEncryptedAndTheNextOnesFollow) {
+  const auto sa = makeStandalone(dir, "sa.exe", kProgram, "secret",
+                                 {{"a.txt", "first", "secret"},
+                                  {"b.txt", "second", "other password"},
+                                  {"c.txt", "third", "secret"}});
+  auto form = open(sa.path);
+  run(*form, "secret");
+  const std::string folder = dir / "dest/" + back(sa, "");
+  EXPECT_EQ(readFile(folder + "a.txt"), "first");
+  EXPECT_EQ(readFile(folder + "c.txt"), "third");
+  EXPECT_FALSE(fs::exists(folder + "b.txt"));
+  EXPECT_EQ(form->StayedEncrypted, std::vector<std::string>{folder + "Vlt~000002.tmp"});
+  EXPECT_TRUE(fs::exists(folder + "Vlt~000002.tmp"));
+  EXPECT_FALSE(form->AllDone());
+  EXPECT_EQ(host.windows.front(), "completion");
+}
+
+TEST_F(StubFormTest, OverwriteQuestionDecidesPerFileAndCancelEndsTheRestore) {
+  struct Case {
+    const char* name;
+    std::vector<int> answers;  // to the questions for the 2nd and the 3rd copy
+    std::set<std::string> expected;
+    bool decrypted;
+  };
+  const Case cases[] = {
+      {"yes replaces", {kYes, kYes}, {"a.txt", "b.txt", "c.txt"}, true},
+      {"no skips", {kNo, kYes}, {"a.txt", "Vlt~000002.tmp", "c.txt"}, true},
+      // Cancel before the last entry: nothing is decrypted, what was restored
+      // stays encrypted and the window stays open.
+      {"cancel early", {kCancel}, {"Vlt~000001.tmp", "Vlt~000002.tmp", "Vlt~000003.tmp"}, false},
+      // Cancel at the last entry: every entry was met, so decryption runs.
+      {"cancel last", {kYes, kCancel}, {"a.txt", "b.txt", "Vlt~000003.tmp"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir each;
+    const auto sa =
+        makeStandalone(each, "sa.exe", kProgram, "pw",
+                       {{"a.txt", "A", "pw"}, {"b.txt", "B", "pw"}, {"c.txt", "C", "pw"}});
+    const std::string folder = each / "dest/" + sa.sourceFolder.substr(1);
+    fs::create_directories(folder);
+    writeFile(folder + "Vlt~000002.tmp", "in the way");
+    writeFile(folder + "Vlt~000003.tmp", "in the way");
+    RecordingStubHost h;
+    stub::TForm1 form(h, sa.path);
+    form.FormCreate();
+    form.FormActivate();
+    form.SelectedFolder = each / "dest/";
+    form.EditPass = "pw";
+    h.answers.push_back(kYes);
+    for (int a : c.answers) h.answers.push_back(a);
+    form.Next2Click();
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename());
+    EXPECT_EQ(names, c.expected);
+    EXPECT_EQ(form.Closed, c.decrypted);
+    EXPECT_EQ(h.asked[1], "Confirm|The file \"" + folder +
+                              "Vlt~000002.tmp\" already exists. "
+                              "Overwrite it ?|35");
+  }
+}
+
+TEST_F(StubFormTest, ExistingDecryptedNameIsKeptAndReported) {
+  const auto sa =
+      makeStandalone(dir, "sa.exe", kProgram, "pw", {{"a.txt", "new", "pw"}, {"b.txt", "B", "pw"}});
+  const std::string folder = dir / "dest/" + back(sa, "");
+  fs::create_directories(folder);
+  writeFile(folder + "a.txt", "mine");
+  auto form = open(sa.path);
+  run(*form, "pw");
+  EXPECT_EQ(readFile(folder + "a.txt"), "mine");
+  EXPECT_EQ(readFile(folder + "b.txt"), "B");
+  EXPECT_FALSE(fs::exists(folder + "Vlt~000001.tmp"));
+  ASSERT_EQ(form->NotDecrypted.size(), 1u);
+  EXPECT_NE(form->NotDecrypted[0].reason.find("already exists"), std::string::npos);
+}
+
+TEST_F(StubFormTest, NothingSelectedRestoresNothing) {
+  const auto sa = makeStandalone(dir, "sa.exe", kProgram, "pw", {{"a.txt", "A", "pw"}});
+  auto form = open(sa.path);
+  for (auto& item : form->ListView) item.Selected = false;
+  run(*form, "pw");
+  EXPECT_TRUE(restored().empty());
+  EXPECT_FALSE(form->Closed);
+}
+
+TEST_F(StubFormTest, ProgramAloneOpensAndRefusesEveryPassword) {
+  writeFile(dir / "alone", kProgram + int32Bytes(0));
+  auto form = open(dir / "alone");
+  EXPECT_FALSE(form->Corrupted);
+  EXPECT_TRUE(form->ListView.empty());
+  run(*form, "anything");
+  EXPECT_TRUE(form->PasswordRefused);
+  EXPECT_TRUE(restored().empty());
+}
+
+TEST_F(StubFormTest, DamagedFilesAreCorruptedAndWriteNothing) {
+  const auto sa = makeStandalone(dir, "sa.exe", kProgram, "pw", {{"a.txt", "A", "pw"}});
+  const std::string good = readFile(sa.path);
+  const auto offset = static_cast<int32_t>(kProgram.size());
+  const std::string archive = good.substr(kProgram.size(), good.size() - kProgram.size() - 4);
+  // A file-ID list naming a path that would leave the destination.
+  std::string unsafe = kProgram;
+  {
+    const std::string list = "/x/../../etc/Vlt~000001.tmp\t0=1\r\n";
+    unsafe += int32Bytes(0) + int32Bytes(1) + int32Bytes(0);
+    unsafe += int32Bytes(9) + "FILE:LIST" + int32Bytes(0) + std::string("EC2\0", 4);
+    unsafe += int32Bytes(-static_cast<int32_t>(list.size())) + list + int32Bytes(0);
+    unsafe += int32Bytes(0) + int32Bytes(offset);
+  }
+  const std::pair<const char*, std::string> cases[] = {
+      {"too short", "ab"},
+      {"negative offset", kProgram + archive + int32Bytes(-5)},
+      {"offset beyond the file", kProgram + archive + int32Bytes(1 << 30)},
+      {"offset in the trailer", kProgram + archive + int32Bytes(static_cast<int32_t>(good.size()))},
+      {"title longer than the file",
+       kProgram + int32Bytes(1 << 24) + archive.substr(4) + int32Bytes(offset)},
+      {"file list cut short", kProgram + archive.substr(0, 40) + int32Bytes(offset)},
+      {"unsafe stored path", unsafe},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    writeFile(dir / "damaged", bytes);
+    RecordingStubHost h;
+    stub::TForm1 form(h, dir / "damaged");
+    form.FormCreate();
+    EXPECT_TRUE(form.Corrupted);
+    EXPECT_EQ(h.asked, (std::vector<std::string>{"Vaultine 2005|File corrupted|16"}));
+  }
+}
+
+TEST(StubMapBelow, StaysBelowTheDestination) {
+  EXPECT_EQ(stub::TForm1::mapBelow("/out/", "/home/u/a.txt"), "/out/home/u/a.txt");
+  EXPECT_EQ(stub::TForm1::mapBelow("/out", "//a.txt"), "/out/a.txt");
+  for (const char* unsafe : {"a.txt", "/a/../../b", "/./a", "/a//b", "/", ""}) {
+    EXPECT_EQ(stub::TForm1::mapBelow("/out/", unsafe), "") << unsafe;
+  }
+}
+
+}  // namespace
+}  // namespace vaultine::test

@@ -1,0 +1,230 @@
+// Stand-alone files as users and scripts run them: built by vaultine-cli
+// sfx, run in console mode with the password on standard input, their
+// restored files compared with the originals; the file layout, the shared
+// libraries they need, the program alone, damage, and the window under Xvfb.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "exebuilder/backup_file.h"
+#include "exebuilder/standalone.h"
+#include "exebuilder/stream.h"
+#include "standalone_maker.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace vaultine::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::string>;
+
+Tree snapshot(const std::string& root) {
+  Tree tree;
+  if (!fs::exists(root)) return tree;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) tree[fs::relative(e.path(), root).string()] = readFile(e.path());
+  }
+  return tree;
+}
+
+void put(const std::string& path, const std::string& content) {
+  fs::create_directories(fs::path(path).parent_path());
+  writeFile(path, content);
+}
+
+ProcessResult sfx(const std::string& password, std::vector<std::string> args) {
+  args.insert(args.begin(), {VAULTINE_CLI, "sfx", "--password-stdin"});
+  return runProcess(args, password + "\n");
+}
+
+ProcessResult restore(const std::string& file, const std::string& dest, const std::string& password,
+                      std::vector<std::string> more = {}) {
+  std::vector<std::string> args{file, "--console", "--dest", dest, "--password-stdin", "--yes"};
+  args.insert(args.end(), more.begin(), more.end());
+  return runProcess(args, password + "\n");
+}
+
+bool hasTemporaryCopy(const std::string& root) {
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.path().filename().string().rfind("Vlt~", 0) == 0) return true;
+  }
+  return false;
+}
+
+class StandaloneProcess : public ::testing::Test {
+ protected:
+  // Two files in one folder, one in another, names with spaces.
+  void makeSample() {
+    put(dir / "data/one file.txt", "first file");
+    put(dir / "data/two.bin", randomBytes(40000, 1));
+    put(dir / "data/sub folder/three.txt", "third file");
+    original = snapshot(dir / "data");
+  }
+  std::string restoredBelow(const std::string& dest) const {
+    return dest + "/" + (dir / "data").substr(1);
+  }
+
+  TempDir dir;
+  Tree original;
+};
+
+TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
+  makeSample();
+  const auto built = sfx("Secret pass", {"-o", dir / "Files", dir / "data"});
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  const std::string target = dir / "Files.exe";
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_FALSE(hasTemporaryCopy(dir / "data"));
+  EXPECT_EQ(snapshot(dir / "data"), original);  // originals kept
+
+  // Program, archive, then the program's size.
+  const std::string bytes = readFile(target);
+  const std::string program = readFile(VLT_STUB);
+  ASSERT_EQ(trailerOf(bytes), static_cast<int32_t>(program.size()));
+  EXPECT_EQ(bytes.substr(0, program.size()), program);
+  const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
+  ASSERT_TRUE(archive.ok);
+  EXPECT_EQ(archive.title, exebuilder::passwordTitle("Secret pass"));
+  EXPECT_TRUE(archive.fileList);
+  // Work-list order (one file.txt, sub folder/three.txt, two.bin); the
+  // counter goes up only while a name is taken.
+  EXPECT_EQ(archive.names, (std::vector<std::string>{dir / "data/Vlt~000001.tmp",
+                                                     dir / "data/sub folder/Vlt~000001.tmp",
+                                                     dir / "data/Vlt~000002.tmp"}));
+
+  fs::create_directories(dir / "wrong");
+  const auto refused = restore(target, dir / "wrong", "secret pass");
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_TRUE(snapshot(dir / "wrong").empty());
+
+  fs::create_directories(dir / "out");
+  const auto restored = restore(target, dir / "out", "Secret pass");
+  ASSERT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_NE(restored.out.find("3 files stored:"), std::string::npos) << restored.out;
+  EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
+  EXPECT_FALSE(hasTemporaryCopy(dir / "out"));
+
+  // Again: the files are there, so the engine keeps them and says so.
+  const auto again = restore(target, dir / "out", "Secret pass");
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+  EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
+}
+
+TEST_F(StandaloneProcess, DeleteOriginalsLeavesTheExecutableAsTheOnlyCopy) {
+  makeSample();
+  const auto built = sfx("pw", {"-o", dir / "Files.exe", "--delete-originals", dir / "data"});
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_TRUE(snapshot(dir / "data").empty());
+  fs::create_directories(dir / "out");
+  ASSERT_EQ(restore(dir / "Files.exe", dir / "out", "pw").exitCode, 0);
+  EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
+}
+
+TEST_F(StandaloneProcess, NeedsNoLibraryBeyondGlibcAndX11) {
+  put(dir / "data/a.txt", "a");
+  ASSERT_EQ(sfx("pw", {"-o", dir / "a.exe", dir / "data"}).exitCode, 0);
+  const auto ldd = runProcess({"/usr/bin/ldd", dir / "a.exe"});
+  ASSERT_EQ(ldd.exitCode, 0) << ldd.err;
+  for (const char* forbidden :
+       {"Qt", "libz.", "fltk", "libstdc++", "libgcc_s", "freetype", "fontconfig", "libpng"}) {
+    EXPECT_EQ(ldd.out.find(forbidden), std::string::npos) << forbidden << " in\n" << ldd.out;
+  }
+  EXPECT_NE(ldd.out.find("libX11"), std::string::npos) << ldd.out;
+
+  // An empty environment (no DISPLAY, no HOME, no PATH) is console mode.
+  fs::create_directories(dir / "out");
+  const auto run = runProcess(
+      {"/usr/bin/env", "-i", dir / "a.exe", "--dest", dir / "out", "--password-stdin", "--yes"},
+      "pw\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(readFile(restoredBelow(dir / "out") + "/a.txt"), "a");
+}
+
+TEST_F(StandaloneProcess, ProgramAloneRefusesEveryPasswordAndWritesNothing) {
+  fs::create_directories(dir / "out");
+  const auto run = restore(VLT_STUB, dir / "out", "any");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.out.find("0 files stored:"), std::string::npos);
+  EXPECT_TRUE(snapshot(dir / "out").empty());
+}
+
+TEST_F(StandaloneProcess, DamagedFileSaysSoAndWritesNothing) {
+  put(dir / "data/a.txt", "a");
+  ASSERT_EQ(sfx("pw", {"-o", dir / "a.exe", dir / "data"}).exitCode, 0);
+  std::string bytes = readFile(dir / "a.exe");
+  bytes.replace(bytes.size() - 4, 4, int32Bytes(static_cast<int32_t>(bytes.size())));
+  writeFile(dir / "a.exe", bytes);
+  fs::create_directories(dir / "out");
+  const auto run = restore(dir / "a.exe", dir / "out", "pw");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("File corrupted"), std::string::npos) << run.err;
+  EXPECT_TRUE(snapshot(dir / "out").empty());
+}
+
+TEST_F(StandaloneProcess, OverwriteQuestionWithoutTerminalIsNo) {
+  put(dir / "data/a.txt", "a");
+  ASSERT_EQ(sfx("pw", {"-o", dir / "a.exe", dir / "data"}).exitCode, 0);
+  const std::string copy = restoredBelow(dir / "out") + "/Vlt~000001.tmp";
+  put(copy, "in the way");
+  const auto declined = restore(dir / "a.exe", dir / "out", "pw");
+  EXPECT_EQ(declined.exitCode, 1);
+  EXPECT_EQ(readFile(copy), "in the way");
+  const auto replaced = restore(dir / "a.exe", dir / "out", "pw", {"--overwrite"});
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+  EXPECT_EQ(readFile(restoredBelow(dir / "out") + "/a.txt"), "a");
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+TEST_F(StandaloneProcess, ConsoleUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message;  // expected on standard error (or standard output for --help)
+  };
+  const Case cases[] = {
+      {{"--console", "--password-stdin"}, 2, "add --yes"},
+      {{"--console", "--yes"}, 2, "no display and no terminal"},
+      {{"--bogus"}, 2, "unknown argument '--bogus'"},
+      {{"--console", "--dest", "/nonexistent/folder", "--yes", "--password-stdin"},
+       2,
+       "is not a folder"},
+      {{"--help"}, 0, "Usage:"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{VLT_STUB};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto run = runProcess(args, "pw\n", dir.path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
+    EXPECT_NE((run.err + run.out).find(c.message), std::string::npos) << run.err << run.out;
+  }
+  EXPECT_TRUE(snapshot(dir.path()).empty());
+}
+
+// The window opens under Xvfb; its picture is kept in the build folder
+// (vlt-stub-window.png) for a person to look at.
+TEST_F(StandaloneProcess, WindowOpensUnderXvfb) {
+  if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/xauth")) {
+    GTEST_SKIP() << "xvfb-run and xauth are not installed";
+  }
+  makeSample();
+  ASSERT_EQ(sfx("pw", {"-o", dir / "Files.exe", dir / "data"}).exitCode, 0);
+  const std::string picture = std::string(VAULTINE_BUILD_DIR) + "/vlt-stub-window.png";
+  fs::remove(picture);
+  const std::string script =
+      "\"$1\" --dest \"$4\" & p=$!; \"$2\" Vaultine \"$3\" 20; r=$?; kill $p; wait $p; exit $r";
+  const auto run =
+      runProcess({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 800x600x24", "/bin/sh", "-c", script,
+                  "sh", dir / "Files.exe", X_SCREENSHOT, picture, dir / "data/sub folder"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("480x470"), std::string::npos) << run.out;
+  EXPECT_GT(fs::file_size(picture), 1000u);
+  EXPECT_EQ(snapshot(dir / "data"), original);  // nothing restored without Decrypt
+}
+
+}  // namespace
+}  // namespace vaultine::test

@@ -1,0 +1,125 @@
+// x-screenshot: waits until a top-level window whose name contains TEXT is
+// shown on the X display, then writes its picture as a PNG file. Used by
+// the window test of the self-decrypting program under Xvfb.
+//
+// Usage: x-screenshot TEXT OUTPUT.png [SECONDS]
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A top-level window that is viewable and whose name contains `text`.
+Window findWindow(Display* display, const std::string& text) {
+  Window root = DefaultRootWindow(display);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes{};
+    char* name = nullptr;
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable && XFetchName(display, children[i], &name) != 0 &&
+        name != nullptr) {
+      if (std::strstr(name, text.c_str()) != nullptr) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+void putBig32(std::string& out, uint32_t v) {
+  for (int k = 3; k >= 0; --k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+}
+
+void chunk(std::string& png, const char* type, const std::string& data) {
+  putBig32(png, static_cast<uint32_t>(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  png += body;
+  putBig32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                            static_cast<uInt>(body.size()))));
+}
+
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back('\0');  // no filter
+    raw.append(reinterpret_cast<const char*>(rgb.data()) + static_cast<std::size_t>(y) * width * 3,
+               static_cast<std::size_t>(width) * 3);
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                9) != Z_OK) {
+    return false;
+  }
+  packed.resize(size);
+  std::string header;
+  putBig32(header, static_cast<uint32_t>(width));
+  putBig32(header, static_cast<uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", header);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", "");
+  std::ofstream out(path, std::ios::binary);
+  out.write(png.data(), static_cast<std::streamsize>(png.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: x-screenshot TEXT OUTPUT.png [SECONDS]\n");
+    return 2;
+  }
+  const double seconds = argc > 3 ? std::atof(argv[3]) : 15.0;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "x-screenshot: no display\n");
+    return 1;
+  }
+  Window window = 0;
+  for (int waited = 0; window == 0 && waited < seconds * 10; ++waited) {
+    window = findWindow(display, argv[1]);
+    if (window == 0) ::usleep(100000);
+  }
+  if (window == 0) {
+    std::fprintf(stderr, "x-screenshot: no window named \"%s\"\n", argv[1]);
+    return 1;
+  }
+  ::usleep(700000);  // let it finish drawing
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return 1;
+  std::vector<uint8_t> rgb;
+  rgb.reserve(static_cast<std::size_t>(attributes.width) * attributes.height * 3);
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      rgb.push_back(static_cast<uint8_t>((pixel & image->red_mask) >> 16));
+      rgb.push_back(static_cast<uint8_t>((pixel & image->green_mask) >> 8));
+      rgb.push_back(static_cast<uint8_t>(pixel & image->blue_mask));
+    }
+  }
+  XDestroyImage(image);
+  XCloseDisplay(display);
+  if (!writePng(argv[2], attributes.width, attributes.height, rgb)) return 1;
+  std::printf("%dx%d\n", attributes.width, attributes.height);
+  return 0;
+}
