@@ -34,18 +34,12 @@ void QueueHost::processMessages() {
       tasks_.pop_front();
     }
     task();
-    {
-      std::lock_guard lock(mutex_);
-      ++finished_;
-    }
-    done_.notify_all();
   }
 }
 
 void QueueHost::post(std::function<void()> task) {
   std::lock_guard lock(mutex_);
   tasks_.push_back(std::move(task));
-  ++queued_;
 }
 
 void QueueHost::send(std::function<void()> task) {
@@ -53,10 +47,19 @@ void QueueHost::send(std::function<void()> task) {
     task();
     return;
   }
+  // Each sent task has its own done flag: tasks may finish out of order when
+  // one of them runs a nested processMessages().
+  auto done = std::make_shared<bool>(false);
   std::unique_lock lock(mutex_);
-  tasks_.push_back(std::move(task));
-  const uint64_t ticket = ++queued_;
-  done_.wait(lock, [&] { return finished_ >= ticket; });
+  tasks_.push_back([this, done, &task] {
+    task();
+    {
+      std::lock_guard inner(mutex_);
+      *done = true;
+    }
+    done_.notify_all();
+  });
+  done_.wait(lock, [&] { return *done; });
 }
 
 bool QueueHost::hasPendingTasks() {

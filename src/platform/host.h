@@ -118,8 +118,6 @@ class QueueHost : public Host {
   std::mutex mutex_;
   std::condition_variable done_;
   std::deque<std::function<void()>> tasks_;
-  uint64_t finished_ = 0;
-  uint64_t queued_ = 0;
 };
 
 // The default answer of a message box with these flags.

@@ -42,3 +42,30 @@ TEST(QueueHost, DefaultAnswers) {
 
 }  // namespace
 }  // namespace vaultine::platform
+
+namespace vaultine::platform {
+namespace {
+
+// A task sent by a worker finishes inside a nested processMessages() run by
+// an earlier task: the worker must still be released.
+TEST(QueueHost, SendReturnsWhenItsTaskRunsInANestedLoop) {
+  QueueHost host;
+  std::atomic<bool> firstQueued{false};
+  std::atomic<bool> secondReturned{false};
+  host.post([&] {
+    // Runs the worker's task from inside this one.
+    while (!secondReturned) host.processMessages();
+  });
+  std::thread worker([&] {
+    firstQueued = true;
+    host.send([] {});
+    secondReturned = true;
+  });
+  while (!firstQueued) std::this_thread::yield();
+  host.processMessages();
+  worker.join();
+  EXPECT_TRUE(secondReturned);
+}
+
+}  // namespace
+}  // namespace vaultine::platform
