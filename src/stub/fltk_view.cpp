@@ -386,8 +386,11 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
   w.decrypt->callback(
       [](Fl_Widget*, void* data) {
         auto* b = static_cast<Bound*>(data);
+        // Pending events run during the restore: no second Decrypt meanwhile.
+        b->window->decrypt->deactivate();
         b->form->EditPass = b->window->password->value();
         b->form->Next2Click();
+        if (b->window->window) b->window->decrypt->activate();
       },
       &bound);
   w.about = new Fl_Button(kWidth - 212, kHeight - 45, 95, 30, "About");

@@ -4,6 +4,7 @@
 // --console, or without a display, it works in the terminal.
 #include <unistd.h>
 
+#include <clocale>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     std::cout << stubUsage(program);
     return kStubExitOk;
   }
+  // Stored dates are shown in the user's short date form.
+  std::setlocale(LC_TIME, "");
   const std::string self = ownProgramFile();
   if (options.console || !displayAvailable()) return runConsole(options, self);
   return runWindow(options, self);
