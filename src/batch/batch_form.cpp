@@ -24,6 +24,14 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
     engine->setRenameOnDecrypt(true);
   }
   KVCrypt2.setTir(kNonVerifyingTir);
+  for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
+                                       static_cast<crypto::KVFileEngine*>(&KVCrypt2),
+                                       static_cast<crypto::KVFileEngine*>(&Kv2400)}) {
+    engine->OnProgress = [this](crypto::KVFileEngine&, int32_t total, int32_t position) {
+      fileProgress_ = total > 0 ? static_cast<double>(position) / total : 0.0;
+    };
+    engine->OnFinish = [this](crypto::KVFileEngine&) { fileProgress_ = 0; };
+  }
   KVCrypt1.OnBadPassword = [this](crypto::KVFileEngine&) { KVCrypt1BadPassword(); };
   KVCrypt1.OnError = [this](crypto::KVFileEngine& e) {
     engineError(e);

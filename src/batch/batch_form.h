@@ -94,6 +94,10 @@ class TBatchForm {
   void T1Timer();
   void T2Timer();
 
+  // How far the engine is through the current file, 0 to 1 (between files 0);
+  // lets a view move its progress bar inside a large file.
+  double CurrentFileProgress() const { return fileProgress_; }
+
   // True between the start of a batch command's listing and the end of its batch.
   bool BatchRunning() const { return batchRunning_; }
   // Files the last batch could not handle (engine errors, wipe failures).
@@ -183,6 +187,7 @@ class TBatchForm {
 
   std::string legacyVerif_;
   bool batchRunning_ = false;
+  double fileProgress_ = 0;
   bool listing_ = false;
   bool searchCompleted_ = false;
   bool stopped_ = false;

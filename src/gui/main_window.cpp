@@ -209,8 +209,11 @@ void MainWindow::syncFromModel() {
   setCheckedQuietly(passwordChecker_, f.CB4.Checked());
   setCheckedQuietly(legacy_, f.CB6.Checked());
   status_->setText(qs(f.La6.Caption));
-  progress_->setMaximum(std::max(1, f.SkinProgressBar1.Max));
-  progress_->setValue(std::min(f.SkinProgressBar1.Position, progress_->maximum()));
+  // Whole files from the model, and the engine's progress inside the current one.
+  constexpr int kSteps = 1000;
+  progress_->setMaximum(std::max(1, f.SkinProgressBar1.Max) * kSteps);
+  const double done = f.SkinProgressBar1.Position + f.CurrentFileProgress();
+  progress_->setValue(std::min(static_cast<int>(done * kSteps), progress_->maximum()));
   folderStatus_->setText(qs(f.Label2.Caption));
   folderPicture_->setPixmap(
       style()

@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QSet>
+#include <cstdio>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QtTest>
@@ -205,6 +208,35 @@ class MainWindowTest : public QObject {
     }
     QVERIFY2(encrypted >= 3 && encrypted < 300, qPrintable(QString::number(encrypted)));
     QCOMPARE(window_->form().La6.Caption, std::string());
+  }
+
+  void progressMovesInsideALargeFile() {
+    const std::string d = dir_->path() + "big";
+    std::filesystem::create_directories(d);
+    {
+      // 256 MiB, sparse: fast to make, still 2,700 engine blocks to run.
+      std::FILE* f = std::fopen((d + "/large.bin").c_str(), "wb");
+      QVERIFY(f && std::fseek(f, (256L << 20) - 1, SEEK_SET) == 0 && std::fputc(0, f) == 0);
+      std::fclose(f);
+    }
+    start();
+    showFolder(d);
+    selectInList({"large.bin"});
+    typePasswords("pw");
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    answers_->expect("Done with success", QMessageBox::Ok);
+    auto* bar = window_->findChild<QProgressBar*>("SkinProgressBar1");
+    QSet<int> values;
+    int repaints = 0;
+    answers_->whilePolling = [&] {
+      values.insert(bar->value());
+      ++repaints;  // the 20 ms poll ran: the event loop is alive
+    };
+    trigger("SE2");
+    answers_->whilePolling = nullptr;
+    QVERIFY2(values.size() >= 3, qPrintable(QString("progress values seen: %1").arg(values.size())));
+    QVERIFY(repaints >= 3);
   }
 
   void trayMinimizeEmptiesThePasswords() {
