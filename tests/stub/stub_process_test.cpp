@@ -206,20 +206,24 @@ TEST_F(StandaloneProcess, ConsoleUsage) {
 }
 
 // The window opens under Xvfb; its picture is kept in the build folder
-// (vlt-stub-window.png) for a person to look at.
+// (vlt-stub-window.png) for a person to look at. The server picks a free
+// display itself (-displayfd), so tests running at the same time do not
+// compete for one.
 TEST_F(StandaloneProcess, WindowOpensUnderXvfb) {
-  if (!fs::exists("/usr/bin/xvfb-run") || !fs::exists("/usr/bin/xauth")) {
-    GTEST_SKIP() << "xvfb-run and xauth are not installed";
-  }
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   makeSample();
   ASSERT_EQ(sfx("pw", {"-o", dir / "Files.exe", dir / "data"}).exitCode, 0);
   const std::string picture = std::string(VAULTINE_BUILD_DIR) + "/vlt-stub-window.png";
   fs::remove(picture);
   const std::string script =
-      "\"$1\" --dest \"$4\" & p=$!; \"$2\" Vaultine \"$3\" 20; r=$?; kill $p; wait $p; exit $r";
-  const auto run =
-      runProcess({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 800x600x24", "/bin/sh", "-c", script,
-                  "sh", dir / "Files.exe", X_SCREENSHOT, picture, dir / "data/sub folder"});
+      "/usr/bin/Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>\"$5\" 2>/dev/null & x=$!\n"
+      "for i in $(seq 100); do [ -s \"$5\" ] && break; sleep 0.1; done\n"
+      "export DISPLAY=\":$(cat \"$5\")\"\n"
+      "\"$1\" --dest \"$4\" & p=$!\n"
+      "\"$2\" Vaultine \"$3\" 20; r=$?\n"
+      "kill $p $x; wait; exit $r\n";
+  const auto run = runProcess({"/bin/sh", "-c", script, "sh", dir / "Files.exe", X_SCREENSHOT,
+                               picture, dir / "data/sub folder", dir / "display"});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("480x470"), std::string::npos) << run.out;
   EXPECT_GT(fs::file_size(picture), 1000u);
