@@ -23,6 +23,7 @@
 #include "app/shell_views_adapter.h"
 #include "desktop/autorun_note.h"
 #include "gui/qt_collaborators.h"
+#include "gui/qt_tray_backend.h"
 #include "gui/resource_paths.h"
 
 namespace vaultine::gui {
@@ -58,8 +59,9 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
   host_.setMainWidget(this);
 
   app::Collaborators parts = app::shellCollaborators(host_);
-  auto tray = std::make_unique<QtTray>(host_, this);
-  QtTray* trayPtr = tray.get();
+  auto tray = std::make_unique<app::TrayAdapter>(host_, *new QtTrayBackend(host_, this),
+                                                 new QtTrayWindow(this));
+  app::TrayAdapter* trayPtr = tray.get();
   parts.tray = std::move(tray);
   parts.about = std::make_unique<QtAbout>(this);
   parts.tips = std::make_unique<QtTips>(this);
