@@ -4,9 +4,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileIconProvider>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +12,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTreeView>
-#include <QTreeWidget>
 
 #include "app/minimal_collaborators.h"
 #include "app/shell_registration_adapter.h"
@@ -25,6 +20,8 @@
 #include "gui/qt_collaborators.h"
 #include "gui/qt_tray_backend.h"
 #include "gui/resource_paths.h"
+#include "gui/shell_list_view.h"
+#include "gui/shell_tree_view.h"
 
 namespace vaultine::gui {
 namespace {
@@ -89,7 +86,12 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
   syncFromModel();
 }
 
-MainWindow::~MainWindow() { host_.setSyncHook(nullptr); }
+MainWindow::~MainWindow() {
+  // The views outlive the form's shell models (child widgets go last).
+  tree_->detach();
+  fileList_->detach();
+  host_.setSyncHook(nullptr);
+}
 
 void MainWindow::run(const std::function<void()>& handler) {
   handler();
@@ -124,21 +126,7 @@ void MainWindow::bindModel() {
                      [this, box = box](bool checked) { run([&] { box->setChecked(checked); }); });
   }
 
-  QObject::connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-    const std::string folder = treeModel_->filePath(index).toStdString();
-    run([&] {
-      form_->ShellTree1().setSelectedFolder(folder);
-      form_->ShellTree1Click();
-    });
-  });
-  QObject::connect(fileList_, &QListWidget::itemSelectionChanged, this,
-                   [this] { syncSelectionToModel(); });
-  QObject::connect(fileReport_, &QTreeWidget::itemSelectionChanged, this,
-                   [this] { syncSelectionToModel(); });
-  QObject::connect(fileList_, &QListWidget::itemDoubleClicked, this,
-                   [this](QListWidgetItem* item) { openListItem(item->text()); });
-  QObject::connect(fileReport_, &QTreeWidget::itemDoubleClicked, this,
-                   [this](QTreeWidgetItem* item, int) { openListItem(item->text(0)); });
+  bindShellViews();
   QObject::connect(undecrypted_, &QListWidget::itemSelectionChanged, this, [this] {
     if (syncing_) return;
     std::vector<int> rows;
@@ -148,47 +136,23 @@ void MainWindow::bindModel() {
   });
 }
 
-void MainWindow::openListItem(const QString& name) {
-  const std::string path = form_->CurrentFolder + name.toStdString();
-  if (!QFileInfo(qs(path)).isDir()) return;
-  run([&] { form_->ShellTree1().setSelectedFolder(path); });
-}
-
-void MainWindow::syncSelectionToModel() {
-  if (syncing_) return;
-  std::vector<int> rows;
-  if (fileReport_->isVisible()) {
-    for (auto* item : fileReport_->selectedItems())
-      rows.push_back(fileReport_->indexOfTopLevelItem(item));
-  } else {
-    for (auto* item : fileList_->selectedItems()) rows.push_back(fileList_->row(item));
+void MainWindow::bindShellViews() {
+  auto* tree = dynamic_cast<app::ShellTreeAdapter*>(&form_->ShellTree1());
+  auto* list = dynamic_cast<app::ShellListAdapter*>(&form_->ShellList1());
+  if (tree != nullptr) {
+    tree->tree().setClipboard(&clipboard_);
+    tree_->attach(tree->tree());
   }
-  std::sort(rows.begin(), rows.end());
-  run([&] { form_->ShellList1().setSelection(rows); });
-}
-
-void MainWindow::fillFileList() {
-  auto& list = form_->ShellList1();
-  const std::vector<std::string> items = list.Items();
-  if (list.Path() == shownListPath_ && items == shownListItems_) return;
-  shownListPath_ = list.Path();
-  shownListItems_ = items;
-  const QSignalBlocker b1(fileList_);
-  const QSignalBlocker b2(fileReport_);
-  fileList_->clear();
-  fileReport_->clear();
-  QFileIconProvider icons;
-  for (const auto& name : items) {
-    const QFileInfo info(qs(form_->CurrentFolder + name));
-    fileList_->addItem(new QListWidgetItem(icons.icon(info), qs(name)));
-    auto* row = new QTreeWidgetItem(fileReport_);
-    row->setIcon(0, icons.icon(info));
-    row->setText(0, qs(name));
-    row->setText(
-        1, info.isDir() ? QString() : QLocale().toString((info.size() + 1023) / 1024) + " KB");
-    row->setText(2, icons.type(info));
-    row->setText(3, QLocale().toString(info.lastModified(), QLocale::ShortFormat));
+  if (list != nullptr) {
+    list->list().setClipboard(&clipboard_);
+    fileList_->attach(list->list());
   }
+  // What the views do to the models shows in the whole window (the status
+  // texts follow the list's selection, the list follows the tree).
+  tree_->onModelChanged = [this] { syncFromModel(); };
+  fileList_->onModelChanged = [this] { syncFromModel(); };
+  QObject::connect(tree_, &QTreeView::clicked, this,
+                   [this] { run([this] { form_->ShellTree1Click(); }); });
 }
 
 void MainWindow::syncFromModel() {
@@ -226,20 +190,8 @@ void MainWindow::syncFromModel() {
   next_->setEnabled(f.SkinButton21.Enabled);
   pages_->setCurrentIndex(f.NB.PageIndex);
 
-  const bool report = f.ShellList1().ViewStyle() == app::TViewStyle::Report;
-  fileReport_->setVisible(report);
-  fileList_->setVisible(!report);
-  fileList_->setViewMode(f.ShellList1().ViewStyle() == app::TViewStyle::Icons
-                             ? QListView::IconMode
-                             : QListView::ListMode);
-  fillFileList();
-
-  const std::string folder = f.ShellTree1().SelectedFolder();
-  const QModelIndex index = treeModel_->index(qs(folder));
-  if (index.isValid() && tree_->currentIndex() != index) {
-    tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
-  }
+  tree_->sync();
+  fileList_->sync();
 
   QStringList lines;
   for (const auto& line : f.SkinListBox3.Items) lines << qs(line);

@@ -10,9 +10,9 @@
 
 #include "app/form1.h"
 #include "gui/qt_host.h"
+#include "gui/shell_view_support.h"
 
 class QCheckBox;
-class QFileSystemModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -21,10 +21,11 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QToolBar;
-class QTreeView;
-class QTreeWidget;
 
 namespace vaultine::gui {
+
+class ShellListView;
+class ShellTreeView;
 
 class MainWindow : public QMainWindow {
  public:
@@ -52,22 +53,19 @@ class MainWindow : public QMainWindow {
   void bindModel();
   // Runs a model handler, then shows the result.
   void run(const std::function<void()>& handler);
-  void fillFileList();
-  void syncSelectionToModel();
-  void openListItem(const QString& name);
+  // Puts the folder tree and the file list views on the shell models.
+  void bindShellViews();
 
   QtHost& host_;
+  // Outlives the form, whose shell models copy and paste through it.
+  QtShellClipboard clipboard_;
   std::unique_ptr<app::TForm1> form_;
   bool firstShow_ = true;
   bool syncing_ = false;
-  std::string shownListPath_;
-  std::vector<std::string> shownListItems_;
 
-  QTreeView* tree_ = nullptr;
-  QFileSystemModel* treeModel_ = nullptr;
+  ShellTreeView* tree_ = nullptr;
   QStackedWidget* pages_ = nullptr;
-  QListWidget* fileList_ = nullptr;
-  QTreeWidget* fileReport_ = nullptr;
+  ShellListView* fileList_ = nullptr;
   QListWidget* undecrypted_ = nullptr;
   QLabel* folderStatus_ = nullptr;
   QLabel* folderPicture_ = nullptr;

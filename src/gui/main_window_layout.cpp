@@ -1,11 +1,9 @@
 // Main window layout: folder tree, the two notebook pages, the password
 // and option panel, status line.
 #include <QCheckBox>
-#include <QFileSystemModel>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,11 +11,11 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "gui/main_window.h"
+#include "gui/shell_list_view.h"
+#include "gui/shell_tree_view.h"
 
 namespace vaultine::gui {
 namespace {
@@ -58,14 +56,8 @@ void MainWindow::buildWidgets() {
   auto* layout = new QVBoxLayout(central);
   auto* splitter = new QSplitter(Qt::Horizontal, central);
 
-  treeModel_ = new QFileSystemModel(this);
-  treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
-  treeModel_->setRootPath("/");
-  tree_ = new QTreeView(splitter);
+  tree_ = new ShellTreeView(splitter);
   tree_->setObjectName("ShellTree1");
-  tree_->setModel(treeModel_);
-  for (int column = 1; column < treeModel_->columnCount(); ++column) tree_->hideColumn(column);
-  tree_->setHeaderHidden(true);
   tree_->setMinimumWidth(180);
 
   pages_ = new QStackedWidget(splitter);
@@ -130,20 +122,9 @@ QWidget* MainWindow::buildFilePage() {
   layout->addWidget(
       new QLabel("Change directory : Double click below or click on the left tree panel", page));
 
-  fileList_ = new QListWidget(page);
+  fileList_ = new ShellListView(page);
   fileList_->setObjectName("ShellList1");
-  fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  fileList_->setResizeMode(QListView::Adjust);
-  fileList_->setWrapping(true);
-  fileReport_ = new QTreeWidget(page);
-  fileReport_->setObjectName("ShellList1Report");
-  fileReport_->setHeaderLabels({"Name", "Size", "Type", "Changed"});
-  fileReport_->setRootIsDecorated(false);
-  fileReport_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  fileReport_->setSortingEnabled(false);
-  fileReport_->hide();
   layout->addWidget(fileList_, 1);
-  layout->addWidget(fileReport_, 1);
 
   selectionStatus_ = new QLabel(page);
   selectionStatus_->setObjectName("Label3");

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "gui/main_window.h"
+#include "gui/shell_list_view.h"
 #include "support/temp_dir.h"
 
 using vaultine::gui::MainWindow;
@@ -99,11 +100,10 @@ class MainWindowTest : public QObject {
     window_->syncFromModel();
   }
   void selectInList(const QStringList& names) {
-    auto* list = window_->findChild<QListWidget*>("ShellList1");
-    list->clearSelection();
-    for (int i = 0; i < list->count(); ++i) {
-      if (names.contains(list->item(i)->text())) list->item(i)->setSelected(true);
-    }
+    auto* list =
+        dynamic_cast<vaultine::gui::ShellListView*>(window_->findChild<QWidget*>("ShellList1"));
+    QVERIFY(list != nullptr);
+    list->selectByText(names);
   }
   void screenshot(const char* name) {
     window_->grab().save(QString(VAULTINE_SCREENSHOT_DIR) + "/" + name);

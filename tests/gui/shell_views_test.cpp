@@ -1,0 +1,389 @@
+// The folder tree and file list views on the real shell models, linked as
+// in the main window and driven like a user would: selecting, sorting,
+// renaming in place, cutting and pasting, deleting, dragging and dropping,
+// opening folders; and the list following a change made by another program.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QSplitter>
+#include <QUrl>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "gui/qt_host.h"
+#include "gui/shell_list_view.h"
+#include "gui/shell_tree_view.h"
+#include "shell/shell_link.h"
+#include "shell/shell_list.h"
+#include "shell/shell_tree.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace shell = vaultine::shell;
+using vaultine::gui::ShellListView;
+using vaultine::gui::ShellTreeView;
+using vaultine::test::TempDir;
+
+// Keeps the message boxes' texts instead of showing them.
+class RecordingHost : public vaultine::gui::QtHost {
+ public:
+  int messageBox(const std::string& text, const std::string&, int) override {
+    messages << QString::fromStdString(text);
+    return vaultine::platform::answer::kOk;
+  }
+  QStringList messages;
+};
+
+// The tree and the list on one link, each in its view.
+struct Views {
+  explicit Views(RecordingHost& host) : host_(host), tree(host), list(host) {
+    tree.setClipboard(&clipboard);
+    list.setClipboard(&clipboard);
+    tree.setShellLink(&link);
+    list.setShellLink(&link);
+    tree.setSpecialFolder(shell::SF_DRIVES);
+    treeView = new ShellTreeView(&window);
+    listView = new ShellListView(&window);
+    treeView->attach(tree);
+    listView->attach(list);
+    treeView->onModelChanged = [&host] { host.sync(); };
+    listView->onModelChanged = [&host] { host.sync(); };
+    host.setSyncHook([this] {
+      treeView->sync();
+      listView->sync();
+    });
+    window.resize(900, 500);
+    window.show();
+  }
+  ~Views() { host_.setSyncHook(nullptr); }
+  Views(const Views&) = delete;
+  Views& operator=(const Views&) = delete;
+
+  RecordingHost& host_;
+  vaultine::gui::QtShellClipboard clipboard;
+  shell::TShellViewLink link;
+  shell::TShellFolderTree tree;
+  shell::TShellFileList list;
+  QSplitter window;
+  ShellTreeView* treeView;
+  ShellListView* listView;
+};
+
+QModelIndex childNamed(const QAbstractItemModel* model, const QModelIndex& parent,
+                       const QString& text) {
+  for (int row = 0; row < model->rowCount(parent); ++row) {
+    const QModelIndex index = model->index(row, 0, parent);
+    if (index.data().toString() == text) return index;
+  }
+  return {};
+}
+
+QStringList childTexts(const QAbstractItemModel* model, const QModelIndex& parent) {
+  QStringList texts;
+  for (int row = 0; row < model->rowCount(parent); ++row) {
+    texts << model->index(row, 0, parent).data().toString();
+  }
+  return texts;
+}
+
+class ShellViewsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<RecordingHost> host_;
+  std::unique_ptr<Views> views_;
+  std::string d_;  // the test's work folder, ending in "/"
+
+  static void write(const std::string& path, std::size_t size = 1) {
+    fs::create_directories(fs::path(path).parent_path());
+    vaultine::test::writeFile(path, std::string(size, 'x'));
+  }
+  void showFolder(const std::string& folder) {
+    views_->tree.setSelectedFolder(folder);
+    host_->sync();
+    QCOMPARE(views_->list.Path(), folder);
+  }
+  QAbstractItemView* listView() const { return views_->listView->currentView(); }
+  QModelIndex listRow(const QString& text) const {
+    return childNamed(views_->listView->itemModel(), {}, text);
+  }
+  // The tree's node of a folder on the way to the selected one.
+  QModelIndex treeNode(const QString& text) const {
+    const QModelIndex current = views_->treeView->currentIndex();
+    if (current.data().toString() == text) return current;
+    const QModelIndex below = childNamed(views_->treeView->model(), current, text);
+    return below.isValid() ? below : childNamed(views_->treeView->model(), current.parent(), text);
+  }
+  QString treeName(const std::string& folder) const {
+    return QString::fromStdString(fs::path(folder).parent_path().filename().string());
+  }
+  QLineEdit* editorOf(QAbstractItemView* view) { return view->findChild<QLineEdit*>(); }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<TempDir>();
+    for (const char* sub : {"home", "config", "data", "cache", "work"}) {
+      fs::create_directories(*dir_ / sub);
+    }
+    qputenv("HOME", QByteArray::fromStdString(*dir_ / "home"));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(*dir_ / "config"));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(*dir_ / "data"));
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(*dir_ / "cache"));
+    d_ = *dir_ / "work/";
+    host_ = std::make_unique<RecordingHost>();
+    views_ = std::make_unique<Views>(*host_);
+    QVERIFY(QTest::qWaitForWindowExposed(&views_->window));
+  }
+
+  void cleanup() {
+    const QStringList messages = host_->messages;
+    views_.reset();
+    host_.reset();
+    dir_.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+  }
+
+  void selectionRoundTrip() {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/x"}) write(d_ + name);
+    showFolder(d_);
+    auto& list = views_->list;
+    int events = 0;
+    list.OnSelectItem = [&](shell::TShellFileList&) { ++events; };
+
+    views_->listView->selectByText({"a.txt", "c.txt", "sub"});
+    QCOMPARE(list.SelectedNames(), (std::vector<std::string>{"sub", "a.txt", "c.txt"}));
+    QCOMPARE(events, 1);  // one change, one notification
+
+    list.selectOnly(listRow("b.txt").row());
+    host_->sync();
+    QCOMPARE(views_->listView->selectedTexts(), QStringList{"b.txt"});
+
+    QTest::keyClick(listView(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(list.SelectedCount(), 4);
+    QCOMPARE(views_->listView->selectedTexts().size(), 4);
+
+    // Switching the view style keeps the selection.
+    list.setViewStyle(shell::vsIcon);
+    host_->sync();
+    QVERIFY(listView() != views_->listView->reportView());
+    QCOMPARE(views_->listView->selectedTexts().size(), 4);
+
+    list.Reload();
+    host_->sync();
+    QVERIFY(views_->listView->selectedTexts().isEmpty());
+  }
+
+  void reportSortsOnHeaderClicksWithFoldersFirst() {
+    write(d_ + "a.txt", 10);
+    write(d_ + "b.txt", 3000);
+    write(d_ + "c.txt", 2000);
+    fs::create_directories(d_ + "zdir");
+    fs::create_directories(d_ + "adir");
+    showFolder(d_);
+    QCOMPARE(listView(), static_cast<QAbstractItemView*>(views_->listView->reportView()));
+    QHeaderView* header = views_->listView->reportView()->header();
+    QCOMPARE(header->model()->headerData(1, Qt::Horizontal).toString(), QString("Size"));
+    views_->listView->selectByText({"a.txt"});
+
+    auto clickSizeHeader = [&] {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    };
+    clickSizeHeader();
+    QCOMPARE(views_->listView->itemTexts(),
+             (QStringList{"adir", "zdir", "a.txt", "c.txt", "b.txt"}));
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    clickSizeHeader();
+    QCOMPARE(views_->listView->itemTexts(),
+             (QStringList{"zdir", "adir", "b.txt", "c.txt", "a.txt"}));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // The selection moved with its item, in the view and in the model.
+    QCOMPARE(views_->listView->selectedTexts(), QStringList{"a.txt"});
+    QCOMPARE(views_->list.SelectedNames(), std::vector<std::string>{"a.txt"});
+    QCOMPARE(views_->list.Items()[4].caption, std::string("a.txt"));
+  }
+
+  void renameInPlace() {
+    write(d_ + "old.txt");
+    write(d_ + "taken.txt");
+    showFolder(d_);
+    views_->listView->selectByText({"old.txt"});
+    QTest::keyClick(listView(), Qt::Key_F2);
+    QLineEdit* editor = editorOf(listView());
+    QVERIFY(editor != nullptr);
+    QCOMPARE(editor->text(), QString("old.txt"));
+    editor->selectAll();
+    QTest::keyClicks(editor, "new.txt");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(fs::exists(d_ + "new.txt"));
+    QVERIFY(!fs::exists(d_ + "old.txt"));
+    QTRY_COMPARE(views_->listView->itemTexts(), (QStringList{"new.txt", "taken.txt"}));
+
+    // A name already taken is refused: the user is told and nothing moves.
+    views_->listView->selectByText({"new.txt"});
+    QTest::keyClick(listView(), Qt::Key_F2);
+    editor = editorOf(listView());
+    QVERIFY(editor != nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "taken.txt");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(host_->messages.size(), 1);
+    host_->messages.clear();
+    QVERIFY(fs::exists(d_ + "new.txt"));
+    QTRY_COMPARE(views_->listView->itemTexts(), (QStringList{"new.txt", "taken.txt"}));
+  }
+
+  void cutInOneFolderPasteInAnother() {
+    write(d_ + "alpha/f.txt");
+    write(d_ + "alpha/sub/inner.txt");
+    fs::create_directories(d_ + "beta");
+    showFolder(d_ + "alpha/");
+    // The user opens alpha in the tree: its subfolder shows there.
+    const QModelIndex alpha = views_->treeView->currentIndex();
+    views_->treeView->expand(alpha);
+    QCOMPARE(childTexts(views_->treeView->model(), alpha), QStringList{"sub"});
+
+    views_->listView->selectByText({"sub", "f.txt"});
+    QTest::keyClick(listView(), Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(listRow("f.txt").data(Qt::ForegroundRole).isValid());  // drawn as cut
+
+    views_->treeView->setCurrentIndex(treeNode("beta"));
+    QTRY_COMPARE(views_->list.Path(), d_ + "beta/");
+    QVERIFY(views_->listView->itemTexts().isEmpty());
+    QTest::keyClick(listView(), Qt::Key_V, Qt::ControlModifier);
+
+    QVERIFY(fs::exists(d_ + "beta/f.txt"));
+    QVERIFY(fs::exists(d_ + "beta/sub/inner.txt"));
+    QVERIFY(!fs::exists(d_ + "alpha/f.txt"));
+    QVERIFY(!fs::exists(d_ + "alpha/sub"));
+    QCOMPARE(views_->listView->itemTexts(), (QStringList{"sub", "f.txt"}));
+    // The tree let go of the moved folder, and finds it in its new place.
+    QVERIFY(childTexts(views_->treeView->model(), treeNode("alpha")).isEmpty());
+    QTest::keyClick(views_->treeView, Qt::Key_F5);
+    const QModelIndex beta = treeNode("beta");
+    views_->treeView->expand(beta);
+    QCOMPARE(childTexts(views_->treeView->model(), beta), QStringList{"sub"});
+  }
+
+  void deleteMovesToTheTrash() {
+    write(d_ + "keep.txt");
+    write(d_ + "gone.txt");
+    write(d_ + "folder/x.txt");
+    showFolder(d_);
+    const QModelIndex shown = views_->treeView->currentIndex();
+    views_->treeView->expand(shown);
+    QCOMPARE(childTexts(views_->treeView->model(), shown), QStringList{"folder"});
+
+    views_->listView->selectByText({"gone.txt", "folder"});
+    QTest::keyClick(listView(), Qt::Key_Delete);
+
+    const std::string trash = *dir_ / "data/Trash/";
+    QVERIFY(!fs::exists(d_ + "gone.txt"));
+    QVERIFY(fs::exists(trash + "files/gone.txt"));
+    QVERIFY(fs::exists(trash + "info/gone.txt.trashinfo"));
+    QVERIFY(fs::exists(trash + "files/folder/x.txt"));
+    QCOMPARE(views_->listView->itemTexts(), QStringList{"keep.txt"});
+    QVERIFY(childTexts(views_->treeView->model(), views_->treeView->currentIndex()).isEmpty());
+  }
+
+  void dragAndDropCarryUriLists() {
+    write(d_ + "one.txt");
+    write(d_ + "two.txt");
+    fs::create_directories(d_ + "sub");
+    const std::string outside = *dir_ / "outside/extra.txt";
+    write(outside);
+    showFolder(d_);
+    views_->listView->selectByText({"one.txt", "two.txt"});
+
+    QAbstractItemModel* model = views_->listView->itemModel();
+    std::unique_ptr<QMimeData> dragged(model->mimeData({listRow("one.txt"), listRow("two.txt")}));
+    QVERIFY(dragged != nullptr);
+    QVERIFY(dragged->hasFormat("text/uri-list"));
+    QCOMPARE(dragged->urls(),
+             (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(d_ + "one.txt")),
+                          QUrl::fromLocalFile(QString::fromStdString(d_ + "two.txt"))}));
+    // The tree drags its selected folder the same way.
+    std::unique_ptr<QMimeData> folder(
+        views_->treeView->model()->mimeData({views_->treeView->currentIndex()}));
+    QVERIFY(folder != nullptr);
+    QCOMPARE(folder->urls(),
+             QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(*dir_ / "work"))});
+
+    // A file manager's drop on a folder of the list copies into it ...
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(QString::fromStdString(outside))});
+    QVERIFY(!model->canDropMimeData(&drop, Qt::LinkAction, -1, -1, listRow("sub")));
+    QVERIFY(!model->canDropMimeData(&drop, Qt::CopyAction, -1, -1, listRow("one.txt")));
+    QVERIFY(model->dropMimeData(&drop, Qt::CopyAction, -1, -1, listRow("sub")));
+    QVERIFY(fs::exists(d_ + "sub/extra.txt"));
+    QVERIFY(fs::exists(outside));
+    // ... and a move onto the list itself lands in the shown folder.
+    QVERIFY(model->dropMimeData(&drop, Qt::MoveAction, -1, -1, QModelIndex()));
+    QVERIFY(fs::exists(d_ + "extra.txt"));
+    QVERIFY(!fs::exists(outside));
+    QTRY_VERIFY(views_->listView->itemTexts().contains("extra.txt"));
+  }
+
+  void doubleClickOpensAFolderAndBackspaceGoesUp() {
+    write(d_ + "sub/inner.txt");
+    showFolder(d_);
+    const QRect sub = listView()->visualRect(listRow("sub"));
+    QVERIFY(sub.isValid());
+    // A double click is a click and then the double-click event.
+    QTest::mouseClick(listView()->viewport(), Qt::LeftButton, {}, sub.center());
+    QTest::mouseDClick(listView()->viewport(), Qt::LeftButton, {}, sub.center());
+    QCOMPARE(views_->list.Path(), d_ + "sub/");
+    QCOMPARE(views_->listView->itemTexts(), QStringList{"inner.txt"});
+    QCOMPARE(views_->tree.SelectedFolder(), d_ + "sub/");
+    QCOMPARE(views_->treeView->currentIndex().data().toString(), QString("sub"));
+
+    QTest::keyClick(listView(), Qt::Key_Backspace);
+    QCOMPARE(views_->list.Path(), d_);
+    QCOMPARE(views_->treeView->currentIndex().data().toString(), treeName(d_));
+  }
+
+  void treeKeysReachTheListAfterThePause() {
+    write(d_ + "a1/x");
+    write(d_ + "a2/y");
+    showFolder(d_);
+    views_->treeView->expand(views_->treeView->currentIndex());
+    QTest::keyClick(views_->treeView, Qt::Key_Down);
+    QTest::keyClick(views_->treeView, Qt::Key_Down);
+    QCOMPARE(views_->treeView->currentIndex().data().toString(), QString("a2"));
+    QTest::qWait(400);
+    QCOMPARE(views_->list.Path(), d_);  // still walking: the list waits
+    QTRY_COMPARE_WITH_TIMEOUT(views_->list.Path(), d_ + "a2/", 2000);
+    QCOMPARE(views_->listView->itemTexts(), QStringList{"y"});
+  }
+
+  void folderMadeByAnotherProgramShowsUp() {
+    write(d_ + "here.txt");
+    showFolder(d_);
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(QProcess::execute("mkdir", {QString::fromStdString(d_ + "made-elsewhere")}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(views_->listView->itemTexts(),
+                              (QStringList{"made-elsewhere", "here.txt"}), 2000);
+    QVERIFY2(waited.elapsed() >= 400, "changes are gathered for half a second");
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ShellViewsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "shell_views_test.moc"
