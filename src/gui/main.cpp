@@ -1,15 +1,13 @@
 // vaultine: the desktop program.
 #include <QApplication>
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
-#include <QSplashScreen>
 #include <memory>
 
 #include "app/program_entry.h"
 #include "gui/app_icon.h"
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
+#include "gui/splash_window.h"
 
 namespace {
 
@@ -26,21 +24,10 @@ class QtProgramWindows : public vaultine::app::ProgramWindows {
     QApplication::setApplicationDisplayName(QString::fromStdString(title));
   }
   void createSplash() override {
-    QPixmap picture(400, 200);
-    picture.fill(QColor(32, 48, 80));
-    QPainter painter(&picture);
-    painter.setPen(Qt::white);
-    painter.setFont(QFont("Sans", 24, QFont::Bold));
-    painter.drawText(picture.rect(), Qt::AlignCenter, "Vaultine");
-    painter.end();
-    splash_ = std::make_unique<QSplashScreen>(picture);
-    splash_->show();
-    QApplication::processEvents();
+    splash_ = std::make_unique<vaultine::gui::TFormSpl>(host_);
+    splash_->Start();
   }
-  void freeSplash() override {
-    if (splash_ && window_) splash_->finish(window_.get());
-    splash_.reset();
-  }
+  void freeSplash() override { splash_.reset(); }
   void createMainWindow() override {
     window_ = std::make_unique<MainWindow>(host_, program_, args_,
                                            QCoreApplication::applicationFilePath().toStdString());
@@ -58,7 +45,7 @@ class QtProgramWindows : public vaultine::app::ProgramWindows {
   vaultine::gui::QtHost& host_;
   vaultine::batch::ProgramState& program_;
   std::vector<std::string> args_;
-  std::unique_ptr<QSplashScreen> splash_;
+  std::unique_ptr<vaultine::gui::TFormSpl> splash_;
   std::unique_ptr<MainWindow> window_;
 };
 

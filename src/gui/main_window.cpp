@@ -22,6 +22,8 @@
 #include "gui/resource_paths.h"
 #include "gui/shell_list_view.h"
 #include "gui/shell_tree_view.h"
+#include "gui/skin_applier.h"
+#include "ui/form_anim.h"
 
 namespace vaultine::gui {
 namespace {
@@ -61,7 +63,12 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
   app::TrayAdapter* trayPtr = tray.get();
   parts.tray = std::move(tray);
   parts.about = std::make_unique<QtAbout>(this);
-  parts.tips = std::make_unique<QtTips>(this);
+  parts.tips =
+      std::make_unique<QtTips>(this, host_, program, [this] { return form_->settingsFile(); });
+  auto skins = std::make_unique<SkinApplier>(host_, *this);
+  SkinApplier* skinsPtr = skins.get();
+  parts.skins = std::move(skins);
+  parts.animation = std::make_unique<ui::TKVFormAnim>(this, host_);
   auto shell = std::make_unique<app::ShellRegistrationAdapter>(program, programFile);
   auto& integration = shell->integration();
   integration.MainWindowVisible = [this] { return isVisible(); };
@@ -79,6 +86,7 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
 
   buildMenusAndToolbar();
   bindModel();
+  skinsPtr->attach(*this);
   host_.setSyncHook([this] { syncFromModel(); });
 
   setWindowTitle(app::kCaption);

@@ -1,4 +1,4 @@
-// Qt About window and tips window.
+// Qt About window and the tips command.
 #include "gui/qt_collaborators.h"
 
 #include <QDialog>
@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/autorun_note.h"
+#include "gui/tips_window.h"
 
 namespace vaultine::gui {
 
@@ -42,10 +43,19 @@ void QtAbout::ShowModal() {
                  "wipes, and builds stand-alone self-decrypting files.");
 }
 
+QtTips::QtTips(QWidget* parent, platform::Host& host, batch::ProgramState& program,
+               std::function<std::string()> settingsFile)
+    : parent_(parent), host_(host), program_(program), settingsFile_(std::move(settingsFile)) {}
+
+TForm4* QtTips::window() {
+  if (!window_) window_ = new TForm4(host_, program_, settingsFile_, parent_);
+  return window_;
+}
+
 void QtTips::SE12Click() {
-  showTextDialog(parent_, "Tips",
-                 "Select files and folders in the list, type your password twice and click "
-                 "Encrypt. Keep your password safe: a forgotten password cannot be recovered.");
+  TForm4* tips = window();
+  tips->model().freshOpening = false;
+  tips->exec();
 }
 
 }  // namespace vaultine::gui

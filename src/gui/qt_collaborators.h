@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/collaborators.h"
+#include "batch/batch_form.h"
 #include "platform/host.h"
 
 namespace vaultine::gui {
@@ -19,13 +20,22 @@ class QtAbout : public app::AboutWindow {
   QPointer<QWidget> parent_;
 };
 
+class TForm4;
+
+// SE12Click on the tips window TForm4, made at its first showing.
 class QtTips : public app::TipsCommand {
  public:
-  explicit QtTips(QWidget* parent) : parent_(parent) {}
+  QtTips(QWidget* parent, platform::Host& host, batch::ProgramState& program,
+         std::function<std::string()> settingsFile);
   void SE12Click() override;
+  TForm4* window();
 
  private:
   QPointer<QWidget> parent_;
+  platform::Host& host_;
+  batch::ProgramState& program_;
+  std::function<std::string()> settingsFile_;
+  QPointer<TForm4> window_;
 };
 
 // TForm2, the note shown when the program could not register its start at

@@ -1,0 +1,63 @@
+// The splash window.
+#include "gui/splash_window.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include "crypto/keystream_generator.h"
+#include "ui/pictures.h"
+#include "ui/reveal_styles.h"
+
+namespace vaultine::gui {
+namespace {
+
+// Behind the splash when the screen cannot be read (Wayland, offscreen).
+const QColor kPlainBackground(18, 36, 74);
+
+}  // namespace
+
+TFormSpl::TFormSpl(platform::Host& host, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), host_(host) {
+  setObjectName("FormSpl");
+  setWindowTitle("Vaultine 2005");
+  setFixedSize(kWidth, kHeight);
+  setCursor(Qt::BusyCursor);
+  reveal_ = new ui::TPictureReveal(host_, this);
+  reveal_->setObjectName("PictureReveal1");
+  reveal_->setAutoSize(false);
+  reveal_->setGeometry(0, 0, kWidth, kHeight);
+  reveal_->setBgMode(ui::TBackgroundMode::bmCentered);
+  reveal_->setDelay(30);
+  reveal_->setStep(6);
+  reveal_->setThreaded(false);
+  reveal_->setPicture(ui::splashPicture());
+}
+
+void TFormSpl::Start() {
+  const int left = (host_.screenWidth() - width()) / 2;
+  const int top = (host_.screenHeight() - height()) / 2;
+  move(left, top);
+
+  QImage behind;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    behind = screen->grabWindow(0, left, top, width(), height()).toImage();
+  }
+  if (behind.isNull() || behind.size() != size()) {
+    behind = QImage(size(), ui::kRevealFormat);
+    behind.fill(kPlainBackground);
+  }
+  reveal_->setBgPicture(behind);
+  reveal_->setColor(behind.pixelColor(0, 0));
+
+  auto& random = crypto::sharedGenerator();
+  random.Randomize();
+  reveal_->setStyle(1 + static_cast<int>(random.Random(ui::kRevealStyleCount)));
+
+  show();
+  repaint();
+  host_.processMessages();
+  reveal_->Play();
+}
+
+}  // namespace vaultine::gui
