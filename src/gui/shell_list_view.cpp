@@ -70,6 +70,8 @@ void ShellListModel::setList(shell::TShellFileList* list) {
 ShellListModel::Row ShellListModel::makeRow(const shell::TShellListItem& item) {
   Row row;
   row.id = item.item.id;
+  row.shellCaption = item.caption;
+  row.shellDetails = item.subItems;
   row.caption = toQString(item.caption);
   row.name = toQString(item.item.isFileSystem() ? item.item.name : item.caption);
   row.details = detailTexts(item);
@@ -83,10 +85,8 @@ ShellListModel::Row ShellListModel::makeRow(const shell::TShellListItem& item) {
 }
 
 void ShellListModel::updateRow(Row& row, const shell::TShellListItem& item, int at) {
-  const QString caption = toQString(item.caption);
-  QStringList details = detailTexts(item);
-  if (row.caption == caption && row.details == details && row.cut == item.cut &&
-      row.iconKind == item.item.icon) {
+  if (row.shellCaption == item.caption && row.shellDetails == item.subItems &&
+      row.cut == item.cut && row.iconKind == item.item.icon) {
     return;
   }
   row = makeRow(item);

@@ -61,6 +61,10 @@ class ShellListModel : public ShellRowsModel {
  private:
   struct Row {
     shell::ShellItemId id;
+    // The texts as the shell model has them: comparing these costs no
+    // conversion on the frequent syncs that find nothing changed.
+    std::string shellCaption;
+    std::vector<std::string> shellDetails;
     QString caption;
     QString name;  // what an in-place rename starts from
     QStringList details;

@@ -22,13 +22,15 @@ void ShellTreeModel::setTree(shell::TShellFolderTree* tree) {
 
 bool ShellTreeModel::fill(Node& node, const shell::TShellTreeNode& source) {
   const shell::ShellItem& item = source.item;
-  const QString text = toQString(item.displayName);
   const bool faded = source.cut || source.ghosted;
   const bool hasChildren = source.hasChildren || !source.children.empty();
-  const bool drawnAlike = !node.icon.isNull() && node.text == text && node.faded == faded &&
-                          node.iconKind == item.icon && node.hasChildren == hasChildren;
-  node.id = item.id;
-  node.name = toQString(item.isFileSystem() ? item.name : item.displayName);
+  const bool drawnAlike = !node.icon.isNull() && node.shellText == item.displayName &&
+                          node.faded == faded && node.iconKind == item.icon &&
+                          node.hasChildren == hasChildren;
+  if (node.source == nullptr || node.id != item.id) {
+    node.id = item.id;
+    node.name = toQString(item.isFileSystem() ? item.name : item.displayName);
+  }
   node.enumerated = source.enumerated;
   node.open = source.expanded;
   node.folder = item.folder;
@@ -37,7 +39,8 @@ bool ShellTreeModel::fill(Node& node, const shell::TShellTreeNode& source) {
                    item.special == shell::SF_FILESYSTEMFOLDER;
   node.source = &source;
   if (drawnAlike) return false;
-  node.text = text;
+  node.shellText = item.displayName;
+  node.text = toQString(item.displayName);
   node.faded = faded;
   node.iconKind = item.icon;
   node.hasChildren = hasChildren;
@@ -277,7 +280,9 @@ ShellTreeView::ShellTreeView(QWidget* parent)
   // The root (the Desktop) stands alone at the top, without a button.
   setRootIsDecorated(false);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::SelectedClicked);
+  // Renaming starts with F2 or the menu only: clicking the selected folder
+  // again is common and must not open an editor.
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
   setDragEnabled(true);
   setAcceptDrops(true);
   setDropIndicatorShown(true);

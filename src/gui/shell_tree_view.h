@@ -64,6 +64,7 @@ class ShellTreeModel : public ShellRowsModel {
  private:
   struct Node {
     shell::ShellItemId id;
+    std::string shellText;  // compared on each sync without a conversion
     QString text;
     QString name;  // what an in-place rename starts from
     shell::IconKind iconKind = shell::IconKind::Folder;

@@ -241,6 +241,19 @@ class ShellViewsTest : public QObject {
     host_->messages.clear();
     QVERIFY(fs::exists(d_ + "new.txt"));
     QTRY_COMPARE(views_->listView->itemTexts(), (QStringList{"new.txt", "taken.txt"}));
+
+    // The tree renames its selected folder, which stays selected and shown.
+    fs::create_directories(d_ + "folder");
+    showFolder(d_ + "folder/");
+    QTest::keyClick(views_->treeView, Qt::Key_F2);
+    editor = editorOf(views_->treeView);
+    QVERIFY(editor != nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "renamed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(fs::exists(d_ + "renamed"));
+    QTRY_COMPARE(views_->treeView->currentIndex().data().toString(), QString("renamed"));
+    QCOMPARE(views_->list.Path(), d_ + "renamed/");
   }
 
   void cutInOneFolderPasteInAnother() {
@@ -251,7 +264,7 @@ class ShellViewsTest : public QObject {
     // The user opens alpha in the tree: its subfolder shows there.
     const QModelIndex alpha = views_->treeView->currentIndex();
     views_->treeView->expand(alpha);
-    QCOMPARE(childTexts(views_->treeView->model(), alpha), QStringList{"sub"});
+    QTRY_COMPARE(childTexts(views_->treeView->model(), alpha), QStringList{"sub"});
 
     views_->listView->selectByText({"sub", "f.txt"});
     QTest::keyClick(listView(), Qt::Key_X, Qt::ControlModifier);
@@ -272,7 +285,7 @@ class ShellViewsTest : public QObject {
     QTest::keyClick(views_->treeView, Qt::Key_F5);
     const QModelIndex beta = treeNode("beta");
     views_->treeView->expand(beta);
-    QCOMPARE(childTexts(views_->treeView->model(), beta), QStringList{"sub"});
+    QTRY_COMPARE(childTexts(views_->treeView->model(), beta), QStringList{"sub"});
   }
 
   void deleteMovesToTheTrash() {
@@ -282,7 +295,7 @@ class ShellViewsTest : public QObject {
     showFolder(d_);
     const QModelIndex shown = views_->treeView->currentIndex();
     views_->treeView->expand(shown);
-    QCOMPARE(childTexts(views_->treeView->model(), shown), QStringList{"folder"});
+    QTRY_COMPARE(childTexts(views_->treeView->model(), shown), QStringList{"folder"});
 
     views_->listView->selectByText({"gone.txt", "folder"});
     QTest::keyClick(listView(), Qt::Key_Delete);
@@ -356,7 +369,9 @@ class ShellViewsTest : public QObject {
     write(d_ + "a1/x");
     write(d_ + "a2/y");
     showFolder(d_);
-    views_->treeView->expand(views_->treeView->currentIndex());
+    const QModelIndex shown = views_->treeView->currentIndex();
+    views_->treeView->expand(shown);
+    QTRY_COMPARE(childTexts(views_->treeView->model(), shown), (QStringList{"a1", "a2"}));
     QTest::keyClick(views_->treeView, Qt::Key_Down);
     QTest::keyClick(views_->treeView, Qt::Key_Down);
     QCOMPARE(views_->treeView->currentIndex().data().toString(), QString("a2"));
