@@ -102,6 +102,9 @@ class TBatchForm {
   bool BatchRunning() const { return batchRunning_; }
   // Files the last batch could not handle (engine errors, wipe failures).
   const std::vector<BatchProblem>& Problems() const { return problems_; }
+  // Things the user should know that did not stop a file being handled: a
+  // wipe on a disk where overwriting may leave the old data readable.
+  const std::vector<BatchProblem>& Warnings() const { return warnings_; }
   // The verification text of the previous release.
   const std::string& LegacyVerif() const { return legacyVerif_; }
   void setLegacyVerif(const std::string& value) { legacyVerif_ = value; }
@@ -197,6 +200,7 @@ class TBatchForm {
   void endBuild(bool stopped);
 
   std::vector<BatchProblem> problems_;
+  std::vector<BatchProblem> warnings_;
   StandaloneBuild lastBuild_;
   std::string prefix_;
   std::string extension_;

@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "batch/batch_form.h"
 #include "crypto/keystream_generator.h"
@@ -106,18 +109,84 @@ bool wipeOne(const std::string& path) {
   return false;
 }
 
+// File systems that write changed blocks to a new place (copy-on-write or
+// log-structured): the overwrite lands beside the old data, which stays on
+// the disk until the space is reused, and in every snapshot.
+const char* copyOnWriteName(const std::string& path) {
+  struct statfs fs {};
+  if (::statfs(path.c_str(), &fs) != 0) return nullptr;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9123683eUL:
+      return "btrfs";
+    case 0x2fc12fc1UL:
+      return "ZFS";
+    case 0xca451a4eUL:
+      return "bcachefs";
+    case 0xf2f52010UL:
+      return "F2FS";
+    case 0x3434UL:
+      return "NILFS";
+    default:
+      return nullptr;
+  }
+}
+
+// True when the block device under the file reports no spinning platter:
+// a solid-state disk remaps overwritten blocks, so the old cells may keep
+// the data. A partition has no queue/ of its own; its disk is one level up.
+bool onSolidStateDisk(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const std::string device =
+      "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+    std::ifstream in(device + queue);
+    char rotational = 0;
+    if (in >> rotational) return rotational == '0';
+  }
+  return false;
+}
+
+// One warning per kind of disk, not per file: a folder of thousands of files
+// on one btrfs volume needs saying once.
+std::string eraseWarning(const std::string& path) {
+  if (const char* name = copyOnWriteName(path)) {
+    return std::string("files on the ") + name +
+           " file system are not reliably erased by overwriting: it writes the new bytes "
+           "elsewhere, and old copies or snapshots may remain";
+  }
+  if (onSolidStateDisk(path)) {
+    return "files on a solid-state disk are not reliably erased by overwriting: the disk may "
+           "keep the old data in blocks it has set aside";
+  }
+  return {};
+}
+
 }  // namespace
 
 void TBatchForm::WipeFile(const std::string& Path) {
+  // Looked at before the file is gone; a warning never fails the wipe.
+  std::string warning;
+  try {
+    warning = eraseWarning(Path);
+  } catch (const std::exception&) {
+  }
   try {
     if (!wipeOne(Path)) {
       program_.WipeFailed = true;
       problems_.push_back({Path, "cannot wipe \"" + Path + "\""});
+      return;
     }
   } catch (const std::exception&) {
     program_.WipeFailed = true;
     problems_.push_back({Path, "cannot wipe \"" + Path + "\""});
+    return;
   }
+  if (warning.empty()) return;
+  for (const auto& known : warnings_) {
+    if (known.reason == warning) return;
+  }
+  warnings_.push_back({Path, warning});
 }
 
 void TBatchForm::SE9Click() {
@@ -143,6 +212,7 @@ void TBatchForm::Button4Click() {
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
   program_.WipeFailed = false;
   problems_.clear();
+  warnings_.clear();
   for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
     if (ConfirmStop()) return stopBatch();
     WipeFile(file);

@@ -258,6 +258,10 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
     std::cerr << "vaultine-cli: " << reason << "\n";
     notDone.insert(problem.path);
   }
+  // Warnings are said but leave the file counted as done.
+  for (const auto& warning : form.Warnings()) {
+    std::cerr << "vaultine-cli: warning: " << warning.reason << "\n";
+  }
   for (const auto& problem : form.unreadable) {
     std::cerr << "vaultine-cli: " << problem.reason << "\n";
     notDone.insert(problem.path);

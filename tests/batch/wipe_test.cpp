@@ -33,6 +33,20 @@ TEST_F(BatchTest, WipeOverwritesWithThreeBlocksThenRemovesTheName) {
   EXPECT_TRUE(bytesEqual(readFile(dir / "witness"), block + block + block.substr(0, 1808)));
 }
 
+// Whatever disk the test runs on, a warning about it never fails a file and
+// is said once for the batch, not once per file.
+TEST_F(BatchTest, WipeWarnsAtMostOnceAndStillWipes) {
+  for (const char* name : {"a", "b", "c"}) file(name, "data");
+  for (const char* name : {"a", "b", "c"}) form.WipeFile(dir / name);
+  EXPECT_FALSE(program.WipeFailed);
+  EXPECT_TRUE(form.Problems().empty());
+  EXPECT_TRUE(files().empty());
+  EXPECT_LE(form.Warnings().size(), 1u);
+  for (const auto& warning : form.Warnings()) {
+    EXPECT_NE(warning.reason.find("not reliably erased"), std::string::npos) << warning.reason;
+  }
+}
+
 TEST_F(BatchTest, WipeBatchEmptiesFoldersAndKeepsThem) {
   file("D/a");
   file("D/sub/b");
