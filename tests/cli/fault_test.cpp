@@ -1,0 +1,165 @@
+// vaultine-cli on a disk that fills up or is read-only: a small tmpfs the
+// test mounts (so these run as root only; elsewhere the engines' and the
+// archive writer's own suites inject the failures in-process). In every case
+// the command says it did not finish, nothing claims success, and no
+// original is lost.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "platform/fs.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace vaultine::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+ProcessResult cli(std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), VAULTINE_CLI);
+  return runProcess(args, input);
+}
+
+std::string noise(std::size_t size, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+// A tmpfs of `kib` KiB on a fresh folder, unmounted at the end.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& where, int kib) : path_(where) {
+    fs::create_directories(path_);
+    const std::string options = "size=" + std::to_string(kib) + "k";
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  bool makeReadOnly() {
+    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+#define REQUIRE_SMALL_DISK(disk)                         \
+  if (::geteuid() != 0 || !(disk).mounted()) {           \
+    GTEST_SKIP() << "needs root to mount a small tmpfs"; \
+  }
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Encrypting or decrypting on a disk without room for the output: the
+// original stays, even with the delete option, and no output is left.
+TEST(CliFaults, FullDiskKeepsOriginalsAndLeavesNoOutput) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> args;  // before the file
+    bool encryptFirst;              // the file on the disk is an encrypted one
+  };
+  const Case cases[] = {
+      {"encrypt", {"encrypt", "--password-stdin", "--delete-originals"}, false},
+      {"decrypt", {"decrypt", "--password-stdin", "--delete-encrypted"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    const std::string content = noise(300000, 1);
+    std::string name = "data.bin";
+    if (c.encryptFirst) {  // made on the ordinary disk, then moved in
+      writeFile(dir / "data.bin", content);
+      ASSERT_EQ(cli({"encrypt", "--password-stdin", "--delete-originals", dir / "data.bin"}, "pw\n")
+                    .exitCode,
+                0);
+      name = *namesIn(dir.path()).begin();
+    } else {
+      writeFile(dir / name, content);
+    }
+    const std::string original = readFile(dir / name);
+    SmallDisk disk(dir / "disk", 400);  // room for the file, not for a copy
+    REQUIRE_SMALL_DISK(disk);
+    const std::string onDisk = dir / "disk/" + name;
+    fs::copy_file(dir / name, onDisk);
+    fs::remove(dir / name);
+
+    std::vector<std::string> args = c.args;
+    args.push_back(onDisk);
+    const auto r = cli(args, "pw\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(namesIn(dir / "disk"), std::set<std::string>{name}) << r.err;
+    EXPECT_EQ(readFile(onDisk), original);
+  }
+}
+
+// The same on a read-only disk: refused at once, nothing changes.
+TEST(CliFaults, ReadOnlyDiskIsRefusedAndKeepsEveryFile) {
+  TempDir dir;
+  SmallDisk disk(dir / "disk", 1024);
+  REQUIRE_SMALL_DISK(disk);
+  writeFile(dir / "disk/a.txt", "alpha");
+  writeFile(dir / "disk/b.txt", "beta");
+  ASSERT_TRUE(disk.makeReadOnly());
+  struct Case {
+    std::vector<std::string> args;  // before the folder
+    const char* says;               // what the error output must mention
+  };
+  const Case cases[] = {
+      {{"encrypt", "--password-stdin", "--delete-originals"}, "Read-only file system"},
+      {{"wipe", "--yes"}, "cannot wipe \""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> full = c.args;
+    full.push_back(dir / "disk");
+    const auto r = cli(full, "pw\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("0 of 2"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(dir / "disk/a.txt"), "alpha");
+    EXPECT_EQ(readFile(dir / "disk/b.txt"), "beta");
+    EXPECT_EQ(namesIn(dir / "disk"), (std::set<std::string>{"a.txt", "b.txt"}));
+  }
+}
+
+// An archive that does not fit: the command fails, and what is left (if
+// anything) does not extract as if it were complete: the file that did not
+// fit is reported and not written.
+TEST(CliFaults, FullDiskDuringArchiveCreationLeavesNoCompleteArchive) {
+  TempDir dir;
+  writeFile(dir / "a.bin", noise(200000, 2));
+  writeFile(dir / "b.bin", noise(200000, 3));
+  SmallDisk disk(dir / "disk", 256);
+  REQUIRE_SMALL_DISK(disk);
+  const auto r = cli({"archive", "create", dir / "disk/x.arc", dir / "a.bin", dir / "b.bin"});
+  EXPECT_NE(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(r.err.empty());
+  if (platform::fileExists(dir / "disk/x.arc")) {
+    const auto extract = cli({"archive", "extract", "--dest", dir / "out", dir / "disk/x.arc"});
+    EXPECT_NE(extract.exitCode, 0) << extract.err;
+    EXPECT_NE(extract.err.find("b.bin"), std::string::npos) << extract.err;
+    for (const auto& e : fs::recursive_directory_iterator(dir / "out")) {
+      EXPECT_NE(e.path().filename(), "b.bin") << "a partial b.bin was left";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vaultine::test
