@@ -161,5 +161,36 @@ TEST(CliFaults, FullDiskDuringArchiveCreationLeavesNoCompleteArchive) {
   }
 }
 
+// A folder the user may not open, in the middle of the selection: the
+// others are encrypted and the folder is left alone. (The listing still
+// passes over such a folder without a word: the command reports success.
+// Once the search reports unreadable folders, this test should expect the
+// folder named and exit status 1.) Root opens every folder, so as root the command runs as nobody
+// on a tree handed to nobody.
+TEST(CliFaults, FolderWithoutPermissionIsLeftAndTheRestIsDone) {
+  TempDir dir;
+  for (const char* name : {"tree/a.txt", "tree/closed/secret.txt", "tree/z/b.txt"}) {
+    fs::create_directories(fs::path(dir / name).parent_path());
+    writeFile(dir / name, "text");
+  }
+  std::vector<std::string> args = {VAULTINE_CLI, "encrypt", "--password-stdin", dir / "tree"};
+  if (::geteuid() == 0) {
+    if (!platform::fileExists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv to drop root";
+    ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+      ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+    }
+    args.insert(args.begin(),
+                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  ASSERT_EQ(::chmod((dir / "tree/closed").c_str(), 0), 0);
+  const ProcessResult r = runProcess(args, "pw\n");
+  ::chmod((dir / "tree/closed").c_str(), 0700);
+  EXPECT_NE(r.err.find("encrypted 2 files"), std::string::npos) << r.err;
+  EXPECT_EQ(namesIn(dir / "tree/closed"), std::set<std::string>{"secret.txt"});
+  EXPECT_EQ(namesIn(dir / "tree/z").size(), 2u) << "b.txt and its encrypted copy";
+  EXPECT_EQ(namesIn(dir / "tree").size(), 4u) << "a.txt, its copy and the two folders";
+}
+
 }  // namespace
 }  // namespace vaultine::test
