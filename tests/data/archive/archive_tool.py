@@ -6,7 +6,7 @@ sample archives of this folder, written here, are restored by the program.
 
     archive_tool.py read ARCHIVE            prints the archive as JSON
     archive_tool.py extract ARCHIVE DIR     writes DIR/manifest.txt and DIR/N.bin
-    archive_tool.py write ARCHIVE SPEC.json writes an archive from a description
+    archive_tool.py write ARCHIVE LAYOUT.json writes an archive from a description
     archive_tool.py samples                 rewrites the sample archives here
 
 A description is {"title": text, "entries": [{"name": text, "date": int,
@@ -137,16 +137,16 @@ def text(data):
     return struct.pack("<i", len(data)) + data
 
 
-def write_archive(spec):
-    level = spec.get("level", 1)
-    entries = spec["entries"]
+def write_archive(layout):
+    level = layout.get("level", 1)
+    entries = layout["entries"]
     datas = [bytes.fromhex(e.get("data_hex", "")) for e in entries]
-    out = bytearray(text(code_page(spec.get("title", ""))))
-    out += struct.pack("<ii", spec.get("total", sum(map(len, datas))), len(entries))
+    out = bytearray(text(code_page(layout.get("title", ""))))
+    out += struct.pack("<ii", layout.get("total", sum(map(len, datas))), len(entries))
     for e, data in zip(entries, datas):
         out += text(code_page(e["name"])) + struct.pack("<i", e.get("date", 0))
         out += segment(data, level)
-    if spec.get("end", True):
+    if layout.get("end", True):
         out += struct.pack("<i", 0)
     return bytes(out)
 
@@ -233,9 +233,9 @@ def main(argv):
         return 0
     if len(argv) >= 3 and argv[1] == "write":
         with open(argv[3]) as f:
-            spec = json.load(f)
+            layout = json.load(f)
         with open(argv[2], "wb") as f:
-            f.write(write_archive(spec))
+            f.write(write_archive(layout))
         return 0
     if len(argv) == 2 and argv[1] == "samples":
         samples()
