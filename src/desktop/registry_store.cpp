@@ -424,6 +424,11 @@ std::optional<RegHive> parseHive(TMRegistryRoot root, std::string_view text, std
           (name.size() > root_name.size() && name[root_name.size()] != '\\')) {
         return damaged("key outside " + std::string(root_name), lineNo);
       }
+      // A lone carriage return inside the brackets: create() refuses such a
+      // name with an exception, but here it is only a damaged line.
+      if (name.find_first_of("\r\n") != std::string::npos) {
+        return damaged("line break in a key name", lineNo);
+      }
       current = &hive.create(std::string_view(name).substr(root_name.size()));
       continue;
     }

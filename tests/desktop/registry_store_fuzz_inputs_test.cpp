@@ -1,7 +1,9 @@
-// Inputs the registry-store fuzz target found, kept as tests: each text is
-// read, saved and read back, and saving it again gives the same text.
+// Inputs the registry-store fuzz target found, kept as tests: a damaged
+// text is refused with a reason (never an exception); a text that reads is
+// saved and read back, and saving it again gives the same text.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "desktop/registry_store.h"
@@ -18,6 +20,20 @@ const std::string kNulInText =
     "\"Text\"=\"\0\0\0\0a \\\"quoted\\\" \\\\ text\"\n\"Word\"=dword:0000002a\n"
     "\"Data\"=hex:01,02,ff\n\"Other\"=hex(7):61,00,00\n\n"
     "[HKEY_CURRENT_USER\\Software\\Vaultin,\\Sub]\n"s;
+
+TEST(RegistryFuzzInputs, DamagedTextsAreRefused) {
+  // A carriage return inside a key's brackets threw instead.
+  const std::string crInKeyName =
+      "\xEF\xBB\xBFREGEDIT4\r\n\r\n; made by hand\r\n"
+      "[hkey_current_user\\hel\xBB\xEF\xBFRl\r]\n@ xEG(E";
+  for (const std::string& text : {crInKeyName}) {
+    std::string reason;
+    std::optional<RegHive> hive;
+    EXPECT_NO_THROW(hive = parseHive(TMRegistryRoot::HKEYCURRENTUSER, text, &reason));
+    EXPECT_FALSE(hive);
+    EXPECT_FALSE(reason.empty());
+  }
+}
 
 TEST(RegistryFuzzInputs, SavingIsStable) {
   const auto root = TMRegistryRoot::HKEYCURRENTUSER;
