@@ -446,6 +446,10 @@ std::optional<RegHive> parseHive(TMRegistryRoot root, std::string_view text, std
     } else if (line[0] == '"') {
       auto n = readQuoted(line, pos);
       if (!n) return damaged("unterminated value name", lineNo);
+      // setValue() refuses such a name with an exception, as create() does.
+      if (n->find_first_of("\r\n") != std::string::npos) {
+        return damaged("line break in a value name", lineNo);
+      }
       name = std::move(*n);
     } else {
       return damaged("unreadable line", lineNo);

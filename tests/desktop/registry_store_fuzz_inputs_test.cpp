@@ -26,7 +26,11 @@ TEST(RegistryFuzzInputs, DamagedTextsAreRefused) {
   const std::string crInKeyName =
       "\xEF\xBB\xBFREGEDIT4\r\n\r\n; made by hand\r\n"
       "[hkey_current_user\\hel\xBB\xEF\xBFRl\r]\n@ xEG(E";
-  for (const std::string& text : {crInKeyName}) {
+  // The same inside a value name.
+  const std::string crInValueName =
+      "REGEDIT4\r\n\r\n[hkey_current_user\\.HTM\\shell]\r\n@ = \"browser\"\n"
+      "\"r\reata\"=hex:01,00\r\n";
+  for (const std::string& text : {crInKeyName, crInValueName}) {
     std::string reason;
     std::optional<RegHive> hive;
     EXPECT_NO_THROW(hive = parseHive(TMRegistryRoot::HKEYCURRENTUSER, text, &reason));
