@@ -186,6 +186,9 @@ TEST(CliFaults, FolderWithoutPermissionIsLeftAndTheRestIsDone) {
   ASSERT_EQ(::chmod((dir / "tree/closed").c_str(), 0), 0);
   const ProcessResult r = runProcess(args, "pw\n");
   ::chmod((dir / "tree/closed").c_str(), 0700);
+  if (r.exitCode == 126 || r.exitCode == 127) {
+    GTEST_SKIP() << "nobody may not run the program from this build folder";
+  }
   EXPECT_NE(r.err.find("encrypted 2 files"), std::string::npos) << r.err;
   EXPECT_EQ(namesIn(dir / "tree/closed"), std::set<std::string>{"secret.txt"});
   EXPECT_EQ(namesIn(dir / "tree/z").size(), 2u) << "b.txt and its encrypted copy";
