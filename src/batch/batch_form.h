@@ -184,6 +184,9 @@ class TBatchForm {
   void stopBatch();
   void startBlink(platform::TTimer& timer, int& counter, const char* control);
   void runDecryptLoop(bool legacy);
+  void decryptWorkList(bool legacy, const char* emptyListText);
+  void retryListedFiles(bool legacy, const char* noPasswordText, const char* confirmCaption,
+                        const char* emptyListText);
   void endDecryptBatch(bool legacy, bool retry, bool overwrite);
   void setOverwriteFromQuestion(bool legacy);
   void engineError(crypto::KVFileEngine& engine);

@@ -136,79 +136,62 @@ void TBatchForm::endDecryptBatch(bool legacy, bool retry, bool overwrite) {
   if (!retry) ResetFeedback();
 }
 
-void TBatchForm::Button2Click() {
+// The decrypt batch over the work list (ordinary or legacy format).
+void TBatchForm::decryptWorkList(bool legacy, const char* emptyListText) {
   if (ListBox1.Items.empty()) {
-    ask("You must select at least 1 file or directory to decrypt", platform::mb::kWarningOk);
+    ask(emptyListText, platform::mb::kWarningOk);
     ResetFeedback();
     return;
   }
   La6.Caption = "Decrypting ...";
   stopped_ = false;
-  runDecryptLoop(false);
-  if (!stopped_) endDecryptBatch(false, false, KVCrypt1.Overwrite());
+  runDecryptLoop(legacy);
+  if (!stopped_) endDecryptBatch(legacy, false, (legacy ? Kv2400 : KVCrypt1).Overwrite());
+}
+
+// The retry of the undecrypted-files list (ordinary or legacy format).
+void TBatchForm::retryListedFiles(bool legacy, const char* noPasswordText,
+                                  const char* confirmCaption, const char* emptyListText) {
+  if (refuseWhileRunning()) return;
+  program_.StopRequested = false;
+  if (EdPasse.Text.empty()) {
+    ask(noPasswordText, platform::mb::kWarningOk);
+    startBlink(T1, PasswordBlinkCount, "EdPasse");
+    return;
+  }
+  setOverwriteFromQuestion(legacy);
+  if (ask("Confirme ?", confirmCaption, platform::mb::kQuestionYesNo) == platform::answer::kNo) {
+    return;
+  }
+  if (ListBox1.Items.empty()) {
+    ask(emptyListText, platform::mb::kWarningOk);
+    return;
+  }
+  if (!program_.FoundFiles) program_.FoundFiles = std::make_unique<TFoundFiles>();
+  batchRunning_ = true;
+  stopped_ = false;
+  runDecryptLoop(legacy);
+  if (!stopped_) endDecryptBatch(legacy, true, (legacy ? Kv2400 : KVCrypt1).Overwrite());
+  endBatch();
+}
+
+void TBatchForm::Button2Click() {
+  decryptWorkList(false, "You must select at least 1 file or directory to decrypt");
 }
 
 void TBatchForm::SkinButton2Click() {
-  if (refuseWhileRunning()) return;
-  program_.StopRequested = false;
-  if (EdPasse.Text.empty()) {
-    ask("You must enter a password", platform::mb::kWarningOk);
-    startBlink(T1, PasswordBlinkCount, "EdPasse");
-    return;
-  }
-  setOverwriteFromQuestion(false);
-  if (ask("Confirme ?", kDecryptConfirmCaption, platform::mb::kQuestionYesNo) ==
-      platform::answer::kNo) {
-    return;
-  }
-  if (ListBox1.Items.empty()) {
-    ask("The list is empty. There is no file to decrypt in the list with wrong password files",
-        platform::mb::kWarningOk);
-    return;
-  }
-  if (!program_.FoundFiles) program_.FoundFiles = std::make_unique<TFoundFiles>();
-  batchRunning_ = true;
-  stopped_ = false;
-  runDecryptLoop(false);
-  if (!stopped_) endDecryptBatch(false, true, KVCrypt1.Overwrite());
-  endBatch();
+  retryListedFiles(
+      false, "You must enter a password", kDecryptConfirmCaption,
+      "The list is empty. There is no file to decrypt in the list with wrong password files");
 }
 
 void TBatchForm::Button5Click() {
-  if (ListBox1.Items.empty()) {
-    ask("You must selest at least one file or directory to decrypt", platform::mb::kWarningOk);
-    ResetFeedback();
-    return;
-  }
-  La6.Caption = "Decrypting ...";
-  stopped_ = false;
-  runDecryptLoop(true);
-  if (!stopped_) endDecryptBatch(true, false, Kv2400.Overwrite());
+  decryptWorkList(true, "You must selest at least one file or directory to decrypt");
 }
 
 void TBatchForm::SkinSpeedButton5Click() {
-  if (refuseWhileRunning()) return;
-  program_.StopRequested = false;
-  if (EdPasse.Text.empty()) {
-    ask("You must select the password", platform::mb::kWarningOk);
-    startBlink(T1, PasswordBlinkCount, "EdPasse");
-    return;
-  }
-  setOverwriteFromQuestion(true);
-  if (ask("Confirme ?", "Vaultine 2005 -  Decrypt the(s) file(s)", platform::mb::kQuestionYesNo) ==
-      platform::answer::kNo) {
-    return;
-  }
-  if (ListBox1.Items.empty()) {
-    ask("The list is empty. There is no file to decrypt", platform::mb::kWarningOk);
-    return;
-  }
-  if (!program_.FoundFiles) program_.FoundFiles = std::make_unique<TFoundFiles>();
-  batchRunning_ = true;
-  stopped_ = false;
-  runDecryptLoop(true);
-  if (!stopped_) endDecryptBatch(true, true, Kv2400.Overwrite());
-  endBatch();
+  retryListedFiles(true, "You must select the password", "Vaultine 2005 -  Decrypt the(s) file(s)",
+                   "The list is empty. There is no file to decrypt");
 }
 
 }  // namespace vaultine::batch
