@@ -14,6 +14,10 @@
 
 namespace vaultine::crypto {
 
+namespace detail {
+class EngineJob;
+}
+
 // Why the last operation did not succeed.
 enum class EngineError {
   None,
@@ -25,6 +29,7 @@ enum class EngineError {
   ReadFailed,     // reading InFile failed part way
   WriteFailed,    // writing the output failed (disk full, I/O error)
   ReplaceFailed,  // the finished output could not take InFile's place
+  KeyFailed,      // no key: the crypto library did not start or memory ran out
 };
 
 class KVFileEngine {
@@ -41,11 +46,12 @@ class KVFileEngine {
   KVFileEngine(const KVFileEngine&) = delete;
   KVFileEngine& operator=(const KVFileEngine&) = delete;
 
-  // Encrypts InFile into OutFile.
-  void Crypt();
+  // Encrypts InFile into OutFile. Virtual so that a batch can hold any
+  // engine as a KVFileEngine&.
+  virtual void Crypt();
   // Decrypts InFile; with RenameOnDecrypt the output takes the stored name
   // in the folder of OutFile.
-  void Decrypt();
+  virtual void Decrypt();
 
   const std::string& Password() const { return password_; }
   // Keeps at most the first 10000 characters.
@@ -95,6 +101,7 @@ class KVFileEngine {
  private:
   class Operation;
   friend class Operation;
+  friend class detail::EngineJob;
 
   const bool verifying_;
   std::string password_;

@@ -1,4 +1,4 @@
-// Shared set-up for the engine suites: both engines behind one interface,
+// Shared set-up for the engine suites: the engines behind one interface,
 // an event recorder, and files in a temporary folder.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_e.h"
+#include "crypto/kvcrypt_s.h"
 #include "support/temp_dir.h"
 
 namespace vaultine::test {
@@ -69,6 +70,16 @@ struct NonVerifyingFormat {
   }
   static std::optional<std::string> verif() { return std::nullopt; }
   static uint32_t tir() { return 618253; }
+};
+
+// The strong engine at the lowest Argon2id cost, so that tests stay fast.
+struct StrongFormat {
+  static std::unique_ptr<crypto::KVFileEngine> make() {
+    auto e = std::make_unique<crypto::TKVCryptS>();
+    e->setOpsLimit(1);
+    e->setMemLimit(8192);
+    return e;
+  }
 };
 
 template <typename Format>

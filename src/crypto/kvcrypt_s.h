@@ -1,0 +1,78 @@
+// TKVCryptS: the strong file engine. Its files are authenticated encryption
+// (XChaCha20-Poly1305 secret stream) under a key derived from the password
+// with Argon2id; a wrong password, a changed byte, a cut or an extended file
+// are all found and leave no output. Same properties, events and event order
+// as TKVCrypt; Tir and Verif mean nothing to it. Format: docs/strong-format.md.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "crypto/kv_engine.h"
+
+namespace vaultine::crypto {
+
+// The format's fixed parts (docs/strong-format.md).
+namespace strong {
+inline constexpr char kMagic[] = "VLTSTRG";  // the first 7 bytes of every file
+inline constexpr std::size_t kMagicSize = 7;
+inline constexpr uint8_t kVersion = 1;              // byte 7
+inline constexpr std::size_t kHeaderSize = 65;      // magic to the stream header
+inline constexpr std::size_t kPrefixSize = 69;      // the header and the name message length
+inline constexpr std::size_t kChunkSize = 1 << 20;  // plain bytes per data message
+inline constexpr std::size_t kMaxNameSize = 64 * 1024;
+// What a reader accepts; files outside are damaged, nothing is allocated.
+inline constexpr uint64_t kMaxOpsLimit = 64;
+inline constexpr uint64_t kMaxMemLimit = uint64_t{4} << 30;
+}  // namespace strong
+
+class TKVCryptS : public KVFileEngine {
+ public:
+  TKVCryptS();
+  ~TKVCryptS() override;
+
+  void Crypt() override;
+  void Decrypt() override;
+
+  // The Argon2id cost of new files (a reader takes it from the file). Kept
+  // within what a reader accepts.
+  uint64_t OpsLimit() const { return opsLimit_; }
+  void setOpsLimit(uint64_t value);
+  std::size_t MemLimit() const { return memLimit_; }  // bytes
+  void setMemLimit(std::size_t value);
+
+ private:
+  class Job;
+  friend class Job;
+  class KeyCache;
+
+  uint64_t opsLimit_;
+  std::size_t memLimit_;
+  // The last derived key, so that a batch derives it once per password and
+  // not once per file.
+  std::unique_ptr<KeyCache> keys_;
+};
+
+// True when the first bytes are the strong format's magic (any version).
+[[nodiscard]] bool hasStrongMagic(const uint8_t* data, std::size_t size);
+// Reads the first bytes of the file; false when it cannot be read.
+[[nodiscard]] bool isStrongFile(const std::string& path);
+// A crypto_pwhash_str (Argon2id, MODERATE by default) verifier of the password (code-page bytes);
+// empty on failure.
+[[nodiscard]] std::string strongVerifier(const std::string& password);
+// True when the text is such a verifier ("$argon2id$" prefix).
+[[nodiscard]] bool isStrongVerifier(std::string_view text);
+// crypto_pwhash_str_verify; false for a wrong password or a malformed verifier (also one whose
+// cost is outside what a reader of files accepts).
+[[nodiscard]] bool checkStrongVerifier(std::string_view verifier, const std::string& password);
+
+namespace testing {
+// Lowers the Argon2id cost of new engines and of strongVerifier to the
+// library's minimum so that tests run fast; false restores the defaults.
+void setStrongTestLimits(bool on);
+}  // namespace testing
+
+}  // namespace vaultine::crypto
