@@ -1,10 +1,15 @@
-// The strong engine: round trips, what it refuses, and the same naming,
-// overwriting and event rules as the compatibility engines.
+// The strong engine: round trips, the same naming, overwriting and event
+// rules as the compatibility engines, and every kind of damaged file, which
+// must leave nothing behind.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+
 #include "crypto/kvcrypt_s.h"
 #include "engine_fixture.h"
+#include "platform/file.h"
 #include "platform/fs.h"
 
 namespace vaultine::test {
@@ -13,6 +18,28 @@ namespace {
 using StrongEngine = EngineTest<StrongFormat>;
 
 constexpr std::size_t kChunk = crypto::strong::kChunkSize;
+constexpr std::size_t kTag = 17;
+constexpr std::size_t kPrefix = crypto::strong::kPrefixSize;
+
+std::set<std::string> folderEntries(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
+struct FaultGuard {
+  ~FaultGuard() { platform::testing::clearFaults(); }
+};
+
+const std::vector<std::string> kSucceeded = {"Success", "Finish"};
+const std::vector<std::string> kRefused = {"BadPassword", "Finish"};
+const std::vector<std::string> kFailed = {"Error", "Finish"};
 
 TEST_F(StrongEngine, RoundTripsAroundTheChunkSize) {
   const std::size_t sizes[] = {0, 1, kChunk - 1, kChunk, kChunk + 1};
@@ -24,14 +51,15 @@ TEST_F(StrongEngine, RoundTripsAroundTheChunkSize) {
     const std::string enc = dir / ("enc" + std::to_string(size) + ".vlt");
     log.clear();
     crypt(in, enc);
-    ASSERT_EQ(log.outcome(), (std::vector<std::string>{"Success", "Finish"}));
+    ASSERT_EQ(log.outcome(), kSucceeded);
     const std::string encrypted = readFile(enc);
     // Header, name message, and one tag per chunk (the last may be empty).
     const std::size_t chunks = size / kChunk + 1;
-    EXPECT_EQ(encrypted.size(), crypto::strong::kPrefixSize + 14 + 17 + size + 17 * chunks);
+    EXPECT_EQ(encrypted.size(), kPrefix + 14 + kTag + size + kTag * chunks);
     EXPECT_TRUE(crypto::hasStrongMagic(reinterpret_cast<const uint8_t*>(encrypted.data()),
                                        encrypted.size()));
     EXPECT_TRUE(crypto::isStrongFile(enc));
+    // One progress per chunk read, the last one for the short read.
     ASSERT_EQ(log.progress.size(), chunks);
     EXPECT_EQ(log.progress.back(),
               std::make_pair(static_cast<int32_t>(size), static_cast<int32_t>(size)));
@@ -40,14 +68,546 @@ TEST_F(StrongEngine, RoundTripsAroundTheChunkSize) {
     ASSERT_EQ(::mkdir(outDir.c_str(), 0700), 0);
     log.clear();
     decrypt(enc, outDir);
-    ASSERT_EQ(log.outcome(), (std::vector<std::string>{"Success", "Finish"}));
+    ASSERT_EQ(log.outcome(), kSucceeded);
     EXPECT_EQ(engine->OutFile(), outDir + "plain file.bin");
     EXPECT_EQ(engine->writtenFile(), outDir + "plain file.bin");
     EXPECT_TRUE(bytesEqual(readFile(outDir + "plain file.bin"), data));
     const auto total = static_cast<int32_t>(encrypted.size());
+    ASSERT_EQ(log.progress.size(), chunks);
     EXPECT_EQ(log.progress.back(), std::make_pair(total, total));
+    EXPECT_EQ(folderEntries(outDir), std::set<std::string>{"plain file.bin"});
   }
 }
+
+TEST_F(StrongEngine, EventsComeInTheOrderOfTheCompatibilityEngines) {
+  writeFile(dir / "a.bin", randomBytes(2 * kChunk + 5, 3));
+  crypt(dir / "a.bin", dir / "a.vlt");
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"Progress", "Progress", "Progress", "Success", "Finish"}));
+  for (std::size_t i = 1; i < log.progress.size(); ++i) {
+    EXPECT_GT(log.progress[i].second, log.progress[i - 1].second);
+  }
+  EXPECT_EQ(engine->Taille(), static_cast<int32_t>(2 * kChunk + 5));
+}
+
+TEST_F(StrongEngine, HidesTheNameAndTheContent) {
+  const std::string name = "quarterly-salaries-2025.txt";
+  const std::string content = "The content must not be readable either. " + std::string(500, 'z');
+  writeFile(dir / name, content);
+  crypt(dir / name, dir / "a.vlt");
+  const std::string encrypted = readFile(dir / "a.vlt");
+  EXPECT_EQ(encrypted.find(name), std::string::npos);
+  EXPECT_EQ(encrypted.find("quarterly"), std::string::npos);
+  EXPECT_EQ(encrypted.find("readable"), std::string::npos);
+  EXPECT_EQ(encrypted.find(std::string(16, 'z')), std::string::npos);
+}
+
+TEST_F(StrongEngine, RestoresNamesWithSpacesAndNonAsciiLetters) {
+  const char* names[] = {"with some spaces.txt", "\xC3\xA9t\xC3\xA9 \xC3\xBC.txt",
+                         "\xE6\x97\xA5\xE6\x9C\xAC.txt"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    writeFile(dir / name, "content");
+    crypt(dir / name, dir / "n.vlt");
+    ASSERT_TRUE(platform::deleteFile(dir / name));
+    decrypt(dir / "n.vlt", dir.path());
+    EXPECT_EQ(readFile(dir / name), "content");
+    ASSERT_TRUE(platform::deleteFile(dir / "n.vlt"));
+  }
+}
+
+TEST_F(StrongEngine, ExistingOutputIsKeptUnlessOverwriteIsOn) {
+  writeFile(dir / "a.txt", "new content");
+  writeFile(dir / "a.vlt", "old content");
+  crypt(dir / "a.txt", dir / "a.vlt");
+  EXPECT_EQ(log.events, kFailed);
+  EXPECT_EQ(engine->lastError(), crypto::EngineError::OutputExists);
+  EXPECT_EQ(readFile(dir / "a.vlt"), "old content");
+
+  log.clear();
+  engine->setOverwrite(true);
+  crypt(dir / "a.txt", dir / "a.vlt");
+  EXPECT_EQ(log.outcome(), (std::vector<std::string>{"OverWrite", "Success", "Finish"}));
+  EXPECT_TRUE(crypto::isStrongFile(dir / "a.vlt"));
+
+  // Decrypting over an existing plain file follows the same rule.
+  writeFile(dir / "a.txt", "older plain file");
+  engine->setOverwrite(false);
+  log.clear();
+  decrypt(dir / "a.vlt", dir.path());
+  EXPECT_EQ(log.events, kFailed);
+  EXPECT_EQ(engine->lastError(), crypto::EngineError::OutputExists);
+  EXPECT_EQ(readFile(dir / "a.txt"), "older plain file");
+
+  engine->setOverwrite(true);
+  log.clear();
+  decrypt(dir / "a.vlt", dir.path());
+  EXPECT_EQ(log.outcome(), (std::vector<std::string>{"OverWrite", "Success", "Finish"}));
+  EXPECT_EQ(readFile(dir / "a.txt"), "new content");
+  EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"a.txt", "a.vlt"}));
+}
+
+TEST_F(StrongEngine, RenameOnCryptTakesTheFirstFreeNumber) {
+  writeFile(dir / "a.txt", "x");
+  writeFile(dir / "Vl1.vlt", "taken");
+  engine->setRenameOnCrypt(true);
+  crypt(dir / "a.txt", dir / "whatever.vlt");
+  EXPECT_EQ(engine->OutFile(), dir / "Vl2.vlt");
+  EXPECT_TRUE(crypto::isStrongFile(dir / "Vl2.vlt"));
+  EXPECT_FALSE(platform::fileExists(dir / "whatever.vlt"));
+}
+
+TEST_F(StrongEngine, SamePathReplacesTheFileInPlace) {
+  const std::string path = dir / "doc.txt";
+  writeFile(path, "in place");
+  crypt(path, path);
+  EXPECT_EQ(log.outcome(), kSucceeded);
+  EXPECT_EQ(engine->OutFile(), dir / "___.~--");
+  EXPECT_EQ(engine->writtenFile(), path);
+  EXPECT_TRUE(crypto::isStrongFile(path));
+  EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{"doc.txt"});
+
+  // The stored name is the file's own name: decrypting takes the same route.
+  log.clear();
+  decrypt(path, dir.path());
+  EXPECT_EQ(log.outcome(), kSucceeded);
+  EXPECT_EQ(engine->OutFile(), dir / "___.~--");
+  EXPECT_EQ(readFile(path), "in place");
+  EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{"doc.txt"});
+}
+
+TEST_F(StrongEngine, ReadOnlyFileIsNotReplacedInPlace) {
+  const std::string path = dir / "ro.txt";
+  writeFile(path, "read-only");
+  ASSERT_TRUE(platform::setReadOnly(path, true));
+  crypt(path, path);
+  EXPECT_EQ(log.events, kFailed);
+  EXPECT_EQ(engine->lastError(), crypto::EngineError::InputReadOnly);
+  EXPECT_EQ(readFile(path), "read-only");
+  EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{"ro.txt"});
+}
+
+TEST_F(StrongEngine, DeleteFileInRemovesTheInputOnlyAfterSuccess) {
+  writeFile(dir / "a.txt", "x");
+  writeFile(dir / "a.vlt", "exists");
+  engine->setDeleteFileIn(true);
+  crypt(dir / "a.txt", dir / "a.vlt");
+  EXPECT_TRUE(platform::fileExists(dir / "a.txt"));
+  crypt(dir / "a.txt", dir / "b.vlt");
+  EXPECT_FALSE(platform::fileExists(dir / "a.txt"));
+
+  // A wrong password keeps the encrypted file.
+  engine->setPassword("wrong");
+  log.clear();
+  decrypt(dir / "b.vlt", dir.path());
+  EXPECT_EQ(log.events, kRefused);
+  EXPECT_TRUE(platform::fileExists(dir / "b.vlt"));
+
+  engine->setPassword("secret");
+  decrypt(dir / "b.vlt", dir.path());
+  EXPECT_EQ(readFile(dir / "a.txt"), "x");
+  EXPECT_FALSE(platform::fileExists(dir / "b.vlt"));
+}
+
+TEST_F(StrongEngine, KeyOfOnePasswordIsNeverUsedForAnother) {
+  // The engine keeps its last key; a new password must derive a new one.
+  writeFile(dir / "a.txt", "first");
+  crypt(dir / "a.txt", dir / "a.vlt");
+  engine->setPassword("another");
+  writeFile(dir / "b.txt", "second");
+  crypt(dir / "b.txt", dir / "b.vlt");
+  ASSERT_TRUE(platform::deleteFile(dir / "a.txt"));
+  ASSERT_TRUE(platform::deleteFile(dir / "b.txt"));
+
+  log.clear();
+  decrypt(dir / "a.vlt", dir.path());
+  EXPECT_EQ(log.events, kRefused);
+  decrypt(dir / "b.vlt", dir.path());
+  EXPECT_EQ(readFile(dir / "b.txt"), "second");
+  engine->setPassword("secret");
+  decrypt(dir / "a.vlt", dir.path());
+  EXPECT_EQ(readFile(dir / "a.txt"), "first");
+
+  // A fresh engine, without any key kept, reads them too.
+  auto fresh = StrongFormat::make();
+  fresh->setPassword("another");
+  fresh->setOverwrite(true);
+  fresh->setInFile(dir / "b.vlt");
+  fresh->setOutFile(dir / "x");
+  fresh->Decrypt();
+  EXPECT_EQ(fresh->lastError(), crypto::EngineError::None);
+}
+
+TEST_F(StrongEngine, PasswordIsTakenAsCodePageBytes) {
+  // "é" fits the single-byte code page; both spellings are the same password.
+  engine->setPassword("caf\xC3\xA9");
+  writeFile(dir / "a.txt", "x");
+  crypt(dir / "a.txt", dir / "a.vlt");
+  ASSERT_TRUE(platform::deleteFile(dir / "a.txt"));
+  engine->setPassword("caf\xE9");
+  decrypt(dir / "a.vlt", dir.path());
+  EXPECT_EQ(readFile(dir / "a.txt"), "x");
+}
+
+// One encrypted file of two chunks (one full, one of 100 bytes) to damage.
+class DamagedStrongFile : public StrongEngine {
+ protected:
+  void SetUp() override {
+    StrongEngine::SetUp();
+    data = randomBytes(kChunk + 100, 9);
+    writeFile(dir / "a.txt", data);
+    crypt(dir / "a.txt", dir / "a.vlt");
+    ASSERT_EQ(log.outcome(), kSucceeded);
+    encrypted = readFile(dir / "a.vlt");
+    ASSERT_TRUE(platform::deleteFile(dir / "a.txt"));
+    ASSERT_EQ(::mkdir((dir / "out").c_str(), 0700), 0);
+    log.clear();
+  }
+
+  // Decrypts `bytes` and expects a refusal that leaves no trace.
+  void expectRefused(const std::string& bytes) {
+    writeFile(dir / "a.vlt", bytes);
+    log.clear();
+    decrypt(dir / "a.vlt", dir / "out/");
+    EXPECT_EQ(log.outcome(), kRefused);
+    EXPECT_EQ(engine->lastError(), crypto::EngineError::BadPassword);
+    EXPECT_TRUE(folderEntries(dir / "out").empty());
+    EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"a.vlt", "out"}));
+    EXPECT_TRUE(bytesEqual(readFile(dir / "a.vlt"), bytes));
+  }
+
+  std::string data;
+  std::string encrypted;
+};
+
+TEST_F(DamagedStrongFile, UndamagedFileDecrypts) {
+  decrypt(dir / "a.vlt", dir / "out/");
+  EXPECT_EQ(log.outcome(), kSucceeded);
+  EXPECT_TRUE(bytesEqual(readFile(dir / "out/a.txt"), data));
+}
+
+TEST_F(DamagedStrongFile, AFlippedByteAnywhereIsFound) {
+  const std::size_t nameEnd = kPrefix + 5 + kTag;  // "a.txt"
+  const struct {
+    const char* where;
+    std::size_t offset;
+  } cases[] = {
+      {"magic", 3},
+      {"version", 7},
+      {"algorithm", 8},
+      {"operations limit", 9},
+      {"memory limit", 18},
+      {"salt", 30},
+      {"stream header", 50},
+      {"name length", 65},
+      {"name message", kPrefix + 2},
+      {"name tag", nameEnd - 1},
+      {"data chunk", nameEnd + 1000},
+      {"data chunk tag", nameEnd + kChunk + kTag - 1},
+      {"last chunk", nameEnd + kChunk + kTag + 10},
+      {"last chunk's tag", encrypted.size() - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    std::string bytes = encrypted;
+    bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ 0x02);
+    expectRefused(bytes);
+  }
+}
+
+TEST_F(DamagedStrongFile, ACutOrExtendedFileIsFound) {
+  const std::size_t nameEnd = kPrefix + 5 + kTag;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"inside the header", encrypted.substr(0, 40)},
+      {"inside the name", encrypted.substr(0, kPrefix + 3)},
+      {"after the name", encrypted.substr(0, nameEnd)},
+      {"inside a chunk", encrypted.substr(0, nameEnd + kChunk / 2)},
+      {"at a chunk boundary", encrypted.substr(0, nameEnd + kChunk + kTag)},
+      {"inside the last chunk", encrypted.substr(0, encrypted.size() - 1)},
+      {"one byte more", encrypted + "x"},
+      {"a chunk more", encrypted + std::string(kChunk + kTag, '\0')},
+      {"the last chunk twice", encrypted + encrypted.substr(nameEnd + kChunk + kTag)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectRefused(c.bytes);
+  }
+}
+
+TEST_F(DamagedStrongFile, WrongPasswordIsRefused) {
+  for (const char* password : {"wrong", "", "secret "}) {
+    SCOPED_TRACE(password);
+    engine->setPassword(password);
+    expectRefused(encrypted);
+  }
+}
+
+TEST_F(DamagedStrongFile, FilesOfOtherFormatsAreRefused) {
+  auto compatible = VerifyingFormat::make();
+  compatible->setPassword("secret");
+  compatible->setRenameOnCrypt(false);
+  writeFile(dir / "p.txt", "plain");
+  compatible->setInFile(dir / "p.txt");
+  compatible->setOutFile(dir / "p.vlt");
+  compatible->Crypt();
+  const std::string other = readFile(dir / "p.vlt");
+  ASSERT_TRUE(platform::deleteFile(dir / "p.txt"));
+  ASSERT_TRUE(platform::deleteFile(dir / "p.vlt"));
+  EXPECT_FALSE(
+      crypto::hasStrongMagic(reinterpret_cast<const uint8_t*>(other.data()), other.size()));
+  expectRefused(other);
+}
+
+// Write budgets that fail in the header, the name, a chunk and the last chunk.
+constexpr int64_t kWriteBudgets[] = {0, 30, 80, 500000, int64_t{kChunk} + 200};
+
+TEST_F(StrongEngine, FullDiskWhileEncryptingKeepsTheInputAndLeavesNoOutput) {
+  const std::string data = randomBytes(kChunk + 1000, 5);
+  const std::string in = dir / "a.txt";
+  writeFile(in, data);
+  engine->setDeleteFileIn(true);
+  for (bool samePath : {false, true}) {
+    for (int64_t budget : kWriteBudgets) {
+      SCOPED_TRACE((samePath ? "same path, budget " : "budget ") + std::to_string(budget));
+      FaultGuard guard;
+      log.clear();
+      platform::testing::failWritesAfter(budget);
+      crypt(in, samePath ? in : dir / "a.vlt");
+      platform::testing::clearFaults();
+      EXPECT_EQ(log.outcome(), kFailed);
+      EXPECT_EQ(engine->lastError(), crypto::EngineError::WriteFailed);
+      EXPECT_TRUE(bytesEqual(readFile(in), data));
+      EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{"a.txt"});
+    }
+  }
+}
+
+TEST_F(StrongEngine, FullDiskWhileDecryptingKeepsOldOutputAndEncryptedFile) {
+  writeFile(dir / "a.txt", randomBytes(kChunk + 1000, 6));
+  crypt(dir / "a.txt", dir / "a.vlt");
+  const std::string encrypted = readFile(dir / "a.vlt");
+  engine->setDeleteFileIn(true);
+  for (bool existing : {false, true}) {
+    if (existing) {
+      writeFile(dir / "a.txt", "older version");
+      engine->setOverwrite(true);
+    } else {
+      ASSERT_TRUE(platform::deleteFile(dir / "a.txt"));
+    }
+    for (int64_t budget : kWriteBudgets) {
+      SCOPED_TRACE((existing ? "over a file, budget " : "budget ") + std::to_string(budget));
+      FaultGuard guard;
+      log.clear();
+      platform::testing::failWritesAfter(budget);
+      decrypt(dir / "a.vlt", dir.path());
+      platform::testing::clearFaults();
+      EXPECT_EQ(log.outcome(),
+                existing ? (std::vector<std::string>{"OverWrite", "Error", "Finish"}) : kFailed);
+      EXPECT_EQ(engine->lastError(), crypto::EngineError::WriteFailed);
+      EXPECT_TRUE(bytesEqual(readFile(dir / "a.vlt"), encrypted));
+      if (existing) {
+        EXPECT_EQ(readFile(dir / "a.txt"), "older version");
+        EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"a.txt", "a.vlt"}));
+      } else {
+        EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{"a.vlt"});
+      }
+    }
+  }
+}
+
+TEST_F(StrongEngine, ReadErrorEndsTheOperationWithoutOutput) {
+  const std::string data = randomBytes(kChunk + 1000, 7);
+  writeFile(dir / "a.txt", data);
+  crypt(dir / "a.txt", dir / "a.vlt");
+  ASSERT_EQ(log.outcome(), kSucceeded);
+  const std::string encrypted = readFile(dir / "a.vlt");
+  ASSERT_TRUE(platform::deleteFile(dir / "a.vlt"));
+  engine->setDeleteFileIn(true);
+  for (int64_t budget : {int64_t{0}, int64_t{10}, int64_t{500000}, int64_t{kChunk} + 500}) {
+    SCOPED_TRACE("budget " + std::to_string(budget));
+    {
+      FaultGuard guard;
+      log.clear();
+      platform::testing::failReadsAfter(budget);
+      crypt(dir / "a.txt", dir / "a.vlt");
+    }
+    EXPECT_EQ(log.outcome(), kFailed);
+    EXPECT_EQ(engine->lastError(), crypto::EngineError::ReadFailed);
+    EXPECT_TRUE(bytesEqual(readFile(dir / "a.txt"), data));
+    EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{"a.txt"});
+
+    writeFile(dir / "b.vlt", encrypted);
+    ASSERT_EQ(::mkdir((dir / "out").c_str(), 0700), 0);
+    {
+      FaultGuard guard;
+      log.clear();
+      platform::testing::failReadsAfter(budget);
+      decrypt(dir / "b.vlt", dir / "out/");
+    }
+    EXPECT_EQ(log.outcome(), kFailed);
+    EXPECT_EQ(engine->lastError(), crypto::EngineError::ReadFailed);
+    EXPECT_TRUE(bytesEqual(readFile(dir / "b.vlt"), encrypted));
+    EXPECT_TRUE(folderEntries(dir / "out").empty());
+    ASSERT_TRUE(platform::deleteFile(dir / "b.vlt"));
+    ASSERT_EQ(::rmdir((dir / "out").c_str()), 0);
+  }
+}
+
+TEST_F(StrongEngine, MissingInputOrFolderIsAnError) {
+  crypt(dir / "missing.txt", dir / "a.vlt");
+  EXPECT_EQ(log.events, kFailed);
+  EXPECT_EQ(engine->lastError(), crypto::EngineError::OpenInput);
+  EXPECT_FALSE(platform::pathExists(dir / "a.vlt"));
+
+  writeFile(dir / "a.txt", "x");
+  crypt(dir / "a.txt", dir / "a.vlt");
+  log.clear();
+  decrypt(dir / "a.vlt", dir / "no/such/folder/");
+  EXPECT_EQ(log.events, kFailed);
+  EXPECT_EQ(engine->lastError(), crypto::EngineError::CreateOutput);
+}
+
+TEST(StrongEngineSettings, DefaultsAndLimits) {
+  crypto::TKVCryptS engine;
+  EXPECT_EQ(engine.Password(), "qirex");
+  EXPECT_FALSE(engine.Overwrite());
+  EXPECT_FALSE(engine.DeleteFileIn());
+  EXPECT_TRUE(engine.RenameOnCrypt());
+  EXPECT_TRUE(engine.RenameOnDecrypt());
+  // At least the library's "moderate" cost for new files.
+  EXPECT_GE(engine.OpsLimit(), 3u);
+  EXPECT_GE(engine.MemLimit(), std::size_t{256} << 20);
+  // Kept within what a reader accepts.
+  engine.setOpsLimit(1000);
+  EXPECT_EQ(engine.OpsLimit(), crypto::strong::kMaxOpsLimit);
+  engine.setOpsLimit(0);
+  EXPECT_EQ(engine.OpsLimit(), 1u);
+  engine.setMemLimit(1);
+  EXPECT_EQ(engine.MemLimit(), 8192u);
+
+  crypto::testing::setStrongTestLimits(true);
+  crypto::TKVCryptS fast;
+  crypto::testing::setStrongTestLimits(false);
+  EXPECT_EQ(fast.OpsLimit(), 1u);
+  EXPECT_EQ(fast.MemLimit(), 8192u);
+  EXPECT_EQ(crypto::TKVCryptS().OpsLimit(), 3u);
+}
+
+TEST(StrongMagic, RecognisesOnlyTheStrongFormat) {
+  const auto magic = [](std::string_view text) {
+    return crypto::hasStrongMagic(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  };
+  EXPECT_TRUE(magic(std::string("VLTSTRG\x01", 8)));
+  EXPECT_TRUE(magic(std::string("VLTSTRG\x07rest", 12)));  // any version
+  EXPECT_FALSE(magic("VLTSTRG"));                          // no version byte
+  EXPECT_FALSE(magic("VLTSTRX\x01"));
+  EXPECT_FALSE(magic(""));
+  TempDir dir;
+  EXPECT_FALSE(crypto::isStrongFile(dir / "missing"));
+  EXPECT_FALSE(crypto::isStrongFile(dir.path()));
+  writeFile(dir / "short", "VLT");
+  EXPECT_FALSE(crypto::isStrongFile(dir / "short"));
+}
+
+TEST(StrongVerifier, AcceptsOnlyItsPassword) {
+  crypto::testing::setStrongTestLimits(true);
+  const std::string verifier = crypto::strongVerifier("caf\xC3\xA9 pass");
+  crypto::testing::setStrongTestLimits(false);
+  ASSERT_FALSE(verifier.empty());
+  EXPECT_TRUE(crypto::isStrongVerifier(verifier));
+  EXPECT_NE(verifier.find("m=8,t=1,"), std::string::npos) << verifier;
+  EXPECT_TRUE(crypto::checkStrongVerifier(verifier, "caf\xC3\xA9 pass"));
+  EXPECT_TRUE(crypto::checkStrongVerifier(verifier, "caf\xE9 pass"));  // same code-page bytes
+  EXPECT_FALSE(crypto::checkStrongVerifier(verifier, "cafe pass"));
+  EXPECT_FALSE(crypto::checkStrongVerifier(verifier, ""));
+  EXPECT_EQ(verifier.find("pass"), std::string::npos);
+}
+
+TEST(StrongVerifier, RefusesMalformedOrCostlyVerifiers) {
+  crypto::testing::setStrongTestLimits(true);
+  const std::string good = crypto::strongVerifier("pw");
+  crypto::testing::setStrongTestLimits(false);
+  ASSERT_TRUE(crypto::checkStrongVerifier(good, "pw"));
+  std::string costly = good;
+  costly.replace(costly.find("m=8,"), 4, "m=8388608,");  // 8 GiB
+  std::string slow = good;
+  slow.replace(slow.find("t=1,"), 4, "t=65,");
+  const std::string cases[] = {"",
+                               "$argon2id$",
+                               "$argon2i$v=19$m=8,t=1,p=1$c2FsdHNhbHRzYWx0c2FsdA$aGFzaA",
+                               costly,
+                               slow,
+                               good.substr(0, good.size() - 4),
+                               good + std::string(1, '\0'),
+                               good + std::string(200, 'A')};
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(crypto::checkStrongVerifier(text, "pw"));
+  }
+  EXPECT_FALSE(crypto::isStrongVerifier("$argon2i$v=19"));
+  EXPECT_FALSE(crypto::isStrongVerifier("plain title"));
+}
+
+// Sample files of the independent writer (tests/data/strong/make_samples.py),
+// all with the password "secret".
+std::string sample(const std::string& name) {
+  return std::string(VAULTINE_TEST_DATA) + "/strong/" + name;
+}
+
+TEST(StrongSamples, DecryptsFilesOfTheIndependentWriter) {
+  std::string chunk(kChunk, '\0');
+  for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((i * 7) % 251);
+  const struct {
+    const char* file;
+    const char* restoredName;
+    std::string content;
+  } cases[] = {{"hello.vlt", "hello.txt", readFile(sample("hello.txt"))},
+               {"accent.vlt", "caf\xC3\xA9.txt", readFile(sample("hello.txt"))},
+               {"exact-chunk.vlt", "exact chunk.bin", chunk}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    auto engine = StrongFormat::make();
+    EventLog log;
+    log.attach(*engine);
+    engine->setPassword("secret");
+    engine->setInFile(sample(c.file));
+    engine->setOutFile(dir / "x");
+    engine->Decrypt();
+    EXPECT_EQ(log.outcome(), kSucceeded);
+    EXPECT_TRUE(bytesEqual(readFile(dir / c.restoredName), c.content));
+    EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{c.restoredName});
+  }
+}
+
+class BrokenStrongSample : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BrokenStrongSample, IsRefusedWithoutOutput) {
+  TempDir dir;
+  auto engine = StrongFormat::make();
+  EventLog log;
+  log.attach(*engine);
+  engine->setPassword("secret");
+  engine->setOverwrite(true);
+  engine->setInFile(sample(GetParam()));
+  engine->setOutFile(dir / "x");
+  engine->Decrypt();
+  EXPECT_EQ(log.outcome(), kRefused);
+  EXPECT_TRUE(folderEntries(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Broken, BrokenStrongSample,
+                         ::testing::Values("truncated-header.vlt", "unknown-version.vlt",
+                                           "huge-memory.vlt", "huge-ops.vlt", "tiny-memory.vlt",
+                                           "long-name-length.vlt", "dotdot-name.vlt",
+                                           "slash-name.vlt", "empty-name.vlt", "zero-in-name.vlt",
+                                           "name-tagged-final.vlt", "header-not-authenticated.vlt",
+                                           "no-final-tag.vlt", "missing-last-chunk.vlt",
+                                           "trailing-bytes.vlt"));
 
 }  // namespace
 }  // namespace vaultine::test
