@@ -11,7 +11,12 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "crypto/engine_job.h"
@@ -104,6 +109,68 @@ class PasswordBytes {
   std::string bytes_;
 };
 
+// Runs one task at a time on a second thread, started on first use and
+// joined by the destructor. When no thread can be started the task runs at
+// once on the caller's thread.
+class SideThread {
+ public:
+  SideThread() = default;
+  ~SideThread() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  SideThread(const SideThread&) = delete;
+  SideThread& operator=(const SideThread&) = delete;
+
+  // Call wait() before the next run().
+  void run(std::function<void()> task) {
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { loop(); });
+      } catch (const std::system_error&) {
+        task();
+        return;
+      }
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      task_ = std::move(task);
+    }
+    wake_.notify_all();
+  }
+
+  void wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return !task_; });
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || task_; });
+      if (stop_) return;
+      lock.unlock();
+      task_();
+      lock.lock();
+      task_ = nullptr;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::function<void()> task_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 // Keeps a file descriptor for isStrongFile; no lock, it only peeks.
 struct Descriptor {
   int fd;
@@ -171,8 +238,6 @@ class TKVCryptS::Job : public detail::EngineJob {
     if (!sodiumReady()) return fail(EngineError::KeyFailed, "The crypto library did not start");
     if (s_.RenameOnCrypt()) pickFreeName();
     if (!openOutput()) return;
-    plain_.resize(strong::kChunkSize);
-    sealed_.resize(strong::kChunkSize + kTagSize);
     if (!openInput()) return;
 
     const std::string name = platform::toCodePageBytes(platform::extractFileName(s_.InFile()));
@@ -205,22 +270,7 @@ class TKVCryptS::Job : public detail::EngineJob {
       return writeFailed();
     }
 
-    int64_t position = 0;
-    for (;;) {
-      processMessages();
-      const int64_t n = input_.read(plain_.data(), strong::kChunkSize);
-      if (n < 0) return readFailed();
-      const auto count = static_cast<std::size_t>(n);
-      const bool last = count < strong::kChunkSize;
-      ::crypto_secretstream_xchacha20poly1305_push(&state_, sealed_.data(), nullptr, plain_.data(),
-                                                   count, nullptr, 0,
-                                                   last ? kTagFinal : kTagMessage);
-      const int64_t written = output_.write(sealed_.data(), count + kTagSize);
-      position += n;
-      progress(position);
-      if (written != static_cast<int64_t>(count + kTagSize)) return writeFailed();
-      if (last) break;
-    }
+    if (!pumpChunks(true, 0)) return;
     finish();
   }
 
@@ -274,38 +324,92 @@ class TKVCryptS::Job : public detail::EngineJob {
     if (s_.RenameOnDecrypt()) s_.setOutFile(platform::extractFilePath(s_.OutFile()) + name);
     if (!openOutput(true)) return;
 
-    plain_.resize(strong::kChunkSize);
-    sealed_.resize(strong::kChunkSize + kTagSize);
-    int64_t position = static_cast<int64_t>(strong::kPrefixSize + sealedName);
-    for (;;) {
-      processMessages();
-      const int64_t n = input_.read(sealed_.data(), sealed_.size());
-      if (n < 0) return readFailed();
-      const auto count = static_cast<std::size_t>(n);
-      position += n;
-      // Only the last message is shorter than a full one, and it is final.
-      const bool last = count < sealed_.size();
-      if (count < kTagSize) return damaged("cut short");
-      if (::crypto_secretstream_xchacha20poly1305_pull(&state_, plain_.data(), nullptr, &tag,
-                                                       sealed_.data(), count, nullptr, 0) != 0 ||
-          tag != (last ? kTagFinal : kTagMessage)) {
-        return damaged(last ? "last block" : "data");
-      }
-      const int64_t written = output_.write(plain_.data(), count - kTagSize);
-      progress(position);
-      if (written != static_cast<int64_t>(count - kTagSize)) return writeFailed();
-      if (last) break;
-    }
+    if (!pumpChunks(false, static_cast<int64_t>(strong::kPrefixSize + sealedName))) return;
     // The plain file goes in place only once it is complete and on the disk.
     finish(true);
   }
 
  private:
+  // The data messages of both directions. While the side thread seals or
+  // opens chunk k, this thread writes chunk k-1 and reads chunk k+1; the
+  // events and the host's messages stay on this thread. `position` is the
+  // input offset of the first chunk. False after fail().
+  bool pumpChunks(bool sealing, int64_t position) {
+    const std::size_t full = sealing ? strong::kChunkSize : strong::kChunkSize + kTagSize;
+    for (auto& buffer : in_) buffer.resize(full);
+    for (auto& buffer : out_) buffer.resize(strong::kChunkSize + kTagSize);
+    processMessages();
+    int64_t n = input_.read(in_[0].data(), full);
+    if (n < 0) return readFailed(), false;
+    std::size_t pendingSize = 0;  // bytes of out_[k-1] still to write
+    std::size_t pendingCount = 0;
+    for (std::size_t k = 0;; ++k) {
+      const std::size_t cur = k & 1;
+      const auto count = static_cast<std::size_t>(n);
+      // Every message but the last is full; a shorter one is the last.
+      const bool last = count < full;
+      if (!sealing && count < kTagSize) return damaged("cut short"), false;
+      bool good = false;
+      auto work = [this, sealing, cur, count, last, &good] {
+        good = sealing ? seal(cur, count, last) : open(cur, count, last);
+      };
+      if (k == 0 && last) {
+        work();  // a small file: no thread
+      } else {
+        side_.run(work);
+      }
+      if (k > 0 && !writeChunk(1 - cur, pendingSize, pendingCount, position)) {
+        side_.wait();
+        return writeFailed(), false;
+      }
+      if (!last) {
+        processMessages();
+        n = input_.read(in_[1 - cur].data(), full);
+      }
+      side_.wait();
+      if (!last && n < 0) return readFailed(), false;
+      if (!good) return damaged(last ? "last block" : "data"), false;
+      pendingSize = sealing ? count + kTagSize : count - kTagSize;
+      pendingCount = count;
+      if (last) {
+        if (!writeChunk(cur, pendingSize, pendingCount, position)) return writeFailed(), false;
+        return true;
+      }
+    }
+  }
+
+  // Writes out_[index] and reports the input consumed; false when the write fell short.
+  bool writeChunk(std::size_t index, std::size_t size, std::size_t consumed, int64_t& position) {
+    const int64_t written = output_.write(out_[index].data(), size);
+    position += static_cast<int64_t>(consumed);
+    progress(position);
+    return written == static_cast<int64_t>(size);
+  }
+
+  bool seal(std::size_t index, std::size_t count, bool last) {
+    ::crypto_secretstream_xchacha20poly1305_push(&state_, out_[index].data(), nullptr,
+                                                 in_[index].data(), count, nullptr, 0,
+                                                 last ? kTagFinal : kTagMessage);
+    return true;
+  }
+
+  bool open(std::size_t index, std::size_t count, bool last) {
+    uint8_t tag = 0;
+    return ::crypto_secretstream_xchacha20poly1305_pull(&state_, out_[index].data(), nullptr, &tag,
+                                                        in_[index].data(), count, nullptr,
+                                                        0) == 0 &&
+           tag == (last ? kTagFinal : kTagMessage);
+  }
+
   void releaseBuffers() override {
-    ::sodium_memzero(plain_.data(), plain_.size());
+    side_.wait();
+    for (auto* buffers : {&in_, &out_}) {
+      for (auto& buffer : *buffers) {
+        ::sodium_memzero(buffer.data(), buffer.size());
+        buffer = {};
+      }
+    }
     ::sodium_memzero(&state_, sizeof state_);
-    plain_ = {};
-    sealed_ = {};
   }
 
   void damaged(const char* why) {
@@ -325,8 +429,10 @@ class TKVCryptS::Job : public detail::EngineJob {
 
   TKVCryptS& s_;
   crypto_secretstream_xchacha20poly1305_state state_{};
-  std::vector<uint8_t> plain_;
-  std::vector<uint8_t> sealed_;
+  // Two chunks in flight: in_[k % 2] is read while the other is worked on.
+  std::array<std::vector<uint8_t>, 2> in_;
+  std::array<std::vector<uint8_t>, 2> out_;
+  SideThread side_;  // after the buffers: joined before they go
 };
 
 TKVCryptS::TKVCryptS()
