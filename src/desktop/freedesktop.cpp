@@ -118,11 +118,15 @@ void runIfInstalled(Launcher& launcher, const char* tool, const std::string& fol
 const std::string& mimePackageXml() {
   static const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!-- The file type of files encrypted by Vaultine: every name ending in .vlt. -->\n"
+      "<!-- The file type of files encrypted by Vaultine: every name ending in .vlt,\n"
+      "     and strong-format files under any name, by their magic bytes. -->\n"
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
       "  <mime-type type=\"application/x-vaultine\">\n"
       "    <comment>Vaultine encrypted file</comment>\n"
       "    <glob pattern=\"*.vlt\"/>\n"
+      "    <magic priority=\"50\">\n"
+      "      <match type=\"string\" value=\"VLTSTRG\" offset=\"0\"/>\n"
+      "    </magic>\n"
       "  </mime-type>\n"
       "</mime-info>\n";
   return xml;

@@ -350,6 +350,23 @@ TEST_F(ShellIntegrationTest, TheDesktopKnowsTheNewTypeOfVltFiles) {
   EXPECT_EQ(r.out, "application/x-vaultine\n") << r.err;
 }
 
+TEST_F(ShellIntegrationTest, TheDesktopKnowsStrongFilesByTheirMagic) {
+  if (findProgram("xdg-mime").empty() || findProgram("update-mime-database").empty()) {
+    GTEST_SKIP() << "xdg-mime or update-mime-database is not installed";
+  }
+  shell().Button6Click();
+  // Encrypted in place, a strong file keeps a name without ".vlt".
+  const std::string file = dir / "home/report";
+  writeFile(file, std::string("VLTSTRG\x01\x02\x01\x00\x00\x00\x00\x00\x00\x00", 16));
+  if (findProgram("mimetype").empty()) {
+    if (findProgram("gio").empty()) GTEST_SKIP() << "neither mimetype nor gio is installed";
+    env.set("XDG_CURRENT_DESKTOP", "GNOME");
+  }
+  const test::ProcessResult r =
+      test::runProcess({findProgram("xdg-mime"), "query", "filetype", file});
+  EXPECT_EQ(r.out, "application/x-vaultine\n") << r.err;
+}
+
 TEST_F(ShellIntegrationTest, ShortPathNameIsThePathWhenItExists) {
   EXPECT_EQ(TShellIntegration::ShortPathName(program), program);
   EXPECT_EQ(TShellIntegration::ShortPathName(dir / "nothing here"), "");
