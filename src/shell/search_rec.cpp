@@ -2,6 +2,7 @@
 // "user.DOSATTRIB" extended attribute for the desktop attribute bits.
 #include "shell/search_rec.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -89,65 +90,149 @@ std::optional<int> parseDosAttrib(std::string_view value) {
   return static_cast<int>(littleEndian(value, attribAt, 4) & 0xFFFF);
 }
 
-EntryAttributes EntryAttributes::pending(int bitsWithoutDosAttrib, std::string path) {
-  EntryAttributes attributes(bitsWithoutDosAttrib);
+namespace {
+
+// The bits a looked-up entry has before "user.DOSATTRIB" is taken into account.
+int bitsFromMode(mode_t mode, bool hiddenName) {
+  int attr = hiddenName ? fa::kHidden : 0;
+  if (S_ISDIR(mode)) attr |= fa::kDirectory;
+  if (!S_ISLNK(mode) && (mode & S_IWUSR) == 0) attr |= fa::kReadOnly;
+  if (!S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode)) attr |= fa::kSystem;
+  if (S_ISREG(mode)) attr |= fa::kArchive;
+  return attr;
+}
+
+// What stays known while "user.DOSATTRIB" is unread: it may add hidden and
+// system and decides archive, so only a hidden name is sure of its bit.
+int knownBeforeDosAttrib(int bits) { return fa::kReadOnly | fa::kDirectory | (bits & fa::kHidden); }
+
+TFindData findDataOf(const struct statx& st) {
+  TFindData data;
+  data.mode = st.stx_mode;
+  data.fileSize = static_cast<int64_t>(st.stx_size);
+  data.lastWriteTime = toTimespec(st.stx_mtime);
+  data.lastAccessTime = toTimespec(st.stx_atime);
+  data.creationTime = toTimespec((st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime);
+  return data;
+}
+
+// statx of `path` (at `dirFd` when given), following a link; a link whose
+// target is missing is described by itself. False when the entry is gone.
+bool lookUp(int dirFd, const char* path, struct statx& st, bool& resolved) {
+  const unsigned wanted = STATX_BASIC_STATS | STATX_BTIME;
+  resolved = true;
+  if (::statx(dirFd, path, AT_NO_AUTOMOUNT, wanted, &st) == 0) return true;
+  resolved = false;
+  return ::statx(dirFd, path, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, wanted, &st) == 0;
+}
+
+}  // namespace
+
+EntryAttributes EntryAttributes::looked(int bits, const TFindData& data, std::string path) {
+  EntryAttributes attributes(bits);
+  attributes.data_ = data;
+  if (!path.empty()) {
+    attributes.dosPending_ = true;
+    attributes.known_ = knownBeforeDosAttrib(bits);
+    attributes.path_ = std::move(path);
+  }
+  return attributes;
+}
+
+EntryAttributes EntryAttributes::listed(unsigned char direntType, bool hiddenName,
+                                        std::string path) {
+  EntryAttributes attributes(hiddenName ? fa::kHidden : 0);
+  attributes.known_ = attributes.bits_;
+  switch (direntType) {
+    case DT_REG:
+      // Read-only waits for the mode, the other bits for "user.DOSATTRIB".
+      attributes.bits_ |= fa::kArchive;
+      attributes.known_ |= fa::kDirectory;
+      break;
+    case DT_DIR:
+      attributes.bits_ |= fa::kDirectory;
+      attributes.known_ |= fa::kDirectory;
+      break;
+    case DT_FIFO:
+    case DT_CHR:
+    case DT_BLK:
+    case DT_SOCK:
+      // Nothing but files and folders carries "user.DOSATTRIB".
+      attributes.bits_ |= fa::kSystem;
+      attributes.known_ = kAllBits & ~fa::kReadOnly;
+      break;
+    default:  // a link (described by its target) or a kind the listing did not give
+      break;
+  }
+  attributes.detailsPending_ = true;
   attributes.path_ = std::move(path);
   return attributes;
 }
 
-int EntryAttributes::fixedBits() const { return settled() ? bits_ : bits_ & ~fa::kArchive; }
+void EntryAttributes::readDetails() const {
+  detailsPending_ = false;
+  struct statx st {};
+  bool resolved = true;
+  if (!lookUp(AT_FDCWD, path_.c_str(), st, resolved)) {
+    // Gone since it was listed: what the listing said is all there is.
+    known_ = kAllBits;
+    path_.clear();
+    return;
+  }
+  data_ = findDataOf(st);
+  bits_ = bitsFromMode(data_.mode, (bits_ & known_ & fa::kHidden) != 0);
+  dosPending_ = resolved && (S_ISREG(data_.mode) || S_ISDIR(data_.mode));
+  known_ = dosPending_ ? knownBeforeDosAttrib(bits_) : kAllBits;
+  if (!dosPending_) path_.clear();
+}
+
+void EntryAttributes::readDosAttrib() const {
+  dosPending_ = false;
+  if (const std::optional<int> dos = readDosAttributes(path_)) {
+    bits_ = (bits_ & ~fa::kArchive) | (*dos & kDosBits);
+  }
+  known_ = kAllBits;
+  path_.clear();
+  path_.shrink_to_fit();
+}
 
 int EntryAttributes::value() const {
-  if (!path_.empty()) {
-    if (const std::optional<int> dos = readDosAttributes(path_)) {
-      bits_ = (bits_ & ~fa::kArchive) | (*dos & kDosBits);
-    }
-    path_.clear();
-    path_.shrink_to_fit();
-  }
+  if (detailsPending_) readDetails();
+  if (dosPending_) readDosAttrib();
   return bits_;
 }
 
+const TFindData& EntryAttributes::findData() const {
+  if (detailsPending_) readDetails();
+  return data_;
+}
+
 int operator&(const EntryAttributes& attributes, int mask) {
-  if ((mask & kDosBits) == 0) return attributes.bits_ & mask;
-  return attributes.value() & mask;
+  if ((mask & ~attributes.known_) != 0 && attributes.detailsPending_) attributes.readDetails();
+  if ((mask & ~attributes.known_) != 0) return attributes.value() & mask;
+  return attributes.bits_ & mask;
+}
+
+int32_t TSearchRec::size() const {
+  return static_cast<int32_t>(
+      std::min<int64_t>(findData().fileSize, std::numeric_limits<int32_t>::max()));
 }
 
 void fillSearchRec(const struct statx& st, bool resolved, const std::string& folder,
                    const std::string& name, TSearchRec& rec) {
-  const mode_t mode = st.stx_mode;
+  const TFindData data = findDataOf(st);
+  const mode_t mode = data.mode;
   rec.name = name;
-  rec.findData.mode = mode;
-  rec.findData.fileSize = static_cast<int64_t>(st.stx_size);
-  rec.size = static_cast<int32_t>(
-      std::min<int64_t>(rec.findData.fileSize, std::numeric_limits<int32_t>::max()));
-  rec.findData.lastWriteTime = toTimespec(st.stx_mtime);
-  rec.findData.lastAccessTime = toTimespec(st.stx_atime);
-  rec.findData.creationTime = toTimespec((st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime);
-
-  int attr = 0;
-  if (S_ISDIR(mode)) attr |= fa::kDirectory;
-  if (!S_ISLNK(mode) && (mode & S_IWUSR) == 0) attr |= fa::kReadOnly;
-  if (!name.empty() && name.front() == '.') attr |= fa::kHidden;
-  if (!S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode)) attr |= fa::kSystem;
-  if (S_ISREG(mode)) attr |= fa::kArchive;
   // Only files and folders can carry the extended attribute.
-  rec.attr = resolved && (S_ISREG(mode) || S_ISDIR(mode))
-                 ? EntryAttributes::pending(attr, folder + name)
-                 : EntryAttributes(attr);
+  rec.attr = EntryAttributes::looked(
+      bitsFromMode(mode, !name.empty() && name.front() == '.'), data,
+      resolved && (S_ISREG(mode) || S_ISDIR(mode)) ? folder + name : std::string());
 }
 
 bool readSearchRec(int dirFd, const std::string& folder, const std::string& name, TSearchRec& rec) {
   struct statx st {};
-  const unsigned wanted = STATX_BASIC_STATS | STATX_BTIME;
   bool resolved = true;
-  if (::statx(dirFd, name.c_str(), AT_NO_AUTOMOUNT, wanted, &st) != 0) {
-    // A link whose target is missing is still an entry of its own.
-    if (::statx(dirFd, name.c_str(), AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, wanted, &st) != 0) {
-      return false;
-    }
-    resolved = false;
-  }
+  if (!lookUp(dirFd, name.c_str(), st, resolved)) return false;
   fillSearchRec(st, resolved, folder, name, rec);
   return true;
 }

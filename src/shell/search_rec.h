@@ -8,7 +8,8 @@
 // folder or link, archive for a regular file. A "user.DOSATTRIB" extended
 // attribute (as Samba and Wine keep it) overrides archive and adds hidden
 // and system. That attribute is read only when one of those three bits is
-// asked for, because reading it costs as much as listing the entry.
+// asked for, because reading it costs as much as listing the entry; the
+// details of an entry found by a folder walk likewise wait until asked for.
 #pragma once
 
 #include <fcntl.h>
@@ -41,39 +42,58 @@ struct TFindData {
   mode_t mode = 0;
 };
 
-// The attribute bits of an entry, used like an int ("attr & fa::kDirectory").
-// Asking for hidden, system or archive reads "user.DOSATTRIB" once, when the
-// entry may carry it; the other bits never need it. A record is read by one
-// thread at a time (the first read fills a cache).
+// The attribute bits of an entry, used like an int ("attr & fa::kDirectory"),
+// and the entry's find data. Both are read only when asked for: a walk that
+// lists a folder knows an entry's kind from the listing, and most callers
+// ask no more than that, while reading the details costs a statx per entry
+// (and "user.DOSATTRIB" one more look-up). A record is read by one thread at
+// a time (the first read fills a cache).
 class EntryAttributes {
  public:
   EntryAttributes() = default;
-  // Bits that are known as they stand.
-  EntryAttributes(int bits) : bits_(bits) {}  // NOLINT: used as an int
-  // Bits of an entry without "user.DOSATTRIB", which may yet be found at `path`.
-  static EntryAttributes pending(int bitsWithoutDosAttrib, std::string path);
+  // Bits that are known as they stand (no find data).
+  EntryAttributes(int bits) : bits_(bits), known_(kAllBits) {}  // NOLINT: used as an int
+  // Bits and find data of an entry that was looked up, whose
+  // "user.DOSATTRIB" may yet be found at `path` (empty: none to read).
+  static EntryAttributes looked(int bits, const TFindData& data, std::string path);
+  // An entry known only by its name and the kind its folder listing gave
+  // (a dirent d_type); everything else is read from `path` when asked for.
+  static EntryAttributes listed(unsigned char direntType, bool hiddenName, std::string path);
 
   int value() const;
   operator int() const { return value(); }  // NOLINT: used as an int
   friend int operator&(const EntryAttributes& attributes, int mask);
 
-  // True when value() reads nothing.
-  bool settled() const { return path_.empty(); }
-  // The bits "user.DOSATTRIB" cannot take away (it may add hidden, system
-  // and archive, and decides archive).
-  int fixedBits() const;
+  // The bits whose value is known without reading anything, and their
+  // values (the other bits of knownBits() are 0).
+  int knownMask() const { return known_; }
+  int knownBits() const { return bits_ & known_; }
+  // The entry's find data; reads it when it was not read yet (zeros when
+  // the entry is gone).
+  const TFindData& findData() const;
+
+  static constexpr int kAllBits =
+      fa::kReadOnly | fa::kHidden | fa::kSystem | fa::kDirectory | fa::kArchive;
 
  private:
+  void readDetails() const;
+  void readDosAttrib() const;
+
   mutable int bits_ = 0;
+  mutable int known_ = kAllBits;
+  mutable bool detailsPending_ = false;
+  mutable bool dosPending_ = false;
   mutable std::string path_;
+  mutable TFindData data_;
 };
 
 struct TSearchRec {
   std::string name;  // without folder
-  // Bytes, saturated at 2^31 - 1 for larger files; findData.fileSize is exact.
-  int32_t size = 0;
   EntryAttributes attr;
-  TFindData findData;
+
+  // Bytes, saturated at 2^31 - 1 for larger files; findData().fileSize is exact.
+  int32_t size() const;
+  const TFindData& findData() const { return attr.findData(); }
 };
 
 // Reads the entry `name` of the folder open as `dirFd`, whose path is

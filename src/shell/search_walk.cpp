@@ -159,7 +159,16 @@ bool fileContains(const std::string& path, const std::string& text, bool ignoreC
 
 SearchWalk::SearchWalk(const SearchSnapshot& snapshot, const std::atomic<bool>& stopping,
                        SearchSink& sink)
-    : snapshot_(snapshot), stopping_(stopping), sink_(sink) {
+    : snapshot_(snapshot),
+      stopping_(stopping),
+      sink_(sink),
+      // Size and date filters read every matching entry's details, which
+      // then go to the kernel in batches; otherwise they wait until a
+      // filter or a handler asks for them.
+      lookUpEvery_(snapshot.sizeMin != 0 || snapshot.sizeMax != 0 || snapshot.createdBefore != 0 ||
+                   snapshot.createdAfter != 0 || snapshot.modifiedBefore != 0 ||
+                   snapshot.modifiedAfter != 0 || snapshot.accessedBefore != 0 ||
+                   snapshot.accessedAfter != 0) {
   if (snapshot_.containing) {
     containing_ = *snapshot_.containing;
     if (snapshot_.ignoreCase) foldAscii(containing_.data(), containing_.size());
@@ -177,66 +186,67 @@ void SearchWalk::searchLine(const std::string& line) {
 void SearchWalk::traverse(const std::string& folder, const std::string& mask) {
   const std::string folderText = eventFolder(folder);
   if (!sink_.newFolder(folderText)) return;
-
-  // File pass: the entries that match the mask, looked up in batches of
-  // names taken from the listing.
   if (stopping()) return;
-  {
-    Listing listing(folder);
-    if (listing.isOpen()) {
-      std::vector<std::string> names;
-      std::vector<struct statx> stats;
-      std::vector<int> results;
-      TSearchRec entry;
-      bool more = true;
-      while (more) {
-        names.clear();
-        while (names.size() < kStatBatch) {
-          const dirent* item = listing.next();
-          if (item == nullptr) {
-            more = false;
-            break;
-          }
-          const std::string_view name(item->d_name);
-          // "." and ".." and every name starting with a period are skipped.
-          if (name.front() != '.' && matchesListingMask(name, mask)) names.emplace_back(name);
-        }
-        stats_.run(listing.fd(), names, stats, results);
-        for (std::size_t k = 0; k < names.size(); ++k) {
-          bool present = true;
-          if (results[k] == 0) {
-            fillSearchRec(stats[k], true, folder, names[k], entry);
-          } else {
-            // A link to nowhere, or an entry removed since it was listed.
-            present = readSearchRec(listing.fd(), folder, names[k], entry);
-          }
-          if (present && accepts(folder, entry)) sink_.found(folderText, entry);
-          if (stopping()) return;
-        }
-      }
-    }
-  }
 
-  // Subfolder pass. A symbolic link to a folder was reported above like any
-  // entry but is never entered here, so links cannot lead the walk into a
-  // loop or out of the tree. Names are collected first so that no listing
-  // stays open while the walk goes deeper.
-  if (stopping() || !snapshot_.subfolders) return;
+  // One listing gives both the entries that match the mask, reported as
+  // they come, and the subfolders, entered once the folder's own entries are
+  // done. A symbolic link to a folder is reported like any entry but never
+  // entered (its kind in the listing is a link), so links cannot lead the
+  // walk into a loop or out of the tree. No listing stays open while the
+  // walk goes deeper.
   std::vector<std::string> subfolders;
   {
     Listing listing(folder);
     if (!listing.isOpen()) return;
+    std::vector<std::string> names;  // waiting for their look-up
     while (const dirent* item = listing.next()) {
-      if (item->d_name[0] != '.' && isRealDirectory(listing.fd(), *item)) {
-        subfolders.emplace_back(item->d_name);
+      const std::string_view name(item->d_name);
+      // "." and ".." and every name starting with a period are skipped.
+      if (name.front() == '.') continue;
+      if (snapshot_.subfolders && isRealDirectory(listing.fd(), *item)) {
+        subfolders.emplace_back(name);
       }
-      if (stopping()) return;
+      if (!matchesListingMask(name, mask)) continue;
+      if (lookUpEvery_) {
+        names.emplace_back(name);
+        if (names.size() == kStatBatch && !reportLookedUp(listing.fd(), folder, names)) return;
+      } else {
+        TSearchRec entry;
+        entry.name = name;
+        entry.attr = EntryAttributes::listed(item->d_type, false, folder + entry.name);
+        if (accepts(folder, entry)) sink_.found(folderText, entry);
+        if (stopping()) return;
+      }
     }
+    if (!reportLookedUp(listing.fd(), folder, names)) return;
   }
+
+  if (stopping()) return;
   for (const std::string& name : subfolders) {
     traverse(folder + name + "/", mask);
     if (stopping()) return;
   }
+}
+
+bool SearchWalk::reportLookedUp(int dirFd, const std::string& folder,
+                                std::vector<std::string>& names) {
+  if (names.empty()) return true;
+  const std::string folderText = eventFolder(folder);
+  stats_.run(dirFd, names, lookUps_, results_);
+  TSearchRec entry;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    bool present = true;
+    if (results_[k] == 0) {
+      fillSearchRec(lookUps_[k], true, folder, names[k], entry);
+    } else {
+      // A link to nowhere, or an entry removed since it was listed.
+      present = readSearchRec(dirFd, folder, names[k], entry);
+    }
+    if (present && accepts(folder, entry)) sink_.found(folderText, entry);
+    if (stopping()) return false;
+  }
+  names.clear();
+  return true;
 }
 
 bool SearchWalk::passesAttributes(const EntryAttributes& attributes) const {
@@ -245,16 +255,15 @@ bool SearchWalk::passesAttributes(const EntryAttributes& attributes) const {
     if (snapshot_.exactAttribute) return members == snapshot_.attributes;
     return members == 0 || (members & snapshot_.attributes) != 0;
   };
-  if (attributes.settled()) return passes(attributes.value());
-  // "user.DOSATTRIB" may add hidden, system and archive (or take archive
-  // away). Reading it is worth its cost only when the answer depends on it.
-  const int fixed = attributes.fixedBits();
+  // The bits still unknown are read only when the answer depends on them:
+  // try every value they could take.
+  const int unknown = EntryAttributes::kAllBits & ~attributes.knownMask();
+  if (unknown == 0) return passes(attributes.knownBits());
   bool somePass = false;
   bool someFail = false;
-  for (int extra = 0; extra < 8; ++extra) {
-    const int bits = fixed | ((extra & 1) ? fa::kHidden : 0) | ((extra & 2) ? fa::kSystem : 0) |
-                     ((extra & 4) ? fa::kArchive : 0);
-    (passes(bits) ? somePass : someFail) = true;
+  for (int bits = unknown;; bits = (bits - 1) & unknown) {
+    (passes(attributes.knownBits() | bits) ? somePass : someFail) = true;
+    if (bits == 0) break;
   }
   if (somePass != someFail) return somePass;
   return passes(attributes.value());
@@ -268,22 +277,22 @@ bool SearchWalk::accepts(const std::string& folder, const TSearchRec& entry) con
   // The full size is compared, so files of 2 GiB and more are not misjudged
   // through the 32-bit size of the record.
   if (!directory) {
-    if (s.sizeMin != 0 && entry.findData.fileSize < s.sizeMin) return false;
-    if (s.sizeMax != 0 && entry.findData.fileSize > s.sizeMax) return false;
+    if (s.sizeMin != 0 && entry.findData().fileSize < s.sizeMin) return false;
+    if (s.sizeMax != 0 && entry.findData().fileSize > s.sizeMax) return false;
   }
 
   if ((s.createdBefore != 0 || s.createdAfter != 0) &&
-      !passesDateWindow(toLocalDateTime(entry.findData.creationTime), s.createdBefore,
+      !passesDateWindow(toLocalDateTime(entry.findData().creationTime), s.createdBefore,
                         s.createdAfter)) {
     return false;
   }
   if ((s.modifiedBefore != 0 || s.modifiedAfter != 0) &&
-      !passesDateWindow(toLocalDateTime(entry.findData.lastWriteTime), s.modifiedBefore,
+      !passesDateWindow(toLocalDateTime(entry.findData().lastWriteTime), s.modifiedBefore,
                         s.modifiedAfter)) {
     return false;
   }
   if ((s.accessedBefore != 0 || s.accessedAfter != 0) &&
-      !passesDateWindow(toLocalDateTime(entry.findData.lastAccessTime), s.accessedBefore,
+      !passesDateWindow(toLocalDateTime(entry.findData().lastAccessTime), s.accessedBefore,
                         s.accessedAfter)) {
     return false;
   }
@@ -298,7 +307,7 @@ bool SearchWalk::accepts(const std::string& folder, const TSearchRec& entry) con
   if (s.containing && !directory) {
     // Only regular files have content to search; a pipe, socket or device
     // (or a link to nowhere) never holds the text.
-    if (!S_ISREG(entry.findData.mode)) return false;
+    if (!S_ISREG(entry.findData().mode)) return false;
     return fileContains(folder + entry.name, containing_, s.ignoreCase);
   }
   return true;

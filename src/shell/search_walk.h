@@ -53,6 +53,9 @@ class SearchWalk {
 
  private:
   void traverse(const std::string& folder, const std::string& mask);
+  // Looks `names` of the folder up in one batch, reports those that pass and
+  // empties the list; false when the search is stopping.
+  bool reportLookedUp(int dirFd, const std::string& folder, std::vector<std::string>& names);
   bool accepts(const std::string& folder, const TSearchRec& entry) const;
   bool passesAttributes(const EntryAttributes& attributes) const;
   bool stopping() const { return stopping_.load(); }
@@ -61,7 +64,10 @@ class SearchWalk {
   const std::atomic<bool>& stopping_;
   SearchSink& sink_;
   std::string containing_;  // letters folded when the case is ignored
+  const bool lookUpEvery_;
   StatBatch stats_;
+  std::vector<struct statx> lookUps_;
+  std::vector<int> results_;
 };
 
 // The folder text handed to the events: "/data/" becomes "/data", "/" stays.

@@ -215,8 +215,8 @@ ShellItem fromRecord(const std::string& folder, const std::string& name, const T
   item.link = isLink;
   item.hidden = (rec.attr & fa::kHidden) != 0;
   item.readOnly = (rec.attr & fa::kReadOnly) != 0;
-  item.size = isDir ? 0 : rec.findData.fileSize;
-  item.lastWrite = rec.findData.lastWriteTime;
+  item.size = isDir ? 0 : rec.findData().fileSize;
+  item.lastWrite = rec.findData().lastWriteTime;
   if (item.id.kind == ItemKind::Drive) {
     item.typeName = drives.isNetwork(path) ? "Network Drive" : "Removable Disk";
     item.icon = IconKind::RemovableDrive;

@@ -290,6 +290,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, AttributeFilter,
                              // Exact and empty: only what carries no attribute.
                              AttributeCase{{}, true, {"~/none"}}));
 
+// The walk reads an entry's details only when a filter or the handler asks;
+// what the handler then sees must be what a fresh look-up gives, whether the
+// details were read with the listing (a size filter) or on demand.
+class RecordDetails : public FindFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecordDetails, MatchAFreshLookUp) {
+  make({"plain.txt", "ro.txt", "dir/", "rodir/"}, "12345");
+  ASSERT_EQ(::chmod((dir / "ro.txt").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((dir / "rodir").c_str(), 0555), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("dir", (dir / "to-dir").c_str()), 0);
+  ASSERT_EQ(::symlink("missing", (dir / "none").c_str()), 0);
+  find.setSubfolders(false);
+  find.setAttributes({ffArchive, ffReadonly, ffHidden, ffSystem, ffDirectory});
+  if (GetParam()) find.setSizeMax(1000000);
+  struct Seen {
+    int attr;
+    int32_t size;
+    std::time_t written;
+  };
+  std::vector<std::pair<std::string, Seen>> seen;
+  find.OnFound = [&](TFindFile&, const std::string&, const TSearchRec& info) {
+    seen.push_back({info.name, {info.attr, info.size(), info.findData().lastWriteTime.tv_sec}});
+  };
+  find.Execute();
+  ASSERT_EQ(seen.size(), 7u);
+  const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  for (const auto& [name, got] : seen) {
+    TSearchRec fresh;
+    ASSERT_TRUE(readSearchRec(fd, dir.path(), name, fresh)) << name;
+    EXPECT_EQ(got.attr, int{fresh.attr}) << name;
+    EXPECT_EQ(got.size, fresh.size()) << name;
+    EXPECT_EQ(got.written, fresh.findData().lastWriteTime.tv_sec) << name;
+  }
+  ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadWithTheListingOrOnDemand, RecordDetails, ::testing::Bool());
+
+TEST_F(FindFile, AnEntryGoneBeforeItsDetailsAreAskedForReportsWhatTheListingSaid) {
+  make({"a.txt", "b.txt"});
+  find.setSubfolders(false);
+  std::vector<int32_t> sizes;
+  find.OnFound = [&](TFindFile&, const std::string&, const TSearchRec& info) {
+    // The first handler call removes both files; the second record was
+    // listed before and is still reported.
+    ::unlink((dir / "a.txt").c_str());
+    ::unlink((dir / "b.txt").c_str());
+    sizes.push_back(info.size());
+    EXPECT_EQ(info.attr & fa::kDirectory, 0);
+  };
+  find.Execute();
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back(), 0);
+}
+
 TEST_F(FindFile, DosAttribDecidesTheArchiveAttribute) {
   make({"plain.txt", "cleared.txt", "marked/"});
   auto setDos = [&](const std::string& name, const std::string& value) {

@@ -53,7 +53,7 @@ TEST(SearchRec, AttributesFollowTheKindOfEntry) {
   const TSearchRec plain = readEntry(dir, "plain.txt");
   EXPECT_EQ(plain.name, "plain.txt");
   EXPECT_EQ(plain.attr, fa::kArchive);
-  EXPECT_EQ(plain.size, 5);
+  EXPECT_EQ(plain.size(), 5);
   EXPECT_EQ(readEntry(dir, "locked.txt").attr, fa::kArchive | fa::kReadOnly);
   EXPECT_EQ(readEntry(dir, "folder").attr, fa::kDirectory);
   EXPECT_EQ(readEntry(dir, "pipe").attr, fa::kSystem);
@@ -68,8 +68,8 @@ TEST(SearchRec, SizesOfTwoGigabytesAndMoreSaturateButStayExactInTheFindData) {
   writeFile(path, "");
   ASSERT_EQ(::truncate(path.c_str(), int64_t{5} << 30), 0);  // sparse
   const TSearchRec rec = readEntry(dir, "big.bin");
-  EXPECT_EQ(rec.size, 2147483647);
-  EXPECT_EQ(rec.findData.fileSize, int64_t{5} << 30);
+  EXPECT_EQ(rec.size(), 2147483647);
+  EXPECT_EQ(rec.findData().fileSize, int64_t{5} << 30);
 }
 
 TEST(SearchRec, DosAttribOverridesArchiveAndAddsHiddenAndSystem) {
