@@ -1,8 +1,11 @@
-// The shared body of the two file engines (TKVCrypt and TKVCryptE): one file
-// in, one file out, with a password keystream over a small enciphered header
-// and the data in 100000-byte blocks. The engines differ only in whether the
-// header carries a verification text. Outcomes are reported through events
-// (callbacks) and through OutFile, never by return values.
+// The shared body of the two compatibility file engines (TKVCrypt and
+// TKVCryptE): one file in, one file out, with a password keystream over a
+// small enciphered header and the data in 100000-byte blocks. The engines
+// differ only in whether the header carries a verification text. The strong
+// engine (TKVCryptS) derives from this class for its properties, events and
+// file handling (engine_job.h) and brings its own format. Outcomes are
+// reported through events (callbacks) and through OutFile, never by return
+// values.
 #pragma once
 
 #include <cstdint>
