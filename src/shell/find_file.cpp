@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string_view>
 
 #include "platform/paths.h"
@@ -16,14 +17,21 @@ namespace {
 class DirectSink : public SearchSink {
  public:
   DirectSink(std::function<bool(const std::string&)> newFolder,
-             std::function<void(const std::string&, const TSearchRec&)> found)
-      : newFolder_(std::move(newFolder)), found_(std::move(found)) {}
+             std::function<void(const std::string&, const TSearchRec&)> found,
+             std::function<void(const std::string&, int)> folderError)
+      : newFolder_(std::move(newFolder)),
+        found_(std::move(found)),
+        folderError_(std::move(folderError)) {}
   bool newFolder(const std::string& folder) override { return newFolder_(folder); }
   void found(const std::string& folder, const TSearchRec& entry) override { found_(folder, entry); }
+  void unreadableFolder(const std::string& folder, int error) override {
+    folderError_(folder, error);
+  }
 
  private:
   std::function<bool(const std::string&)> newFolder_;
   std::function<void(const std::string&, const TSearchRec&)> found_;
+  std::function<void(const std::string&, int)> folderError_;
 };
 
 // The target lines for Location and Filename.
@@ -146,6 +154,12 @@ bool TFindFile::NotifyNewFolder(const std::string& Folder) {
   return !ignoreFolder;
 }
 
+void TFindFile::NotifyFolderError(const std::string& Folder, int Error) {
+  if (!OnFolderError || destroying_) return;
+  const TFolderErrorEvent handler = OnFolderError;
+  handler(*this, Folder, std::strerror(Error));
+}
+
 void TFindFile::NotifyComplete() {
   snapshot_.reset();
   busy_ = false;
@@ -167,7 +181,8 @@ void TFindFile::StartSearchThread() {
 void TFindFile::RunSearch() {
   DirectSink sink(
       [this](const std::string& folder) { return NotifyNewFolder(folder); },
-      [this](const std::string& folder, const TSearchRec& entry) { NotifyFound(folder, entry); });
+      [this](const std::string& folder, const TSearchRec& entry) { NotifyFound(folder, entry); },
+      [this](const std::string& folder, int error) { NotifyFolderError(folder, error); });
   try {
     SearchWalk walk(*snapshot_, aborted_, sink);
     for (const std::string& line : snapshot_->targets) {

@@ -72,6 +72,8 @@ class TFindFile {
   using TNewFolderEvent =
       std::function<void(TFindFile& Sender, const std::string& Folder, bool& IgnoreFolder)>;
   using TNotifyEvent = std::function<void(TFindFile& Sender)>;
+  using TFolderErrorEvent =
+      std::function<void(TFindFile& Sender, const std::string& Folder, const std::string& Reason)>;
 
   // The host runs the handed-over events of the threaded mode; the
   // component must be used and destroyed on the host's user-interface thread.
@@ -150,12 +152,17 @@ class TFindFile {
   TFoundEvent OnFound;
   TNewFolderEvent OnNewFolder;
   TNotifyEvent OnComplete;
+  // A folder of the search that could not be listed (no permission, gone,
+  // an I/O error), with the system's reason; the search goes on without it.
+  TFolderErrorEvent OnFolderError;
 
  protected:
   // Raises OnFound.
   virtual void NotifyFound(const std::string& Folder, const TSearchRec& FileInfo);
   // Raises OnNewFolder; true when the folder is to be searched.
   virtual bool NotifyNewFolder(const std::string& Folder);
+  // Raises OnFolderError.
+  virtual void NotifyFolderError(const std::string& Folder, int Error);
   // Releases the snapshot, clears Busy, raises OnComplete.
   virtual void NotifyComplete();
   virtual void StartSearchThread();

@@ -82,6 +82,11 @@ bool TSearchThread::newFolder(const std::string& folder) {
   return !ignoreFolder_;
 }
 
+void TSearchThread::unreadableFolder(const std::string& folder, int error) {
+  folder_ = folder;
+  handOver([this, error] { owner_.NotifyFolderError(folder_, error); });
+}
+
 void TSearchThread::found(const std::string& folder, const TSearchRec& entry) {
   folder_ = folder;
   fileInfo_ = entry;

@@ -47,6 +47,7 @@ class TSearchThread : private SearchSink {
   void run();
   bool newFolder(const std::string& folder) override;
   void found(const std::string& folder, const TSearchRec& entry) override;
+  void unreadableFolder(const std::string& folder, int error) override;
   // Runs `call` on the user-interface thread and carries its failure back.
   void handOver(const std::function<void()>& call);
   void applyPriority();  // with priorityMutex_ held

@@ -26,6 +26,7 @@ constexpr uint8_t kDirectoryMember = 1u << 4;  // ffDirectory
 // An open folder listing, closed with the object.
 class Listing {
  public:
+  // errno tells why when the folder cannot be opened.
   explicit Listing(const std::string& folder) : dir_(::opendir(folder.c_str())) {}
   ~Listing() {
     if (dir_ != nullptr) ::closedir(dir_);
@@ -197,7 +198,10 @@ void SearchWalk::traverse(const std::string& folder, const std::string& mask) {
   std::vector<std::string> subfolders;
   {
     Listing listing(folder);
-    if (!listing.isOpen()) return;
+    if (!listing.isOpen()) {
+      sink_.unreadableFolder(folderText, errno);
+      return;
+    }
     std::vector<std::string> names;  // waiting for their look-up
     while (const dirent* item = listing.next()) {
       const std::string_view name(item->d_name);

@@ -40,6 +40,9 @@ class SearchSink {
   // False skips the folder and everything below it.
   virtual bool newFolder(const std::string& folder) = 0;
   virtual void found(const std::string& folder, const TSearchRec& entry) = 0;
+  // A folder that could not be listed (`error` is its errno value); the
+  // walk goes on with the next one.
+  virtual void unreadableFolder(const std::string& folder, int error) = 0;
 };
 
 class SearchWalk {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -345,6 +346,23 @@ TEST_F(FindFile, AnEntryGoneBeforeItsDetailsAreAskedForReportsWhatTheListingSaid
   find.Execute();
   ASSERT_FALSE(sizes.empty());
   EXPECT_EQ(sizes.back(), 0);
+}
+
+TEST_F(FindFile, AFolderThatCannotBeListedIsReportedAndTheSearchGoesOn) {
+  make({"a/x.txt", "b/y.txt", "c/z.txt"});
+  std::vector<std::string> errors;
+  find.OnFolderError = [&](TFindFile&, const std::string& folder, const std::string& reason) {
+    errors.push_back(relative(folder) + ": " + reason);
+  };
+  // Gone between the parent's listing and its own (as root, a folder
+  // without permission would still open).
+  find.OnNewFolder = [&](TFindFile&, const std::string& folder, bool&) {
+    if (relative(folder) == "~/b") std::filesystem::remove_all(folder);
+  };
+  find.Execute();
+  EXPECT_EQ(errors, (Names{"~/b: No such file or directory"}));
+  EXPECT_EQ(found(), (Names{"~/a/x.txt", "~/c/z.txt"}));
+  EXPECT_FALSE(find.Aborted());
 }
 
 TEST_F(FindFile, DosAttribDecidesTheArchiveAttribute) {
