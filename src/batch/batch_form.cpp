@@ -14,9 +14,10 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
       host_(host),
       program_(program),
       legacyVerif_(crypto::TKVCrypt::kDefaultVerif) {
-  for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
-                                       static_cast<crypto::KVFileEngine*>(&KVCrypt2),
-                                       static_cast<crypto::KVFileEngine*>(&Kv2400)}) {
+  for (crypto::KVFileEngine* engine :
+       {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
+        static_cast<crypto::KVFileEngine*>(&KVCrypt2), static_cast<crypto::KVFileEngine*>(&Kv2400),
+        static_cast<crypto::KVFileEngine*>(&KVCrypt3)}) {
     engine->setHost(host_);
     engine->setOverwrite(false);
     engine->setDeleteFileIn(true);
@@ -24,9 +25,10 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
     engine->setRenameOnDecrypt(true);
   }
   KVCrypt2.setTir(kNonVerifyingTir);
-  for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
-                                       static_cast<crypto::KVFileEngine*>(&KVCrypt2),
-                                       static_cast<crypto::KVFileEngine*>(&Kv2400)}) {
+  for (crypto::KVFileEngine* engine :
+       {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
+        static_cast<crypto::KVFileEngine*>(&KVCrypt2), static_cast<crypto::KVFileEngine*>(&Kv2400),
+        static_cast<crypto::KVFileEngine*>(&KVCrypt3)}) {
     engine->OnProgress = [this](crypto::KVFileEngine&, int32_t total, int32_t position) {
       fileProgress_ = total > 0 ? static_cast<double>(position) / total : 0.0;
     };
@@ -45,6 +47,11 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
   Kv2400.OnError = [this](crypto::KVFileEngine& e) {
     engineError(e);
     Kv2400Error();
+  };
+  KVCrypt3.OnBadPassword = [this](crypto::KVFileEngine&) { KVCrypt3BadPassword(); };
+  KVCrypt3.OnError = [this](crypto::KVFileEngine& e) {
+    engineError(e);
+    KVCrypt3Error();
   };
   // The previous release's text is not known exactly: accept our configured
   // text or any 20-character web address (a wrong password almost never
@@ -156,6 +163,8 @@ void TBatchForm::KVCrypt1Error() { BatchError = true; }
 void TBatchForm::KVCrypt2Error() { BatchError = true; }
 void TBatchForm::Kv2400BadPassword() { ListBox2.Items.push_back(CurrentFile); }
 void TBatchForm::Kv2400Error() { BatchError = true; }
+void TBatchForm::KVCrypt3BadPassword() { ListBox2.Items.push_back(CurrentFile); }
+void TBatchForm::KVCrypt3Error() { BatchError = true; }
 
 bool TBatchForm::refuseWhileRunning() {
   if (!batchRunning_) return false;

@@ -13,6 +13,7 @@
 #include "batch/standalone_build.h"
 #include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_e.h"
+#include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/res_storage.h"
 #include "platform/host.h"
@@ -26,6 +27,11 @@ constexpr int32_t kMainTir = 582417;
 constexpr const char* kMainVerif = "c2gqgvpgoblpbcmjpdujsmc";
 constexpr int32_t kNonVerifyingTir = 618253;
 constexpr int32_t kLegacyTir = 734196;
+// The strong-encryption option box as the window shows it.
+constexpr const char* kStrongCaption = "Strong encryption (recommended)";
+constexpr const char* kStrongHint =
+    "Encrypts with a modern authenticated format (Argon2id and XChaCha20-Poly1305). Only this "
+    "version of Vaultine can decrypt such files.";
 
 // A file a batch could not handle, and why.
 struct BatchProblem {
@@ -85,6 +91,8 @@ class TBatchForm {
   void KVCrypt2Error();
   void Kv2400BadPassword();
   void Kv2400Error();
+  void KVCrypt3BadPassword();
+  void KVCrypt3Error();
 
   // Shared with the rest of the window.
   [[nodiscard]] bool ConfirmStop();  // true: stop
@@ -116,6 +124,11 @@ class TBatchForm {
   crypto::TKVCrypt KVCrypt1;
   crypto::TKVCryptE KVCrypt2;
   crypto::TKVCrypt Kv2400;
+  // The strong engine: encrypts when CBStrong is ticked and decrypts every
+  // file that starts with its magic, whatever CB4 and CB6 say. It has no
+  // delete rule of its own: each file takes KVCrypt1's DeleteFileIn (which
+  // the window and the command-line tool set from "Delete original files").
+  crypto::TKVCryptS KVCrypt3;
   shell::TFindFile FindFile1;
   platform::TTimer T1;
   platform::TTimer T2;
@@ -135,11 +148,12 @@ class TBatchForm {
   TEdit EdPasse;
   TEdit EdConfirme;
   TCheckBox ChOrigine;
-  TCheckBox CB1;  // change the names
-  TCheckBox CB2;  // change the extensions
-  TCheckBox CB3;  // compile in a stand-alone EXE
-  TCheckBox CB4;  // password checker
-  TCheckBox CB6;  // 2004 decryption compatibility
+  TCheckBox CB1;       // change the names
+  TCheckBox CB2;       // change the extensions
+  TCheckBox CB3;       // compile in a stand-alone EXE
+  TCheckBox CB4;       // password checker
+  TCheckBox CB6;       // 2004 decryption compatibility
+  TCheckBox CBStrong;  // strong encryption (encrypt and stand-alone build)
   TEdit EdNoms;
   TEdit EdExt;
 
@@ -189,6 +203,7 @@ class TBatchForm {
                         const char* emptyListText);
   void endDecryptBatch(bool legacy, bool retry, bool overwrite);
   void setOverwriteFromQuestion(bool legacy);
+  void decryptStrongFile(const std::string& file);
   void engineError(crypto::KVFileEngine& engine);
 
   std::string legacyVerif_;

@@ -1,5 +1,7 @@
 // The Decrypt command, the decrypt batch, the retry of the undecrypted-files
-// list, and their legacy-format variants.
+// list, and their legacy-format variants. Every one of them hands a strong
+// file (found by its magic) to the strong engine, so that one batch with
+// one password reads a mix of formats.
 #include "batch/batch_form.h"
 
 namespace vaultine::batch {
@@ -38,6 +40,7 @@ void TBatchForm::setOverwriteFromQuestion(bool legacy) {
   const bool yes =
       ask(kOverwriteQuestion, "Caution !", platform::mb::kWarningYesNo) == platform::answer::kYes;
   Kv2400.setOverwrite(yes);
+  KVCrypt3.setOverwrite(yes);
   if (!legacy) {
     KVCrypt1.setOverwrite(yes);
     KVCrypt2.setOverwrite(yes);
@@ -62,6 +65,18 @@ void TBatchForm::SE3Click() {
   SkinButton3Click();
 }
 
+// A strong file, in any decrypt batch. The legacy batch deletes its own
+// files once decrypted whatever "Delete original files" says; a strong file
+// keeps the ordinary rule there too, so that no original the user wanted
+// kept is deleted.
+void TBatchForm::decryptStrongFile(const std::string& file) {
+  KVCrypt3.setInFile(file);
+  KVCrypt3.setOutFile(file);
+  KVCrypt3.setPassword(EdPasse.Text);
+  KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
+  KVCrypt3.Decrypt();
+}
+
 // Decrypts every file of the work list; false when stopped.
 void TBatchForm::runDecryptLoop(bool legacy) {
   ListBox2.Items.clear();
@@ -74,7 +89,9 @@ void TBatchForm::runDecryptLoop(bool legacy) {
       return stopBatch();
     }
     CurrentFile = file;
-    if (legacy) {
+    if (crypto::isStrongFile(file)) {
+      decryptStrongFile(file);
+    } else if (legacy) {
       Kv2400.setInFile(file);
       Kv2400.setOutFile(file);
       Kv2400.setPassword(EdPasse.Text);

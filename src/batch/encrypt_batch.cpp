@@ -1,5 +1,6 @@
 // The Encrypt command and the encrypt batch: questions, then every file of
-// the work list through the chosen engine under a numbered or its own name.
+// the work list through the chosen engine (strong, verifying or
+// non-verifying) under a numbered or its own name.
 #include <cstdio>
 
 #include "batch/batch_form.h"
@@ -61,6 +62,8 @@ void TBatchForm::Button1Click() {
   La6.Caption = "Encrypting ...";
   KVCrypt1.setPassword(EdPasse.Text);
   KVCrypt2.setPassword(EdPasse.Text);
+  KVCrypt3.setPassword(EdPasse.Text);
+  KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
   prefix_ = EdNoms.Text;
   NameCounter = 1;
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
@@ -91,7 +94,11 @@ void TBatchForm::Button1Click() {
       KVCrypt1.setOutFile(file);
       KVCrypt2.setOutFile(file);
     }
-    if (CB4.Checked()) {
+    if (CBStrong.Checked()) {
+      KVCrypt3.setInFile(file);
+      KVCrypt3.setOutFile(KVCrypt1.OutFile());
+      KVCrypt3.Crypt();
+    } else if (CB4.Checked()) {
       KVCrypt1.setTir(kMainTir);
       KVCrypt1.setVerif(kMainVerif);
       KVCrypt1.Crypt();

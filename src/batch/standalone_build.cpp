@@ -1,7 +1,9 @@
 // The stand-alone build: the work list becomes one executable file made of
 // the self-decrypting program, an archive of the files encrypted with the
 // verifying engine (its title holds the password in encoded form) and the
-// program's size. Layout: docs/formats/standalone.md.
+// program's size. With CBStrong the files are strong files and the title is
+// an Argon2id verifier of the password instead. Layout:
+// docs/formats/standalone.md.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -46,7 +48,7 @@ void putInt32(char* out, int32_t value) {
 }  // namespace
 
 void TBatchForm::CB3Click() {
-  // The build always uses the verifying engine.
+  // Without strong encryption the build always uses the verifying engine.
   if (CB3.Checked()) CB4.setChecked(true);
 }
 
@@ -134,6 +136,19 @@ void TBatchForm::Button3Click() {
     return;
   }
   const std::string folder = platform::includeTrailingSlash(platform::extractFilePath(target));
+  // The title first: a strong verifier can fail (no memory for Argon2id),
+  // and then nothing must have been written. (The verifier takes the
+  // password's code-page bytes itself, as the engines do.)
+  const bool strong = CBStrong.Checked();
+  const std::string title =
+      strong ? crypto::strongVerifier(EdPasse.Text)
+             : exebuilder::passwordTitle(platform::toCodePageBytes(EdPasse.Text));
+  if (title.empty() && !EdPasse.Text.empty()) {
+    ask(std::string(kCannotCreate) + "\n\nThe strong encryption could not start.", "Error",
+        platform::mb::kWarningOk);
+    ResetFeedback();
+    return;
+  }
   if (!writeStandaloneProgram(target)) {
     ask(kCannotCreate, "Error", platform::mb::kWarningOk);
     ResetFeedback();
@@ -146,6 +161,9 @@ void TBatchForm::Button3Click() {
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
   SkinProgressBar1.Position = 0;
   KVCrypt1.setPassword(EdPasse.Text);
+  KVCrypt3.setPassword(EdPasse.Text);
+  KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
+  crypto::KVFileEngine& engine = strong ? static_cast<crypto::KVFileEngine&>(KVCrypt3) : KVCrypt1;
   La6.Caption = "Encrypting ...";
   int counter = 1;
   for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
@@ -154,7 +172,7 @@ void TBatchForm::Button3Click() {
       return endBuild(true);
     }
     CurrentFile = file;
-    KVCrypt1.setInFile(file);
+    engine.setInFile(file);
     const std::string fileFolder = platform::includeTrailingSlash(platform::extractFilePath(file));
     std::string copy = exebuilder::temporaryCopyName(fileFolder, counter);
     while (temporaryCopyTaken(copy)) {
@@ -164,13 +182,13 @@ void TBatchForm::Button3Click() {
       }
       copy = exebuilder::temporaryCopyName(fileFolder, ++counter);
     }
-    KVCrypt1.setOutFile(copy);
+    engine.setOutFile(copy);
     KVCrypt1.setTir(kMainTir);
     KVCrypt1.setVerif(kMainVerif);
     const std::size_t problemsBefore = problems_.size();
-    KVCrypt1.Crypt();
-    if (problems_.size() == problemsBefore && platform::fileExists(KVCrypt1.OutFile())) {
-      ListBox2.Items.push_back(KVCrypt1.OutFile());
+    engine.Crypt();
+    if (problems_.size() == problemsBefore && platform::fileExists(engine.OutFile())) {
+      ListBox2.Items.push_back(engine.OutFile());
     } else {
       const std::string reason = problems_.size() > problemsBefore
                                      ? problems_.back().reason
@@ -203,7 +221,7 @@ void TBatchForm::Button3Click() {
     return endBuild(true);
   }
 
-  BackupFile1.setBackupTitle(exebuilder::passwordTitle(platform::toCodePageBytes(EdPasse.Text)));
+  BackupFile1.setBackupTitle(title);
   BackupFile1.setBackupMode(exebuilder::TBackupMode::bmAll);
   BackupFile1.setCompressionLevel(exebuilder::TCompressionLevel::clFastest);
   BackupFile1.setRestoreMode(exebuilder::TRestoreMode::rmAll);
@@ -262,7 +280,7 @@ void TBatchForm::Button3Click() {
 
   WipeFile(target);
   std::string text = kCannotCreate;
-  if (KVCrypt1.DeleteFileIn() && !ListBox2.Items.empty()) {
+  if (engine.DeleteFileIn() && !ListBox2.Items.empty()) {
     // The originals are gone: the encrypted copies are all that is left of them.
     lastBuild_.leftCopies = ListBox2.Items;
     text += "\n\nThe original files were deleted; their encrypted copies are kept:\n";

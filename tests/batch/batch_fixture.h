@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "batch/batch_form.h"
+#include "crypto/kvcrypt.h"
+#include "crypto/kvcrypt_s.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
@@ -37,6 +39,27 @@ inline const std::string kOverwriteQuestion =
 inline const std::string kWipeQuestion =
     "Be carefull, you will delete the selected files for ever\n\nYou will never be able to recover "
     "them, even with the special programs.\n\nContinue ?";
+
+// The strong engines of every test in the program derive their keys with the
+// library's smallest Argon2id cost.
+inline const bool kFastStrongEngines = [] {
+  crypto::testing::setStrongTestLimits(true);
+  return true;
+}();
+
+// A file as the previous release wrote it: Tir 734196 and a 20-character
+// web address that is not ours.
+inline void writeLegacyFile(const std::string& plain, const std::string& encrypted,
+                            const std::string& password) {
+  crypto::TKVCrypt engine;
+  engine.setPassword(password);
+  engine.setTir(734196);
+  engine.setVerif("http://www.kv-o.com/");
+  engine.setRenameOnCrypt(false);
+  engine.setInFile(plain);
+  engine.setOutFile(encrypted);
+  engine.Crypt();
+}
 
 class TestBatchWindow : public batch::TBatchForm {
  public:

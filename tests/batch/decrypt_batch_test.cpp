@@ -110,20 +110,6 @@ TEST_F(DecryptTest, ListCommandsMoveDeleteAndClear) {
   form.SkinButton2Click();
 }
 
-// A file as the previous release wrote it: Tir 734196 and a 20-character
-// web address that is not ours.
-void writeLegacyFile(const std::string& plain, const std::string& encrypted,
-                     const std::string& password) {
-  crypto::TKVCrypt engine;
-  engine.setPassword(password);
-  engine.setTir(734196);
-  engine.setVerif("http://www.kv-o.com/");
-  engine.setRenameOnCrypt(false);
-  engine.setInFile(plain);
-  engine.setOutFile(encrypted);
-  engine.Crypt();
-}
-
 TEST_F(DecryptTest, LegacyBatchReadsOldFilesAndListsCurrentOnes) {
   file("old.txt", "legacy");
   writeLegacyFile(dir / "old.txt", dir / "old.vlt", "password");

@@ -246,6 +246,35 @@ TEST_F(StandaloneBuildTest, FailedArchiveRemovesTheTargetAndKeepsCopiesOfDeleted
   }
 }
 
+TEST_F(StandaloneBuildTest, StrongBuildCarriesStrongCopiesUnderAVerifierTitle) {
+  file("a.txt", "alpha");
+  file("sub/b.txt", "beta");
+  form.CBStrong.setChecked(true);
+  setDeleteOriginals(true);  // the strong engine follows the ordinary rule
+  std::vector<std::string> copies;
+  form.KVCrypt3.OnSuccess = [&](crypto::KVFileEngine& engine) {
+    copies.push_back(engine.writtenFile());
+    EXPECT_TRUE(crypto::isStrongFile(engine.writtenFile()));
+  };
+  build({"a.txt", "sub/b.txt"}, dir / "Out.exe");
+  ASSERT_TRUE(form.LastBuild().created);
+  EXPECT_EQ(copies, (std::vector<std::string>{dir / "Vlt~000001.tmp", dir / "sub/Vlt~000001.tmp"}));
+  EXPECT_EQ(files(), std::set<std::string>{"Out.exe"});
+
+  const std::string bytes = readFile(dir / "Out.exe");
+  exebuilder::TMemoryStream stream(bytes);
+  int32_t offset = 0;
+  std::memcpy(&offset, bytes.data() + bytes.size() - 4, 4);
+  ASSERT_TRUE(stream.seek(offset));
+  std::vector<std::string> list;
+  std::string title;
+  ASSERT_TRUE(exebuilder::TBackupFile().ReadArchiveInfoFromStream(&stream, &list, title));
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_TRUE(crypto::isStrongVerifier(title)) << title;
+  EXPECT_TRUE(crypto::checkStrongVerifier(title, "password"));
+  EXPECT_FALSE(crypto::checkStrongVerifier(title, "Password"));
+}
+
 TEST_F(StandaloneBuildTest, CompileOptionKeepsThePasswordCheckerAndProgressWraps) {
   form.CB4.setChecked(false);
   form.CB3.setChecked(true);
