@@ -1,6 +1,7 @@
 // The self-decrypting program's main window model: reading the appended
-// archive, the password check, the restore below the destination folder and
-// the decryption of every restored file.
+// archive, the password check (encoded title or Argon2id verifier), the
+// restore below the destination folder and the decryption of every restored
+// file.
 #include "stub/stub_form.h"
 
 #include <unistd.h>
@@ -92,9 +93,17 @@ TForm1::TForm1(StubHost& host, std::string programFile)
   KVCrypt1.setDeleteFileIn(true);
   KVCrypt1.setRenameOnCrypt(false);
   KVCrypt1.setRenameOnDecrypt(true);
-  KVCrypt1.OnSuccess = [this](crypto::KVFileEngine&) { KVCrypt1Success(); };
-  KVCrypt1.OnError = [this](crypto::KVFileEngine&) { KVCrypt1Error(); };
-  KVCrypt1.OnBadPassword = [this](crypto::KVFileEngine&) { KVCrypt1BadPassword(); };
+  KVCrypt3.setHost(host_);
+  KVCrypt3.setOverwrite(false);
+  KVCrypt3.setDeleteFileIn(true);
+  KVCrypt3.setRenameOnCrypt(false);
+  KVCrypt3.setRenameOnDecrypt(true);
+  for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
+                                       static_cast<crypto::KVFileEngine*>(&KVCrypt3)}) {
+    engine->OnSuccess = [this](crypto::KVFileEngine& e) { KVCrypt1Success(e); };
+    engine->OnError = [this](crypto::KVFileEngine& e) { KVCrypt1Error(e); };
+    engine->OnBadPassword = [this](crypto::KVFileEngine& e) { KVCrypt1BadPassword(e); };
+  }
 
   kLinkText.loadInto(CryptLabel2);
   kFilesText.loadInto(CryptLabel4);
@@ -187,10 +196,7 @@ void TForm1::Next2Click() {
   }
   ProgressBar1 = {100, 0};
   host_.changed();
-  // The title is the password encoded as the builder encodes it: encoding the
-  // typed password the same way and comparing the bytes checks it exactly.
-  const std::string typed = exebuilder::passwordTitle(platform::toCodePageBytes(EditPass));
-  if (!ArchiveTitle.empty() && typed == ArchiveTitle) {
+  if (passwordAccepted()) {
     Button1Click();
     return;
   }
@@ -198,6 +204,21 @@ void TForm1::Next2Click() {
   host_.hideMainWindow();
   host_.showWrongPassword();
   closeForm();
+}
+
+bool TForm1::passwordAccepted() const {
+  if (ArchiveTitle.empty()) return false;
+  // A strong build's title is an Argon2id verifier of the password (of its
+  // code-page bytes, which the check takes itself, as the engines do).
+  if (crypto::isStrongVerifier(ArchiveTitle) &&
+      crypto::checkStrongVerifier(ArchiveTitle, EditPass)) {
+    return true;
+  }
+  // Otherwise it is the password encoded as the builder encodes it: encoding
+  // the typed password the same way and comparing the bytes checks it
+  // exactly. (Also tried after a verifier-like title, which an encoded
+  // password could in principle be.)
+  return exebuilder::passwordTitle(platform::toCodePageBytes(EditPass)) == ArchiveTitle;
 }
 
 void TForm1::Button1Click() {
@@ -306,10 +327,13 @@ void TForm1::decryptAll() {
   // open with the password stays encrypted and the next one follows.
   while (!ListBox1.empty()) {
     const std::string file = ListBox1.front();
-    KVCrypt1.setInFile(file);
-    KVCrypt1.setOutFile(file);
-    KVCrypt1.setPassword(EditPass);
-    KVCrypt1.Decrypt();
+    crypto::KVFileEngine& engine = crypto::isStrongFile(file)
+                                       ? static_cast<crypto::KVFileEngine&>(KVCrypt3)
+                                       : static_cast<crypto::KVFileEngine&>(KVCrypt1);
+    engine.setInFile(file);
+    engine.setOutFile(file);
+    engine.setPassword(EditPass);
+    engine.Decrypt();
     ++ProgressBar1.Position;
     host_.changed();
     ListBox1.erase(ListBox1.begin());
@@ -319,16 +343,18 @@ void TForm1::decryptAll() {
   closeForm();
 }
 
-void TForm1::KVCrypt1Success() { Decrypted.push_back(KVCrypt1.writtenFile()); }
+void TForm1::KVCrypt1Success(crypto::KVFileEngine& Sender) {
+  Decrypted.push_back(Sender.writtenFile());
+}
 
-void TForm1::KVCrypt1Error() {
-  const std::string file = ListBox1.empty() ? KVCrypt1.InFile() : ListBox1.front();
-  NotDecrypted.push_back({file, KVCrypt1.lastErrorText()});
+void TForm1::KVCrypt1Error(crypto::KVFileEngine& Sender) {
+  const std::string file = ListBox1.empty() ? Sender.InFile() : ListBox1.front();
+  NotDecrypted.push_back({file, Sender.lastErrorText()});
   (void)platform::deleteFile(file);
 }
 
-void TForm1::KVCrypt1BadPassword() {
-  StayedEncrypted.push_back(ListBox1.empty() ? KVCrypt1.InFile() : ListBox1.front());
+void TForm1::KVCrypt1BadPassword(crypto::KVFileEngine& Sender) {
+  StayedEncrypted.push_back(ListBox1.empty() ? Sender.InFile() : ListBox1.front());
 }
 
 bool TForm1::AllDone() const {

@@ -1,9 +1,10 @@
 // TForm1 of the self-decrypting program: the model of its main window. It
 // reads the archive appended to its own file, lets the user choose a
 // destination folder and type the password, checks the password against the
-// archive title, restores the selected entries below the destination and
-// decrypts them one after another. Views (FLTK or terminal) bind to it
-// through StubHost; nothing here draws.
+// archive title (the encoded password, or an Argon2id verifier of it),
+// restores the selected entries below the destination and decrypts them one
+// after another, each with the engine its format needs. Views (FLTK or
+// terminal) bind to it through StubHost; nothing here draws.
 //
 // Usage: construct with the program's own file, FormCreate(), then
 // FormActivate() once the window shows; set EditPass (and SelectedFolder)
@@ -16,6 +17,7 @@
 
 #include "crypto/crypt_label.h"
 #include "crypto/kvcrypt.h"
+#include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/stream.h"
 #include "stub/stub_host.h"
@@ -68,9 +70,10 @@ class TForm1 {
   void BackupFile1Progress(const std::string& Filename, exebuilder::TPercentage Percent,
                            bool& Continue);
   void BackupFile1Error(int Error, const std::string& ErrString);
-  void KVCrypt1Success();
-  void KVCrypt1Error();
-  void KVCrypt1BadPassword();
+  // Shared by both engines.
+  void KVCrypt1Success(crypto::KVFileEngine& Sender);
+  void KVCrypt1Error(crypto::KVFileEngine& Sender);
+  void KVCrypt1BadPassword(crypto::KVFileEngine& Sender);
   void AboutBtn1Click();
   void Cancel2Click();
   void Timer1Timer();
@@ -79,6 +82,7 @@ class TForm1 {
   // Components.
   exebuilder::TBackupFile BackupFile1;
   crypto::TKVCrypt KVCrypt1;
+  crypto::TKVCryptS KVCrypt3;  // the copies of a strong build (found by their magic)
 
   // Controls reduced to state.
   std::string SelectedFolder;  // the destination, ending in "/"
@@ -119,6 +123,7 @@ class TForm1 {
   static std::string mapBelow(const std::string& destination, const std::string& stored);
 
  private:
+  bool passwordAccepted() const;
   void markCorrupted();
   void startTimer1();
   void decryptAll();

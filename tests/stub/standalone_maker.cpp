@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "crypto/kvcrypt.h"
+#include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/standalone.h"
 #include "platform/codepage.h"
@@ -33,8 +34,10 @@ std::string int32Bytes(int32_t value) {
 int32_t trailerOf(const std::string& bytes) { return int32At(bytes, bytes.size() - 4); }
 
 Standalone makeStandalone(const TempDir& dir, const std::string& name, const std::string& program,
-                          const std::string& password, const std::vector<StoredFile>& files) {
+                          const std::string& password, const std::vector<StoredFile>& files,
+                          bool strong) {
   namespace fs = std::filesystem;
+  if (strong) crypto::testing::setStrongTestLimits(true);
   Standalone result;
   result.path = dir / name;
   result.sourceFolder = dir / "src/";
@@ -46,9 +49,12 @@ Standalone makeStandalone(const TempDir& dir, const std::string& name, const std
     const std::string folder = fs::path(original).parent_path().string() + "/";
     std::string copy = exebuilder::temporaryCopyName(folder, counter);
     while (fs::exists(copy)) copy = exebuilder::temporaryCopyName(folder, ++counter);
-    crypto::TKVCrypt engine;
-    engine.setTir(582417);
-    engine.setVerif("c2gqgvpgoblpbcmjpdujsmc");
+    crypto::TKVCrypt verifying;
+    verifying.setTir(582417);
+    verifying.setVerif("c2gqgvpgoblpbcmjpdujsmc");
+    crypto::TKVCryptS strongEngine;
+    crypto::KVFileEngine& engine = strong ? static_cast<crypto::KVFileEngine&>(strongEngine)
+                                          : static_cast<crypto::KVFileEngine&>(verifying);
     engine.setPassword(file.password);
     engine.setRenameOnCrypt(false);
     engine.setDeleteFileIn(true);
@@ -64,7 +70,8 @@ Standalone makeStandalone(const TempDir& dir, const std::string& name, const std
   EXPECT_TRUE(out.openAppend(result.path));
   exebuilder::TBackupFile archive;
   archive.setSaveFileID(true);
-  archive.setBackupTitle(exebuilder::passwordTitle(platform::toCodePageBytes(password)));
+  archive.setBackupTitle(strong ? crypto::strongVerifier(password)
+                                : exebuilder::passwordTitle(platform::toCodePageBytes(password)));
   EXPECT_TRUE(archive.BackupToStream(result.copies, &out));
   EXPECT_TRUE(out.writeAll(int32Bytes(static_cast<int32_t>(program.size()))));
   out.close();

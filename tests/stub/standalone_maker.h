@@ -25,9 +25,12 @@ struct Standalone {
 };
 
 // Writes `program` + an archive titled for `password` + the trailer under
-// `dir`/name. The originals and the copies are removed afterwards.
+// `dir`/name. The originals and the copies are removed afterwards. `strong`
+// makes what a strong build makes: strong copies (at the smallest Argon2id
+// cost) under a verifier title.
 Standalone makeStandalone(const TempDir& dir, const std::string& name, const std::string& program,
-                          const std::string& password, const std::vector<StoredFile>& files);
+                          const std::string& password, const std::vector<StoredFile>& files,
+                          bool strong = false);
 
 // The archive that starts at `offset` of `bytes`: its title, FILE:LIST
 // presence and the names of its entries in order (without FILE:LIST).

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "crypto/kvcrypt_s.h"
 #include "exebuilder/standalone.h"
 #include "platform/codepage.h"
 #include "standalone_maker.h"
@@ -165,6 +166,31 @@ TEST_F(StubFormTest, FileThatDoesNotVerifyStaysEncryptedAndTheNextOnesFollow) {
   EXPECT_TRUE(fs::exists(folder + "Vlt~000002.tmp"));
   EXPECT_FALSE(form->AllDone());
   EXPECT_EQ(host.windows.front(), "completion");
+}
+
+TEST_F(StubFormTest, StrongBuildChecksTheVerifierAndRestoresStrongCopies) {
+  const auto sa = makeStandalone(dir, "sa.exe", kProgram, "secret",
+                                 {{"a.txt", "first", "secret"},
+                                  {"b.txt", "second", "other password"},
+                                  {"sub/c.bin", randomBytes(70000, 4), "secret"}},
+                                 true);
+  auto refused = open(sa.path);
+  ASSERT_TRUE(crypto::isStrongVerifier(refused->ArchiveTitle));
+  run(*refused, "Secret");
+  EXPECT_TRUE(refused->PasswordRefused);
+  EXPECT_TRUE(restored().empty());
+  refused.reset();  // it holds its file open
+
+  auto form = open(sa.path);
+  run(*form, "secret");
+  EXPECT_FALSE(form->PasswordRefused);
+  const std::string folder = dir / "dest/" + back(sa, "");
+  EXPECT_EQ(readFile(folder + "a.txt"), "first");
+  EXPECT_EQ(readFile(folder + "sub/c.bin"), randomBytes(70000, 4));
+  // A copy that does not open with the password stays, still strong.
+  EXPECT_EQ(form->StayedEncrypted, std::vector<std::string>{folder + "Vlt~000002.tmp"});
+  EXPECT_TRUE(crypto::isStrongFile(folder + "Vlt~000002.tmp"));
+  EXPECT_EQ(form->Decrypted, (std::vector<std::string>{folder + "a.txt", folder + "sub/c.bin"}));
 }
 
 TEST_F(StubFormTest, OverwriteQuestionDecidesPerFileAndCancelEndsTheRestore) {

@@ -11,6 +11,7 @@
 #include "exebuilder/backup_file.h"
 #include "exebuilder/standalone.h"
 #include "exebuilder/stream.h"
+#include "platform/codepage.h"
 #include "standalone_maker.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -115,6 +116,41 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
 }
 
+TEST_F(StandaloneProcess, StrongBuildKeepsOnlyAVerifierAndRestoresItsFiles) {
+  makeSample();
+  // Not plain ASCII: the builder and the program must take the same bytes.
+  const std::string password =
+      "Corr\xC3\xA9"
+      "ct horse 42";
+  const auto built = sfx(password, {"-o", dir / "Files", "--strong", dir / "data"});
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  const std::string bytes = readFile(dir / "Files.exe");
+  const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
+  ASSERT_TRUE(archive.ok);
+  EXPECT_EQ(archive.title.rfind("$argon2id$", 0), 0u) << archive.title;
+  EXPECT_EQ(archive.names.size(), 3u);
+  // Neither the password (as typed or as the engines take it) nor its
+  // encoded form is anywhere in the file, let alone in what strings(1) shows.
+  const std::string codePage = platform::toCodePageBytes(password);
+  EXPECT_EQ(bytes.find(password), std::string::npos);
+  EXPECT_EQ(bytes.find(codePage), std::string::npos);
+  EXPECT_EQ(bytes.find("horse 42"), std::string::npos);
+  EXPECT_EQ(bytes.find(exebuilder::passwordTitle(codePage)), std::string::npos);
+
+  fs::create_directories(dir / "wrong");
+  const auto refused = restore(dir / "Files.exe", dir / "wrong",
+                               "Corr\xC3\xA9"
+                               "ct horse 4");
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_TRUE(snapshot(dir / "wrong").empty());
+
+  fs::create_directories(dir / "out");
+  const auto restored = restore(dir / "Files.exe", dir / "out", password);
+  ASSERT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
+  EXPECT_FALSE(hasTemporaryCopy(dir / "out"));
+}
+
 TEST_F(StandaloneProcess, DeleteOriginalsLeavesTheExecutableAsTheOnlyCopy) {
   makeSample();
   const auto built = sfx("pw", {"-o", dir / "Files.exe", "--delete-originals", dir / "data"});
@@ -130,8 +166,8 @@ TEST_F(StandaloneProcess, NeedsNoLibraryBeyondGlibcAndX11) {
   ASSERT_EQ(sfx("pw", {"-o", dir / "a.exe", dir / "data"}).exitCode, 0);
   const auto ldd = runProcess({"/usr/bin/ldd", dir / "a.exe"});
   ASSERT_EQ(ldd.exitCode, 0) << ldd.err;
-  for (const char* forbidden :
-       {"Qt", "libz.", "fltk", "libstdc++", "libgcc_s", "freetype", "fontconfig", "libpng"}) {
+  for (const char* forbidden : {"Qt", "libz.", "fltk", "libstdc++", "libgcc_s", "freetype",
+                                "fontconfig", "libpng", "sodium"}) {
     EXPECT_EQ(ldd.out.find(forbidden), std::string::npos) << forbidden << " in\n" << ldd.out;
   }
   EXPECT_NE(ldd.out.find("libX11"), std::string::npos) << ldd.out;
