@@ -31,6 +31,7 @@ struct BatchOptions {
   std::string command;
   PasswordSource password;
   bool noChecker = false;
+  bool strong = false;
   bool keepNames = false;
   bool keepExt = false;
   bool deleteOriginals = false;  // --delete-originals / --delete-encrypted
@@ -75,6 +76,8 @@ std::optional<UsageError> parseOptions(const std::vector<std::string>& args, Bat
       opt.password.file = *v;
     } else if (crypting && a == "--no-checker") {
       opt.noChecker = true;
+    } else if (opt.kind == Kind::Encrypt && a == "--strong") {
+      opt.strong = true;
     } else if (opt.kind == Kind::Encrypt && a == "--keep-names") {
       opt.keepNames = true;
     } else if (opt.kind == Kind::Encrypt && a == "--keep-ext") {
@@ -113,6 +116,9 @@ std::optional<UsageError> parseOptions(const std::vector<std::string>& args, Bat
   }
   if (opt.legacy && opt.noChecker) {
     return UsageError{"--legacy files always carry the password checker: drop --no-checker"};
+  }
+  if (opt.strong && opt.noChecker) {
+    return UsageError{"--strong files always carry their own password check: drop --no-checker"};
   }
   if (opt.paths.empty()) return UsageError{"no PATH given"};
   return std::nullopt;
@@ -229,6 +235,7 @@ void applyOptions(const BatchOptions& opt, const std::string& password, CliBatch
   form.EdConfirme.Text = password;
   form.CB4.setChecked(!opt.noChecker);
   form.CB6.setChecked(opt.legacy);
+  form.CBStrong.setChecked(opt.strong);
   form.CB1.setChecked(!opt.keepNames);
   form.CB2.setChecked(!opt.keepExt);
   if (opt.prefix) form.EdNoms.Text = *opt.prefix;
@@ -355,7 +362,7 @@ void printBatchHelp(const std::string& command) {
       "--password-file FILE (its first line); without either it is asked on the\n"
       "terminal.\n";
   if (command == "encrypt") {
-    std::cout << "Usage: vaultine-cli encrypt [PASSWORD] [--no-checker]\n"
+    std::cout << "Usage: vaultine-cli encrypt [PASSWORD] [--strong | --no-checker]\n"
                  "           [--keep-names | [--prefix TEXT] [--ext EXT | --keep-ext]]\n"
                  "           [--delete-originals] PATH...\n"
                  "\n"
@@ -364,6 +371,8 @@ void printBatchHelp(const std::string& command) {
                  "\n"
               << passwordHelp
               << "The password is asked twice on the terminal.\n"
+                 "  --strong            strong encryption: an authenticated format (Argon2id\n"
+                 "                      and XChaCha20-Poly1305) that only this version reads\n"
                  "  --no-checker        write the format without the password checker\n"
                  "  --keep-names        encrypt each file in place under its own name\n"
                  "  --prefix TEXT       start of the numbered names (default F)\n"
@@ -375,7 +384,8 @@ void printBatchHelp(const std::string& command) {
                  "           [--delete-encrypted] PATH...\n"
                  "\n"
                  "Decrypts every file of the PATHs (a folder means every file below it)\n"
-                 "under the name stored in it, beside the encrypted file.\n"
+                 "under the name stored in it, beside the encrypted file. Strong files are\n"
+                 "recognised by themselves, whatever the options say.\n"
                  "\n"
               << passwordHelp
               << "  --no-checker        read files written without the password checker\n"

@@ -71,9 +71,10 @@ CliBatchForm::CliBatchForm(CliHost& host, batch::ProgramState& program,
   CurrentFolder = "/";
   for (std::string& path : paths) names_.push_back(path.substr(1));
 
-  for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
-                                       static_cast<crypto::KVFileEngine*>(&KVCrypt2),
-                                       static_cast<crypto::KVFileEngine*>(&Kv2400)}) {
+  for (crypto::KVFileEngine* engine :
+       {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
+        static_cast<crypto::KVFileEngine*>(&KVCrypt2), static_cast<crypto::KVFileEngine*>(&Kv2400),
+        static_cast<crypto::KVFileEngine*>(&KVCrypt3)}) {
     engine->OnProgress = [this](crypto::KVFileEngine&, int32_t total, int32_t position) {
       fileFraction = total > 0 ? static_cast<double>(position) / total : 0;
     };

@@ -30,6 +30,7 @@ struct SfxOptions {
   std::string target;
   PasswordSource password;
   bool deleteOriginals = false;
+  bool strong = false;
   bool yes = false;
   std::vector<std::string> paths;
 };
@@ -65,6 +66,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Sf
       opt.password.file = *v;
     } else if (a == "--delete-originals") {
       opt.deleteOriginals = true;
+    } else if (a == "--strong") {
+      opt.strong = true;
     } else if (a == "--yes") {
       opt.yes = true;
     } else {
@@ -222,7 +225,8 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
 }  // namespace
 
 void printSfxHelp() {
-  std::cout << "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--delete-originals] [--yes] PATH...\n"
+  std::cout << "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--strong] [--delete-originals]\n"
+               "           [--yes] PATH...\n"
                "\n"
                "Builds TARGET, a stand-alone executable that carries every file of the PATHs\n"
                "(a folder means every file below it) encrypted, asks for the password when it\n"
@@ -233,6 +237,8 @@ void printSfxHelp() {
                "--password-file FILE (its first line); without either it is asked twice on\n"
                "the terminal.\n"
                "  -o, --output TARGET  the executable to build\n"
+               "  --strong             carry strong files (Argon2id and XChaCha20-Poly1305) and\n"
+               "                       keep only an Argon2id verifier of the password\n"
                "  --delete-originals   delete each original once it is encrypted\n"
                "  --yes                replace TARGET when it exists\n"
                "\n"
@@ -268,6 +274,7 @@ int runSfxCommand(const std::vector<std::string>& args) {
   form.ChOrigine.setChecked(opt.deleteOriginals);
   form.KVCrypt1.setDeleteFileIn(opt.deleteOriginals);
   form.CB3.setChecked(true);
+  form.CBStrong.setChecked(opt.strong);
 
   InterruptGuard interruptGuard;
   ProgressLine progress;

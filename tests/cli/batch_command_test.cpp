@@ -171,6 +171,32 @@ TEST(CliBatch, WrongPasswordListsTheFilesAndChangesNothing) {
   }
 }
 
+// Each command derives the Argon2id key once (at the default cost), so the
+// whole tree costs three derivations.
+TEST(CliBatch, StrongFilesRoundTripWhateverTheDecryptOptions) {
+  TempDir dir;
+  const std::string root = dir / "tree";
+  const Tree original = makeSampleTree(root);
+  auto r = cli({"encrypt", "--password-stdin", "--strong", "--delete-originals", root}, "pw\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Tree encrypted = snapshot(root);
+  for (const auto& [name, content] : encrypted) {
+    if (content == "<folder>" || isSkippedDotFile(name)) continue;
+    EXPECT_EQ(content.rfind("VLTSTRG", 0), 0u) << name;
+  }
+
+  r = cli({"decrypt", "--password-stdin", root}, "Pw\n");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("wrong password"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("0 of 6"), std::string::npos) << r.err;
+  EXPECT_EQ(snapshot(root), encrypted);
+
+  // Strong files are found by their magic: --no-checker does not matter.
+  r = cli({"decrypt", "--password-stdin", "--no-checker", "--delete-encrypted", root}, "pw\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(snapshot(root), original);
+}
+
 TEST(CliBatch, ExistingStoredNameIsReplacedOnlyWithOverwrite) {
   TempDir dir;
   put(dir / "a.txt", "version 1");
@@ -267,6 +293,8 @@ TEST(CliBatch, UsageErrorsChangeNothing) {
       {{"encrypt", "--password-file", dir / "missing", root}},
       {{"decrypt", "--password-stdin", "--keep-names", root}},
       {{"decrypt", "--password-stdin", "--legacy", "--no-checker", root}},
+      {{"encrypt", "--password-stdin", "--strong", "--no-checker", root}},
+      {{"decrypt", "--password-stdin", "--strong", root}},
       {{"wipe", "--yes", "--password-stdin", root}},
       {{"wipe", "--yes", root, dir / "missing"}},
       {{"wipe", "--yes"}},
