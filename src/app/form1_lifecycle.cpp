@@ -83,6 +83,7 @@ void TForm1::readSettings() {
     CB5.setChecked(program_.AutorunEnabled);
   });
   guarded([&] { program_.DeleteOriginals = ini.ReadBool("InDel", "InDel", true); });
+  guarded([&] { CBStrong.setChecked(ini.ReadBool("Strong", "Strong", false)); });
   guarded([&] {
     SkinNumber = ini.ReadInteger("NSkin", "NSkin", 1);
     if (SkinNumber < 1 || SkinNumber > 20) SkinNumber = 1;
@@ -167,6 +168,7 @@ void TForm1::writeSettingsAtClose() {
   ini.WriteInteger("Height", "Height", Height);
   ini.WriteBool("Autorun", "Autorun", CB5.Checked());
   ini.WriteInteger("NSkin", "NSkin", SkinNumber);
+  ini.WriteBool("Strong", "Strong", CBStrong.Checked());
 }
 
 TCloseAction TForm1::FormClose() {

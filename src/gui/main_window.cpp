@@ -125,10 +125,13 @@ void MainWindow::bindModel() {
                    [this](const QString& text) { form_->EdNoms.Text = text.toStdString(); });
   QObject::connect(extension_, &QLineEdit::textEdited, this,
                    [this](const QString& text) { form_->EdExt.Text = text.toStdString(); });
-  const std::pair<QCheckBox*, batch::TCheckBox*> boxes[] = {
-      {deleteOriginals_, &f.ChOrigine}, {changeNames_, &f.CB1},
-      {changeExtensions_, &f.CB2},      {standAlone_, &f.CB3},
-      {passwordChecker_, &f.CB4},       {legacy_, &f.CB6}};
+  const std::pair<QCheckBox*, batch::TCheckBox*> boxes[] = {{deleteOriginals_, &f.ChOrigine},
+                                                            {changeNames_, &f.CB1},
+                                                            {changeExtensions_, &f.CB2},
+                                                            {standAlone_, &f.CB3},
+                                                            {passwordChecker_, &f.CB4},
+                                                            {legacy_, &f.CB6},
+                                                            {strong_, &f.CBStrong}};
   for (auto [widget, box] : boxes) {
     QObject::connect(widget, &QCheckBox::clicked, this,
                      [this, box = box](bool checked) { run([&] { box->setChecked(checked); }); });
@@ -182,6 +185,7 @@ void MainWindow::syncFromModel() {
   setCheckedQuietly(standAlone_, f.CB3.Checked());
   setCheckedQuietly(passwordChecker_, f.CB4.Checked());
   setCheckedQuietly(legacy_, f.CB6.Checked());
+  setCheckedQuietly(strong_, f.CBStrong.Checked());
   status_->setText(qs(f.La6.Caption));
   // Whole files from the model, and the engine's progress inside the current one.
   constexpr int kSteps = 1000;

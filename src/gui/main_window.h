@@ -84,6 +84,7 @@ class MainWindow : public QMainWindow {
   QCheckBox* standAlone_ = nullptr;
   QCheckBox* passwordChecker_ = nullptr;
   QCheckBox* legacy_ = nullptr;
+  QCheckBox* strong_ = nullptr;
   QPushButton* back_ = nullptr;
   QPushButton* next_ = nullptr;
 };

@@ -191,6 +191,8 @@ QWidget* MainWindow::buildOptionsPanel() {
   standAlone_ = checkBox(panel, "CB3", "Compile the encrypted files in a stand alone EXE");
   passwordChecker_ = checkBox(panel, "CB4", "Password checker");
   legacy_ = checkBox(panel, "CB6", "2004 decryption compatibility");
+  strong_ = checkBox(panel, "CBStrong", batch::kStrongCaption);
+  strong_->setToolTip(QString::fromUtf8(batch::kStrongHint));
   grid->addWidget(changeNames_, 0, 2);
   grid->addWidget(prefix_, 0, 3);
   grid->addWidget(changeExtensions_, 1, 2);
@@ -198,6 +200,7 @@ QWidget* MainWindow::buildOptionsPanel() {
   grid->addWidget(standAlone_, 2, 0, 1, 2);
   grid->addWidget(passwordChecker_, 2, 2);
   grid->addWidget(legacy_, 2, 3);
+  grid->addWidget(strong_, 3, 0, 1, 2);
   return panel;
 }
 

@@ -9,11 +9,19 @@
 
 #include "app/form1.h"
 #include "app/minimal_collaborators.h"
+#include "crypto/kvcrypt_s.h"
 #include "platform/paths.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
 
 namespace vaultine::test {
+
+// The strong engines of every test in the program derive their keys with the
+// library's smallest Argon2id cost.
+inline const bool kFastStrongEngines = [] {
+  crypto::testing::setStrongTestLimits(true);
+  return true;
+}();
 
 class Form1Test : public ::testing::Test {
  protected:

@@ -99,6 +99,29 @@ TEST_F(Form1Test, StoredSettingsAreAppliedAndWrittenBackAtClose) {
   EXPECT_EQ(platform::GetPrivateProfileString("Other", "Kept", "", settingsFile), "yes");
 }
 
+TEST_F(Form1Test, StrongBoxIsRememberedAndEncryptsStrongFiles) {
+  auto& first = start();
+  EXPECT_FALSE(first.CBStrong.Checked());
+  first.CBStrong.setChecked(true);
+  EXPECT_EQ(first.FormClose(), app::TCloseAction::caFree);
+  EXPECT_EQ(setting("Strong"), "1");
+
+  form.reset();
+  auto& f = start();
+  EXPECT_TRUE(f.CBStrong.Checked());
+  writeFile(dir / "a.txt", "plain text");
+  f.EdPasse.Text = f.EdConfirme.Text = "pw";
+  f.ListBox1.Items = {dir / "a.txt"};
+  host.expect("Done with success", platform::answer::kOk);
+  f.Button1Click();
+  EXPECT_TRUE(crypto::isStrongFile(dir / "F000001.vlt"));
+  EXPECT_FALSE(platform::pathExists(dir / "a.txt"));  // "Delete original files" is on
+
+  f.CBStrong.setChecked(false);
+  (void)f.FormClose();
+  EXPECT_EQ(setting("Strong"), "0");
+}
+
 TEST_F(Form1Test, DeleteOriginalsIsWrittenTwiceDuringStartUp) {
   // A settings path below a plain file cannot be written: each write reports.
   writeFile(dir / "blocker", "");

@@ -3,18 +3,20 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSet>
-#include <cstdio>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QtTest>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 
+#include "crypto/kvcrypt_s.h"
 #include "gui/main_window.h"
 #include "gui/shell_list_view.h"
 #include "support/temp_dir.h"
@@ -181,6 +183,30 @@ class MainWindowTest : public QObject {
     QVERIFY(window_->isVisible());
   }
 
+  void strongBoxIsOffAtFirstAndTickingItEncryptsStrongFiles() {
+    vaultine::crypto::testing::setStrongTestLimits(true);
+    const std::string d = dir_->path() + "strong";
+    write(d + "/one.txt", "first file");
+    start();
+    auto* box = window_->findChild<QCheckBox*>("CBStrong");
+    QVERIFY(box != nullptr);
+    QVERIFY(!box->isChecked());
+    QVERIFY(box->toolTip().contains("Argon2id"));
+    box->click();
+    QVERIFY(window_->form().CBStrong.Checked());
+
+    showFolder(d);
+    selectInList({"one.txt"});
+    typePasswords("pw");
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    answers_->expect("Done with success", QMessageBox::Ok);
+    trigger("SE2");
+    QVERIFY(answers_->done());
+    QVERIFY(vaultine::crypto::isStrongFile(d + "/F000001.vlt"));
+    vaultine::crypto::testing::setStrongTestLimits(false);
+  }
+
   void stopDuringABatch() {
     const std::string d = dir_->path() + "many";
     for (int i = 0; i < 300; ++i)
@@ -235,7 +261,8 @@ class MainWindowTest : public QObject {
     };
     trigger("SE2");
     answers_->whilePolling = nullptr;
-    QVERIFY2(values.size() >= 3, qPrintable(QString("progress values seen: %1").arg(values.size())));
+    QVERIFY2(values.size() >= 3,
+             qPrintable(QString("progress values seen: %1").arg(values.size())));
     QVERIFY(repaints >= 3);
   }
 
