@@ -408,6 +408,11 @@ class TBackupFile::Writer {
       done = false;
       c_.fail(backup_error::kCannotWriteArchive, volumeName_ + ": " + ownVolume_.errorText());
     }
+    // An archive that was not finished cannot be restored; leaving its
+    // volumes would let them pass for a backup.
+    if (!done) {
+      for (const std::string& volume : createdVolumes_) (void)platform::deleteFile(volume);
+    }
     c_.progressPercent("", 100);
     c_.busy_ = false;
     c_.reportError();
@@ -448,6 +453,7 @@ class TBackupFile::Writer {
       c_.fail(backup_error::kCannotWriteArchive, archiveName + ": " + ownVolume_.errorText());
       return false;
     }
+    createdVolumes_.push_back(archiveName);
     volumeStart_ = 0;
     return true;
   }
@@ -579,6 +585,7 @@ class TBackupFile::Writer {
       writeFailed();
       return false;
     }
+    createdVolumes_.push_back(volumeName_);
     volumeStart_ = 0;
     return true;
   }
@@ -587,6 +594,7 @@ class TBackupFile::Writer {
   TStream* callerStream_;
   TFileStream ownVolume_;
   std::string volumeName_;
+  std::vector<std::string> createdVolumes_;
   int64_t volumeStart_ = 0;
   int volume_ = 1;
   std::vector<std::string> list_;

@@ -139,10 +139,9 @@ TEST(CliFaults, ReadOnlyDiskIsRefusedAndKeepsEveryFile) {
   }
 }
 
-// An archive that does not fit: the command fails, and what is left (if
-// anything) does not extract as if it were complete: the file that did not
-// fit is reported and not written.
-TEST(CliFaults, FullDiskDuringArchiveCreationLeavesNoCompleteArchive) {
+// An archive that does not fit: the command fails and leaves no archive
+// that could pass for a backup.
+TEST(CliFaults, FullDiskDuringArchiveCreationLeavesNoArchive) {
   TempDir dir;
   writeFile(dir / "a.bin", noise(200000, 2));
   writeFile(dir / "b.bin", noise(200000, 3));
@@ -150,15 +149,8 @@ TEST(CliFaults, FullDiskDuringArchiveCreationLeavesNoCompleteArchive) {
   REQUIRE_SMALL_DISK(disk);
   const auto r = cli({"archive", "create", dir / "disk/x.arc", dir / "a.bin", dir / "b.bin"});
   EXPECT_NE(r.exitCode, 0) << r.err;
-  EXPECT_FALSE(r.err.empty());
-  if (platform::fileExists(dir / "disk/x.arc")) {
-    const auto extract = cli({"archive", "extract", "--dest", dir / "out", dir / "disk/x.arc"});
-    EXPECT_NE(extract.exitCode, 0) << extract.err;
-    EXPECT_NE(extract.err.find("b.bin"), std::string::npos) << extract.err;
-    for (const auto& e : fs::recursive_directory_iterator(dir / "out")) {
-      EXPECT_NE(e.path().filename(), "b.bin") << "a partial b.bin was left";
-    }
-  }
+  EXPECT_NE(r.err.find("x.arc"), std::string::npos) << r.err;
+  EXPECT_TRUE(namesIn(dir / "disk").empty()) << r.err;
 }
 
 // A folder the user may not open, in the middle of the selection: the

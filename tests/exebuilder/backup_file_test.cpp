@@ -235,6 +235,7 @@ TEST_F(BackupTest, WriteAndReadFailuresAreReportedOnce) {
     };
     EXPECT_FALSE(backup.Backup({dir / "a.bin"}, dir / "out.arc"));
     platform::testing::clearFaults();
+    EXPECT_FALSE(platform::fileExists(dir / "out.arc")) << "an unfinished archive was left";
     EXPECT_EQ(backup.ErrorCode(), c.code);
     EXPECT_EQ(events.errors, std::vector<std::string>{std::to_string(c.code) + ":" +
                                                       exebuilder::backupErrorText(c.code)});
