@@ -11,6 +11,7 @@ struct ProcessResult {
   int exitCode = -1;  // -1 when the child did not exit normally
   std::string out;
   std::string err;
+  long peakRssKiB = 0;  // the child's largest resident set
 };
 
 // `args[0]` is the program path. The child has no controlling terminal.
