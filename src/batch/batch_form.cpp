@@ -70,6 +70,10 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
   FindFile1.OnFound = [this](shell::TFindFile&, const std::string& folder,
                              const shell::TSearchRec& info) { FindFile1Found(folder, info); };
   FindFile1.OnComplete = [this](shell::TFindFile&) { FindFile1Complete(); };
+  FindFile1.OnFolderError = [this](shell::TFindFile&, const std::string& folder,
+                                   const std::string& reason) {
+    FindFile1FolderError(folder, reason);
+  };
 
   CB3.OnClick = [this] { CB3Click(); };
   BackupFile1.setHost(host_);

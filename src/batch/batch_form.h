@@ -50,6 +50,8 @@ class TBatchForm {
   void SkinButton3Click();
   void FindFile1Found(const std::string& Folder, const shell::TSearchRec& FileInfo);
   void FindFile1Complete();
+  // A selected folder (or one below it) that could not be listed.
+  void FindFile1FolderError(const std::string& Folder, const std::string& Reason);
   void DispatchBatch();
 
   // Encrypt.
@@ -210,6 +212,7 @@ class TBatchForm {
   bool batchRunning_ = false;
   double fileProgress_ = 0;
   bool listing_ = false;
+  std::vector<std::string> unreadableFolders_;  // of the current listing, with the reason
   bool searchCompleted_ = false;
   bool stopped_ = false;
   int64_t lastListingUpdate_ = 0;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr int64_t kListingRefreshMs = 100;
 constexpr const char* kListingText = "Listing files. Please wait ...";
+constexpr const char* kUnreadableFoldersText =
+    "These folders could not be read; the files in them are left as they are:\n";
 
 }  // namespace
 
@@ -32,6 +34,7 @@ void TBatchForm::SkinButton3Click() {
   batchRunning_ = true;
   listing_ = true;
   problems_.clear();
+  unreadableFolders_.clear();
   program_.FoundFiles->Clear();
   La6.Caption = kListingText;
   SkinListBox2.Items = selectedNames();
@@ -84,6 +87,13 @@ void TBatchForm::FindFile1Found(const std::string& Folder, const shell::TSearchR
   showListingCount(false);
 }
 
+void TBatchForm::FindFile1FolderError(const std::string& Folder, const std::string& Reason) {
+  // The program's own file, when selected, goes to the search like a folder
+  // and is passed over there.
+  if (Folder == ProgramFile) return;
+  unreadableFolders_.push_back("\"" + Folder + "\": " + Reason);
+}
+
 void TBatchForm::FindFile1Complete() {
   searchCompleted_ = true;
   if (!SkinListBox2.Items.empty()) SkinListBox2.Items.erase(SkinListBox2.Items.begin());
@@ -95,6 +105,14 @@ void TBatchForm::finishListing() {
   showListingCount(true);
   ListBox1.Items = SkinListBox3.Items;
   ResetFeedback();
+  // Said before the work starts, so that the end of the batch (which
+  // counts only the files it was given) is not taken for the whole of the
+  // selection.
+  if (!unreadableFolders_.empty()) {
+    std::string text = kUnreadableFoldersText;
+    for (const std::string& line : unreadableFolders_) text += "\n" + line;
+    ask(text, platform::mb::kWarningOk);
+  }
   DispatchBatch();
 }
 

@@ -308,6 +308,13 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
     return kExitOk;
   }
   const std::size_t failed = std::min(notDone.size(), total);
+  if (failed == 0) {
+    // Every listed file was handled, but something else went wrong (a
+    // folder that could not be read, said above).
+    std::cerr << "vaultine-cli: " << done << " " << files(total)
+              << ", not everything (see above)\n";
+    return kExitNotDone;
+  }
   std::cerr << "vaultine-cli: " << done << " " << total - failed << " of " << files(total) << "; "
             << failed << " not " << done << " (listed above)";
   if (form.outputExisted) std::cerr << "; --overwrite replaces existing files";

@@ -59,5 +59,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"a", "b", "c"}}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// A folder of the selection that cannot be listed (here: gone between its
+// parent's listing and its own; as root a folder without permission would
+// still open) is named before the work starts, and the rest is done.
+TEST_F(BatchTest, AFolderThatCannotBeReadIsNamedAndTheRestIsEncrypted) {
+  file("tree/a");
+  file("tree/gone/b");
+  file("tree/z/c");
+  form.FindFile1.OnNewFolder = [&](shell::TFindFile&, const std::string& folder, bool&) {
+    if (folder == dir / "tree/gone") std::filesystem::remove_all(folder);
+  };
+  form.selected = {"tree"};
+  host.expect(kKeepOriginals, kOk, 49);
+  host.expect(kRiskWarning, kYes, 52);
+  host.expect("These folders could not be read; the files in them are left as they are:\n\n\"" +
+                  dir / "tree/gone" + "\": No such file or directory",
+              kOk, platform::mb::kWarningOk);
+  host.expect("Done with success", kOk);
+  form.SE2Click();
+  EXPECT_EQ(files(), (std::set<std::string>{"tree/F000001.vlt", "tree/a", "tree/z/F000001.vlt",
+                                            "tree/z/c"}));
+}
+
 }  // namespace
 }  // namespace vaultine::test

@@ -153,12 +153,10 @@ TEST(CliFaults, FullDiskDuringArchiveCreationLeavesNoArchive) {
   EXPECT_TRUE(namesIn(dir / "disk").empty()) << r.err;
 }
 
-// A folder the user may not open, in the middle of the selection: the
-// others are encrypted and the folder is left alone. (The listing still
-// passes over such a folder without a word: the command reports success.
-// Once the search reports unreadable folders, this test should expect the
-// folder named and exit status 1.) Root opens every folder, so as root the command runs as nobody
-// on a tree handed to nobody.
+// A folder the user may not open, in the middle of the selection: it is
+// named, the others are encrypted, the folder is left alone and the command
+// says it did not do everything. Root opens every folder, so as root the
+// command runs as nobody on a tree handed to nobody.
 TEST(CliFaults, FolderWithoutPermissionIsLeftAndTheRestIsDone) {
   TempDir dir;
   for (const char* name : {"tree/a.txt", "tree/closed/secret.txt", "tree/z/b.txt"}) {
@@ -181,6 +179,9 @@ TEST(CliFaults, FolderWithoutPermissionIsLeftAndTheRestIsDone) {
   if (r.exitCode == 126 || r.exitCode == 127) {
     GTEST_SKIP() << "nobody may not run the program from this build folder";
   }
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("\"" + dir / "tree/closed" + "\": Permission denied"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("encrypted 2 files"), std::string::npos) << r.err;
   EXPECT_EQ(namesIn(dir / "tree/closed"), std::set<std::string>{"secret.txt"});
   EXPECT_EQ(namesIn(dir / "tree/z").size(), 2u) << "b.txt and its encrypted copy";
