@@ -192,7 +192,7 @@ class TBatchForm {
   ProgramState& program_;
 
  private:
-  void showListingCount(bool force);
+  bool showListingCount(bool force);
   void finishListing();
   void startNextSearch();
   bool refuseWhileRunning();
@@ -212,6 +212,7 @@ class TBatchForm {
   bool batchRunning_ = false;
   double fileProgress_ = 0;
   bool listing_ = false;
+  bool listingStopped_ = false;                 // Stop was confirmed inside a folder search
   std::vector<std::string> unreadableFolders_;  // of the current listing, with the reason
   bool searchCompleted_ = false;
   bool stopped_ = false;

@@ -18,15 +18,19 @@ constexpr const char* kUnreadableFoldersText =
 
 // The count shown is always the number of lines of the visible list; the
 // list itself follows the accumulator when `force` is set or 100 ms passed.
-void TBatchForm::showListingCount(bool force) {
+// True when it did.
+bool TBatchForm::showListingCount(bool force) {
   const int64_t now = host_.tickCount();
+  bool refreshed = false;
   if (force || now - lastListingUpdate_ >= kListingRefreshMs) {
     lastListingUpdate_ = now;
+    refreshed = true;
     if (static_cast<int>(SkinListBox3.Items.size()) != program_.FoundFiles->Count() || force) {
       SkinListBox3.Items = program_.FoundFiles->Strings();
     }
   }
   La6.Caption = std::string(kListingText) + " [ " + std::to_string(SkinListBox3.Items.size()) + "]";
+  return refreshed;
 }
 
 void TBatchForm::SkinButton3Click() {
@@ -69,9 +73,16 @@ void TBatchForm::startNextSearch() {
     FindFile1.setLocation(CurrentFolder + SkinListBox2.Items.front());
     showListingCount(false);
     searchCompleted_ = false;
+    listingStopped_ = false;
     try {
       FindFile1.Execute();
     } catch (const std::exception&) {
+    }
+    if (listingStopped_) {
+      listing_ = false;
+      showListingCount(true);
+      stopBatch();
+      return;
     }
     // A search that could not even start still ends for its folder.
     if (!searchCompleted_) FindFile1Complete();
@@ -84,7 +95,12 @@ void TBatchForm::FindFile1Found(const std::string& Folder, const shell::TSearchR
   path += FileInfo.name;
   if ((FileInfo.attr & shell::fa::kDirectory) != 0 || path == ProgramFile) return;
   program_.FoundFiles->Add(path);
-  showListingCount(false);
+  // A large folder keeps the search busy for a while: each time the count
+  // is shown, the window gets its turn and a Stop is honoured at once.
+  if (showListingCount(false) && !listingStopped_ && ConfirmStop()) {
+    listingStopped_ = true;
+    FindFile1.Abort();
+  }
 }
 
 void TBatchForm::FindFile1FolderError(const std::string& Folder, const std::string& Reason) {

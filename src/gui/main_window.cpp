@@ -205,11 +205,14 @@ void MainWindow::syncFromModel() {
   tree_->sync();
   fileList_->sync();
 
-  QStringList lines;
-  for (const auto& line : f.SkinListBox3.Items) lines << qs(line);
-  QStringList shown;
-  for (int i = 0; i < undecrypted_->count(); ++i) shown << undecrypted_->item(i)->text();
-  if (lines != shown) {
+  // This runs at every turn of the event loop during a batch, whose list
+  // may hold many thousand lines: compare with what was shown last rather
+  // than rebuilding the widget's texts each time.
+  if (f.SkinListBox3.Items != shownLines_) {
+    shownLines_ = f.SkinListBox3.Items;
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(shownLines_.size()));
+    for (const auto& line : shownLines_) lines << qs(line);
     undecrypted_->clear();
     undecrypted_->addItems(lines);
   }

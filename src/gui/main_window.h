@@ -67,6 +67,7 @@ class MainWindow : public QMainWindow {
   QStackedWidget* pages_ = nullptr;
   ShellListView* fileList_ = nullptr;
   QListWidget* undecrypted_ = nullptr;
+  std::vector<std::string> shownLines_;  // what undecrypted_ shows
   QLabel* folderStatus_ = nullptr;
   QLabel* folderPicture_ = nullptr;
   QLabel* selectionStatus_ = nullptr;

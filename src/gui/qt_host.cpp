@@ -73,7 +73,16 @@ int QtHost::messageBox(const std::string& text, const std::string& caption, int 
 }
 
 void QtHost::processMessages() {
-  sync();
+  // A batch calls this between every two files and every two blocks, up to
+  // thousands of times a second. Input and queued work are handled at every
+  // call, but the window is brought up to date (and so repainted) at most
+  // every kSyncIntervalMs: repainting for each of many small files would
+  // cost more than the files themselves.
+  const qint64 now = clock_.elapsed();
+  if (now - lastSync_ >= kSyncIntervalMs || now < lastSync_) {
+    lastSync_ = now;
+    sync();
+  }
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

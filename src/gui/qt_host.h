@@ -48,7 +48,9 @@ class QtHost : public QObject, public platform::Host {
   }
 
  private:
+  static constexpr qint64 kSyncIntervalMs = 20;
   QElapsedTimer clock_;
+  qint64 lastSync_ = -kSyncIntervalMs;
   QPointer<QWidget> main_;
   std::function<void()> sync_;
   std::map<int, QTimer*> timers_;

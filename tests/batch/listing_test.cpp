@@ -46,6 +46,29 @@ TEST_F(BatchTest, EmptyFolderSelectionReportsNothingSelected) {
   EXPECT_EQ(form.La6.Caption, "");
 }
 
+// A large folder keeps one search busy; the window gets its turn each time
+// the count is shown (every 100 ms) and Stop ends the search there.
+TEST_F(BatchTest, StopInsideTheSearchOfALargeFolder) {
+  for (int i = 0; i < 30; ++i) file("big/f" + std::to_string(100 + i));
+  form.selected = {"big"};
+  form.BatchKind = 4;
+  const auto found = form.FindFile1.OnFound;
+  form.FindFile1.OnFound = [&](shell::TFindFile& sender, const std::string& folder,
+                               const shell::TSearchRec& info) {
+    host.advance(150);
+    found(sender, folder, info);
+  };
+  // The first call comes before the search, the others from inside it.
+  host.duringMessages([&] { form.SE10Click(); }, 5);
+  host.expect("Confirme ?", kYes, 52);
+  form.SkinButton3Click();
+  EXPECT_EQ(form.SkinListBox3.Items.size(), 4u);
+  EXPECT_EQ(form.La6.Caption, "");
+  EXPECT_EQ(files().size(), 30u);  // no batch ran
+  EXPECT_FALSE(form.BatchRunning());
+  EXPECT_FALSE(form.FindFile1.Busy());
+}
+
 TEST_F(BatchTest, StopDuringTheListing) {
   for (const char* name : {"a", "b", "c"}) file(name);
   form.selected = {"a", "b", "c"};

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -264,6 +266,50 @@ class MainWindowTest : public QObject {
     QVERIFY2(values.size() >= 3,
              qPrintable(QString("progress values seen: %1").arg(values.size())));
     QVERIFY(repaints >= 3);
+  }
+
+  // A large selection (20,000 files in 20 folders): the event loop keeps
+  // running through the listing and the batch. The longest pause between
+  // two turns of the loop is printed, not judged (it depends on the machine).
+  void staysResponsiveThroughALargeSelection() {
+    const int kPerFolder = 1000;
+    const std::string d = dir_->path() + "load";
+    for (int folder = 0; folder < 20; ++folder) {
+      for (int i = 0; i < kPerFolder; ++i) {
+        write(d + "/d" + std::to_string(folder) + "/f" + std::to_string(i), "x");
+      }
+    }
+    start();
+    showFolder(d);
+    QStringList folders;
+    for (int folder = 0; folder < 20; ++folder) folders << QString("d%1").arg(folder);
+    selectInList(folders);
+    typePasswords("pw");
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    answers_->expect("Done with success", QMessageBox::Ok);
+    int turns = 0;
+    qint64 longestPause = 0;
+    QElapsedTimer sinceLastTurn;
+    sinceLastTurn.start();
+    answers_->whilePolling = [&] {
+      ++turns;
+      longestPause = std::max(longestPause, sinceLastTurn.restart());
+    };
+    QElapsedTimer total;
+    total.start();
+    trigger("SE2");
+    answers_->whilePolling = nullptr;
+    std::printf(
+        "20,000 files encrypted in %lld ms; %d turns of the event loop, longest pause %lld ms\n",
+        static_cast<long long>(total.elapsed()), turns, static_cast<long long>(longestPause));
+    QVERIFY(answers_->done());
+    QVERIFY2(turns >= 3, qPrintable(QString("turns of the event loop: %1").arg(turns)));
+    int encrypted = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(d)) {
+      encrypted += e.path().extension() == ".vlt";
+    }
+    QCOMPARE(encrypted, 20 * kPerFolder);
   }
 
   void trayMinimizeEmptiesThePasswords() {
