@@ -22,6 +22,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int64_t kBigSize = int64_t{4} << 30;
+
+// Under the sanitizers the programs are several times slower and their
+// memory figures include the sanitizers' own: these measure nothing there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#define SKIP_WHEN_SANITIZED() \
+  if (kSanitized) GTEST_SKIP() << "not measured under the sanitizers"
 constexpr long kBigFileRssLimitKiB = 64 * 1024;
 
 ProcessResult cli(std::vector<std::string> args) {
@@ -73,6 +83,7 @@ std::string markText(int64_t at) { return "@" + std::to_string(at % 10000000); }
 }
 
 TEST(Load, AFourGigabyteFileGoesThroughWithBoundedMemory) {
+  SKIP_WHEN_SANITIZED();
   TempDir dir;
   fs::create_directories(dir / "plain");
   fs::create_directories(dir / "back");
@@ -112,6 +123,7 @@ TEST(Load, AFourGigabyteFileGoesThroughWithBoundedMemory) {
 }
 
 TEST(Load, AHundredThousandFilesGoThroughWithBoundedMemory) {
+  SKIP_WHEN_SANITIZED();
   constexpr int kFolders = 100;
   constexpr int kPerFolder = 1000;
   TempDir dir;

@@ -166,10 +166,13 @@ TEST_F(StandaloneProcess, NeedsNoLibraryBeyondGlibcAndX11) {
   ASSERT_EQ(sfx("pw", {"-o", dir / "a.exe", dir / "data"}).exitCode, 0);
   const auto ldd = runProcess({"/usr/bin/ldd", dir / "a.exe"});
   ASSERT_EQ(ldd.exitCode, 0) << ldd.err;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // (A sanitizer build brings its run-time libraries and the C++ library.)
   for (const char* forbidden : {"Qt", "libz.", "fltk", "libstdc++", "libgcc_s", "freetype",
                                 "fontconfig", "libpng", "sodium"}) {
     EXPECT_EQ(ldd.out.find(forbidden), std::string::npos) << forbidden << " in\n" << ldd.out;
   }
+#endif
   EXPECT_NE(ldd.out.find("libX11"), std::string::npos) << ldd.out;
 
   // An empty environment (no DISPLAY, no HOME, no PATH) is console mode.
