@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -151,6 +152,65 @@ TEST(CliFaults, FullDiskDuringArchiveCreationLeavesNoArchive) {
   EXPECT_NE(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("x.arc"), std::string::npos) << r.err;
   EXPECT_TRUE(namesIn(dir / "disk").empty()) << r.err;
+}
+
+// A stand-alone file that does not fit: the command fails and leaves no
+// program behind; every original is either still there or, when the
+// originals were to be deleted, kept as its complete encrypted copy.
+TEST(CliFaults, FullDiskDuringAStandAloneBuildLeavesNoProgram) {
+  // Room for the program and a little more, so that the disk fills up
+  // while the encrypted copies are being added.
+  long programKiB = 0;
+  {
+    TempDir dir;
+    writeFile(dir / "tiny.txt", "x");
+    ASSERT_EQ(
+        cli({"sfx", "--password-stdin", "-o", dir / "tiny.exe", dir / "tiny.txt"}, "pw\n").exitCode,
+        0);
+    programKiB = static_cast<long>(fs::file_size(dir / "tiny.exe") / 1024);
+  }
+  for (const bool deleteOriginals : {false, true}) {
+    SCOPED_TRACE(deleteOriginals);
+    TempDir dir;
+    fs::create_directories(dir / "data");
+    writeFile(dir / "data/a.bin", noise(300000, 4));
+    writeFile(dir / "data/b.bin", noise(300000, 5));
+    SmallDisk disk(dir / "disk", programKiB + 400);
+    REQUIRE_SMALL_DISK(disk);
+    std::vector<std::string> args = {"sfx", "--password-stdin", "-o", dir / "disk/Files.exe"};
+    if (deleteOriginals) args.push_back("--delete-originals");
+    args.push_back(dir / "data");
+    const auto r = cli(args, "pw\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(namesIn(dir / "disk").empty()) << r.err;
+    // Nothing is lost: an original that is gone has its encrypted copy
+    // beside it, and the command says so.
+    const std::set<std::string> left = namesIn(dir / "data");
+    EXPECT_EQ(left.size(), 2u) << r.err;
+    if (!deleteOriginals || left.count("a.bin") + left.count("b.bin") == 2) {
+      EXPECT_EQ(left, (std::set<std::string>{"a.bin", "b.bin"})) << r.err;
+    } else {
+      EXPECT_NE(r.err.find("encrypted copies are kept"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// Wiping overwrites in place and needs no room: a full disk is wiped all the same.
+TEST(CliFaults, WipeOnAFullDiskStillWipes) {
+  TempDir dir;
+  SmallDisk disk(dir / "disk", 256);
+  REQUIRE_SMALL_DISK(disk);
+  writeFile(dir / "disk/secret.txt", noise(100000, 6));
+  {
+    // Fill what is left.
+    std::ofstream filler(dir / "disk/filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const auto r = cli({"wipe", "--yes", dir / "disk/secret.txt"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(namesIn(dir / "disk"), std::set<std::string>{"filler"});
 }
 
 // A folder the user may not open, in the middle of the selection: it is
