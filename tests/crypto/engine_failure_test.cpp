@@ -14,22 +14,6 @@
 namespace vaultine::test {
 namespace {
 
-std::set<std::string> folderEntries(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(d);
-  }
-  return names;
-}
-
-struct FaultGuard {
-  ~FaultGuard() { platform::testing::clearFaults(); }
-};
-
 template <typename Format>
 using EngineFailures = EngineTest<Format>;
 TYPED_TEST_SUITE(EngineFailures, EngineFormats);

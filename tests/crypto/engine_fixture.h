@@ -2,19 +2,40 @@
 // an event recorder, and files in a temporary folder.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_e.h"
 #include "crypto/kvcrypt_s.h"
+#include "platform/file.h"
 #include "support/temp_dir.h"
 
 namespace vaultine::test {
+
+// The names in a folder, without "." and "..".
+inline std::set<std::string> folderEntries(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
+// Clears the injected I/O failures when a test ends, however it ends.
+struct FaultGuard {
+  ~FaultGuard() { platform::testing::clearFaults(); }
+};
 
 constexpr int32_t kMainTir = 582417;
 constexpr const char* kMainVerif = "c2gqgvpgoblpbcmjpdujsmc";

@@ -21,22 +21,6 @@ constexpr std::size_t kChunk = crypto::strong::kChunkSize;
 constexpr std::size_t kTag = 17;
 constexpr std::size_t kPrefix = crypto::strong::kPrefixSize;
 
-std::set<std::string> folderEntries(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(d);
-  }
-  return names;
-}
-
-struct FaultGuard {
-  ~FaultGuard() { platform::testing::clearFaults(); }
-};
-
 const std::vector<std::string> kSucceeded = {"Success", "Finish"};
 const std::vector<std::string> kRefused = {"BadPassword", "Finish"};
 const std::vector<std::string> kFailed = {"Error", "Finish"};
