@@ -4,6 +4,7 @@
 // both build on it; they supply the selection and the file-list page.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ constexpr int32_t kMainTir = 582417;
 constexpr const char* kMainVerif = "c2gqgvpgoblpbcmjpdujsmc";
 constexpr int32_t kNonVerifyingTir = 618253;
 constexpr int32_t kLegacyTir = 734196;
+// Said after a wipe batch when some of its files lay where overwriting does
+// not reliably erase; the reasons follow, one per line.
+constexpr const char* kEraseWarningText =
+    "The files were deleted, but their old contents may still be readable on the disk:";
 // The strong-encryption option box as the window shows it.
 constexpr const char* kStrongCaption = "Strong encryption (recommended)";
 constexpr const char* kStrongHint =
@@ -115,6 +120,11 @@ class TBatchForm {
   // Things the user should know that did not stop a file being handled: a
   // wipe on a disk where overwriting may leave the old data readable.
   const std::vector<BatchProblem>& Warnings() const { return warnings_; }
+  // What to tell the user before wiping a file where overwriting may leave
+  // the old data readable (empty: nothing). Looks at the file's disk and
+  // file system unless replaced (tests replace it).
+  using EraseWarningCheck = std::function<std::string(const std::string& path)>;
+  void setEraseWarningCheck(EraseWarningCheck check) { eraseWarningCheck_ = std::move(check); }
   // The verification text of the previous release.
   const std::string& LegacyVerif() const { return legacyVerif_; }
   void setLegacyVerif(const std::string& value) { legacyVerif_ = value; }
@@ -223,6 +233,7 @@ class TBatchForm {
 
   std::vector<BatchProblem> problems_;
   std::vector<BatchProblem> warnings_;
+  EraseWarningCheck eraseWarningCheck_;
   StandaloneBuild lastBuild_;
   std::string prefix_;
   std::string extension_;

@@ -168,7 +168,7 @@ void TBatchForm::WipeFile(const std::string& Path) {
   // Looked at before the file is gone; a warning never fails the wipe.
   std::string warning;
   try {
-    warning = eraseWarning(Path);
+    warning = eraseWarningCheck_ ? eraseWarningCheck_(Path) : eraseWarning(Path);
   } catch (const std::exception&) {
   }
   try {
@@ -230,6 +230,12 @@ void TBatchForm::Button4Click() {
         platform::mb::kWarningOk);
   } else {
     ask("Done with success", platform::mb::kInformationOk);
+  }
+  // The files are gone from the folder, but maybe not from the disk.
+  if (!warnings_.empty()) {
+    std::string text = kEraseWarningText;
+    for (const auto& w : warnings_) text += "\n- " + w.reason;
+    ask(text, platform::mb::kWarningOk);
   }
 }
 

@@ -201,6 +201,7 @@ bool isKnownReport(const HostReport& report) {
   return report.text == "Done" || report.text == "Done with success" ||
          startsWith(report.text, "These files could not be encrypted") ||
          startsWith(report.text, "At least one file could no") ||
+         startsWith(report.text, batch::kEraseWarningText) ||  // said from Warnings()
          report.caption == "Error durint the decryption" ||
          (report.flags == platform::mb::kErrorOk && report.caption == batch::kCaption);
 }

@@ -81,7 +81,13 @@ class BatchTest : public ::testing::Test {
     form.CurrentFolder = dir.path();
     form.EdPasse.Text = form.EdConfirme.Text = "password";
     setDeleteOriginals(false);
+    // Whatever disk the tests run on: only files below a "cow" folder lie
+    // where overwriting does not erase.
+    form.setEraseWarningCheck([](const std::string& path) {
+      return path.find("/cow/") != std::string::npos ? std::string(kCowWarning) : std::string();
+    });
   }
+  static constexpr const char* kCowWarning = "files on the test file system are not erased";
 
   void setDeleteOriginals(bool on) {
     form.ChOrigine.setChecked(on);
