@@ -33,9 +33,25 @@ TEST_F(BatchTest, WipeOverwritesWithThreeBlocksThenRemovesTheName) {
   EXPECT_TRUE(bytesEqual(readFile(dir / "witness"), block + block + block.substr(0, 1808)));
 }
 
-// Whatever disk the test runs on, a warning about it never fails a file and
-// is said once for the batch, not once per file.
-TEST_F(BatchTest, WipeWarnsAtMostOnceAndStillWipes) {
+// A warning about the disk never fails a file and is said once for the
+// batch, not once per file: after the end message, in a box of its own.
+TEST_F(BatchTest, WipeWarnsOnceAfterTheBatchAndStillWipes) {
+  for (const char* name : {"cow/a", "cow/b", "cow/c", "plain"}) file(name, "data");
+  form.selected = {"cow", "plain"};
+  host.expect(kWipeQuestion, kYes, 308);
+  host.expect("Done with success", kOk, 64);
+  host.expect(std::string(batch::kEraseWarningText) + "\n- " + kCowWarning, kOk, 48);
+  form.SE9Click();
+  EXPECT_FALSE(program.WipeFailed);
+  EXPECT_TRUE(form.Problems().empty());
+  EXPECT_TRUE(files().empty());
+  ASSERT_EQ(form.Warnings().size(), 1u);
+}
+
+// The real look at the disk, whatever disk the test runs on: at most one
+// warning, worded for the user.
+TEST_F(BatchTest, WipeLooksAtTheRealDiskWithoutFailingAFile) {
+  form.setEraseWarningCheck(nullptr);
   for (const char* name : {"a", "b", "c"}) file(name, "data");
   for (const char* name : {"a", "b", "c"}) form.WipeFile(dir / name);
   EXPECT_FALSE(program.WipeFailed);
