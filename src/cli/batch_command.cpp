@@ -16,6 +16,7 @@
 
 #include "cli/batch_session.h"
 #include "cli/exit_codes.h"
+#include "cli/interrupt.h"
 #include "cli/password_input.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -166,33 +167,6 @@ bool confirmWipe(const BatchOptions& opt) {
   return text == "y" || text == "yes";
 }
 
-volatile std::sig_atomic_t interruptRequested = 0;
-
-extern "C" void onInterrupt(int) { interruptRequested = 1; }
-
-// The first Ctrl-C stops the batch before its next file (a file being
-// handled is finished); a second one ends the program at once.
-class InterruptGuard {
- public:
-  InterruptGuard() {
-    interruptRequested = 0;
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
-  }
-  ~InterruptGuard() {
-    if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
-  }
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-
- private:
-  struct sigaction previous_ {};
-  bool installed_ = false;
-};
-
 bool startsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
 
 // A report the command turns into its own lines (from the model's lists),
@@ -335,7 +309,7 @@ int runBatch(const BatchOptions& opt, const std::string& password) {
   const bool showProgress = platform::stderrIsTerminal();
   int handled = 0;
   host.onMessages = [&] {
-    if (interruptRequested && !host.interrupted) {
+    if (interruptRequested() && !host.interrupted) {
       host.interrupted = true;
       program.StopRequested = true;
     }

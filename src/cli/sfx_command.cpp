@@ -15,6 +15,7 @@
 
 #include "cli/batch_session.h"
 #include "cli/exit_codes.h"
+#include "cli/interrupt.h"
 #include "cli/password_input.h"
 #include "exebuilder/standalone.h"
 #include "platform/fs.h"
@@ -133,32 +134,6 @@ class SfxHost : public CliHost {
  private:
   std::string target_;
   bool yes_;
-};
-
-volatile std::sig_atomic_t interruptRequested = 0;
-extern "C" void onSfxInterrupt(int) { interruptRequested = 1; }
-
-// The first Ctrl-C stops the build at its next check; a second one ends the
-// program at once.
-class InterruptGuard {
- public:
-  InterruptGuard() {
-    interruptRequested = 0;
-    struct sigaction action {};
-    action.sa_handler = onSfxInterrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
-  }
-  ~InterruptGuard() {
-    if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
-  }
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-
- private:
-  struct sigaction previous_ {};
-  bool installed_ = false;
 };
 
 std::string oneLine(std::string text) {
@@ -280,7 +255,7 @@ int runSfxCommand(const std::vector<std::string>& args) {
   ProgressLine progress;
   const bool showProgress = platform::stderrIsTerminal();
   host.onMessages = [&] {
-    if (interruptRequested && !host.interrupted) {
+    if (interruptRequested() && !host.interrupted) {
       host.interrupted = true;
       program.StopRequested = true;
     }
