@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -17,7 +18,6 @@ namespace vaultine::test {
 namespace {
 
 constexpr int64_t kSize = (int64_t{1} << 31) + 170000;  // 2 GiB and a block and a half
-constexpr int64_t kMarks[] = {0, 99999, (int64_t{1} << 31) - 1, int64_t{1} << 31, kSize - 1};
 
 // Where the large files go: RAM when /dev/shm has room, else the temp folder.
 std::string roomyFolder(int64_t room = 3 * kSize) {
@@ -47,44 +47,75 @@ std::string fileHash(const std::string& path) {
   return hash;
 }
 
-TEST(LargeFile, EncryptsAndDecryptsPastTwoGigabytes) {
-  const std::string base = roomyFolder();
-  if (base.empty()) GTEST_SKIP() << "no room for three files of 2 GiB";
-  const std::string folder = base + "vaultine-large-" + std::to_string(::getpid()) + "/";
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  struct Cleanup {
-    std::string folder;
-    ~Cleanup() {
-      for (const char* name : {"big.bin", "big.vlt", "out/big.bin"})
-        ::unlink((folder + name).c_str());
-      ::rmdir((folder + "out").c_str());
-      ::rmdir(folder.c_str());
+// A folder of its own below `base` for one test's large files, removed
+// with everything the test leaves in it.
+class LargeFolder {
+ public:
+  LargeFolder(const std::string& base, const char* prefix)
+      : path_(base + prefix + std::to_string(::getpid()) + "/") {
+    made_ = ::mkdir(path_.c_str(), 0700) == 0;
+  }
+  ~LargeFolder() {
+    for (const char* name : {"big.bin", "big.vlt", "out/big.bin"}) {
+      ::unlink((path_ + name).c_str());
     }
-  } cleanup{folder};
+    ::rmdir((path_ + "out").c_str());
+    ::rmdir(path_.c_str());
+  }
+  LargeFolder(const LargeFolder&) = delete;
+  LargeFolder& operator=(const LargeFolder&) = delete;
 
-  {
-    platform::File f;
-    ASSERT_TRUE(f.createNew(folder + "big.bin"));
-    ASSERT_TRUE(f.truncate(kSize));
-    for (int64_t mark : kMarks) {
-      ASSERT_TRUE(f.seek(mark));
-      ASSERT_EQ(f.write("M", 1), 1);
+  bool made() const { return made_; }
+  std::string operator+(const char* name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
+// A sparse file of `size` bytes with an "M" at each mark.
+::testing::AssertionResult makeSparse(const std::string& path, int64_t size,
+                                      std::initializer_list<int64_t> marks) {
+  platform::File f;
+  if (!f.createNew(path) || !f.truncate(size)) {
+    return ::testing::AssertionFailure() << "cannot make " << path;
+  }
+  for (int64_t mark : marks) {
+    if (!f.seek(mark) || f.write("M", 1) != 1) {
+      return ::testing::AssertionFailure() << "cannot mark " << path << " at " << mark;
     }
   }
-  auto engine = VerifyingFormat::make();
-  EventLog log;
-  log.attach(*engine);
-  engine->setPassword("large");
-  engine->setRenameOnCrypt(false);
-  engine->setInFile(folder + "big.bin");
-  engine->setOutFile(folder + "big.vlt");
-  engine->Crypt();
+  return ::testing::AssertionSuccess();
+}
+
+// Encrypts big.bin into big.vlt; the 32-bit figures saturate and the
+// position never wraps.
+void cryptLargeFile(crypto::KVFileEngine& engine, EventLog& log, const LargeFolder& folder) {
+  engine.setPassword("large");
+  engine.setRenameOnCrypt(false);
+  engine.setInFile(folder + "big.bin");
+  engine.setOutFile(folder + "big.vlt");
+  engine.Crypt();
   ASSERT_EQ(log.outcome(), (std::vector<std::string>{"Success", "Finish"}));
-  EXPECT_EQ(engine->Taille(), INT32_MAX);
+  EXPECT_EQ(engine.Taille(), INT32_MAX);
   EXPECT_EQ(log.progress.back(), std::make_pair(INT32_MAX, INT32_MAX));
   for (std::size_t i = 1; i < log.progress.size(); ++i) {
     ASSERT_GE(log.progress[i].second, log.progress[i - 1].second) << "position wrapped";
   }
+}
+
+TEST(LargeFile, EncryptsAndDecryptsPastTwoGigabytes) {
+  const std::string base = roomyFolder();
+  if (base.empty()) GTEST_SKIP() << "no room for three files of 2 GiB";
+  const LargeFolder folder(base, "vaultine-large-");
+  ASSERT_TRUE(folder.made());
+  ASSERT_TRUE(makeSparse(folder + "big.bin", kSize,
+                         {0, 99999, (int64_t{1} << 31) - 1, int64_t{1} << 31, kSize - 1}));
+  auto engine = VerifyingFormat::make();
+  EventLog log;
+  log.attach(*engine);
+  cryptLargeFile(*engine, log, folder);
+  if (HasFatalFailure()) return;
 
   ASSERT_EQ(::mkdir((folder + "out").c_str(), 0700), 0);
   log.clear();
@@ -112,43 +143,17 @@ TEST(LargeFile, StrongEngineRoundTripsThreeGigabytes) {
   constexpr int64_t kStrongSize = (int64_t{3} << 30) + 12345;
   const std::string base = roomyFolder(2 * kStrongSize + (int64_t{1} << 30));
   if (base.empty()) GTEST_SKIP() << "no room for two files of 3 GiB";
-  const std::string folder = base + "vaultine-strong-" + std::to_string(::getpid()) + "/";
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  struct Cleanup {
-    std::string folder;
-    ~Cleanup() {
-      for (const char* name : {"big.bin", "big.vlt", "out/big.bin"})
-        ::unlink((folder + name).c_str());
-      ::rmdir((folder + "out").c_str());
-      ::rmdir(folder.c_str());
-    }
-  } cleanup{folder};
-
+  const LargeFolder folder(base, "vaultine-strong-");
+  ASSERT_TRUE(folder.made());
   // Sparse, with marks around the chunk and 2 GiB boundaries.
-  {
-    platform::File f;
-    ASSERT_TRUE(f.createNew(folder + "big.bin"));
-    ASSERT_TRUE(f.truncate(kStrongSize));
-    for (int64_t mark : {int64_t{0}, int64_t{1 << 20} - 1, int64_t{1} << 20, (int64_t{1} << 31) - 1,
-                         int64_t{1} << 31, kStrongSize - 1}) {
-      ASSERT_TRUE(f.seek(mark));
-      ASSERT_EQ(f.write("M", 1), 1);
-    }
-  }
+  ASSERT_TRUE(makeSparse(folder + "big.bin", kStrongSize,
+                         {int64_t{0}, int64_t{1 << 20} - 1, int64_t{1} << 20,
+                          (int64_t{1} << 31) - 1, int64_t{1} << 31, kStrongSize - 1}));
   auto engine = StrongFormat::make();
   EventLog log;
   log.attach(*engine);
-  engine->setPassword("large");
-  engine->setRenameOnCrypt(false);
-  engine->setInFile(folder + "big.bin");
-  engine->setOutFile(folder + "big.vlt");
-  engine->Crypt();
-  ASSERT_EQ(log.outcome(), (std::vector<std::string>{"Success", "Finish"}));
-  EXPECT_EQ(engine->Taille(), INT32_MAX);
-  EXPECT_EQ(log.progress.back(), std::make_pair(INT32_MAX, INT32_MAX));
-  for (std::size_t i = 1; i < log.progress.size(); ++i) {
-    ASSERT_GE(log.progress[i].second, log.progress[i - 1].second) << "position wrapped";
-  }
+  cryptLargeFile(*engine, log, folder);
+  if (HasFatalFailure()) return;
 
   ASSERT_EQ(::mkdir((folder + "out").c_str(), 0700), 0);
   log.clear();
