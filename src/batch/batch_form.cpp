@@ -33,6 +33,8 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
       fileProgress_ = total > 0 ? static_cast<double>(position) / total : 0.0;
     };
     engine->OnFinish = [this](crypto::KVFileEngine&) { fileProgress_ = 0; };
+    // Stop is honoured inside a file too: the engine asks before each block.
+    engine->setStopCheck([this] { return program_.StopRequested && ConfirmStop(); });
   }
   KVCrypt1.OnBadPassword = [this](crypto::KVFileEngine&) { KVCrypt1BadPassword(); };
   KVCrypt1.OnError = [this](crypto::KVFileEngine& e) {
@@ -160,6 +162,20 @@ void TBatchForm::T2Timer() {
 
 void TBatchForm::engineError(crypto::KVFileEngine& engine) {
   problems_.push_back({engine.InFile(), engine.lastErrorText()});
+}
+
+void TBatchForm::armEngine(crypto::KVFileEngine& engine, const std::string& file) {
+  const auto listed = identities_.find(file);
+  if (listed != identities_.end()) engine.setInFileIdentity(listed->second);
+}
+
+bool TBatchForm::afterEngine(crypto::KVFileEngine& engine) {
+  if (engine.lastError() == crypto::EngineError::Stopped) return true;
+  if (engine.lastError() == crypto::EngineError::None) {
+    ++doneCount_;
+    if (!engine.lastNotice().empty()) problems_.push_back({engine.InFile(), engine.lastNotice()});
+  }
+  return false;
 }
 
 void TBatchForm::KVCrypt1BadPassword() { ListBox2.Items.push_back(CurrentFile); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "batch/controls.h"
@@ -17,6 +18,7 @@
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/res_storage.h"
+#include "platform/folder.h"
 #include "platform/host.h"
 #include "platform/timer.h"
 #include "shell/find_file.h"
@@ -115,6 +117,12 @@ class TBatchForm {
 
   // True between the start of a batch command's listing and the end of its batch.
   bool BatchRunning() const { return batchRunning_; }
+  // Files the last batch finished (encrypted, decrypted or wiped); a stopped
+  // batch counts only these.
+  int DoneCount() const { return doneCount_; }
+  // Entries of the selection the last listing left alone (links, pipes,
+  // devices, sockets, entries that changed while listed), with the reason.
+  const std::vector<BatchProblem>& Skipped() const { return skipped_; }
   // Files the last batch could not handle (engine errors, wipe failures).
   const std::vector<BatchProblem>& Problems() const { return problems_; }
   // Things the user should know that did not stop a file being handled: a
@@ -206,7 +214,12 @@ class TBatchForm {
   void finishListing();
   void startNextSearch();
   bool refuseWhileRunning();
-  void endBatch() { batchRunning_ = false; }
+  void endBatch() {
+    batchRunning_ = false;
+    // A retry of the undecrypted list is a new choice of the user's, not
+    // the listing's: it reads whatever has the listed names then.
+    identities_.clear();
+  }
   void stopBatch();
   void startBlink(platform::TTimer& timer, int& counter, const char* control);
   void runDecryptLoop(bool legacy);
@@ -217,6 +230,21 @@ class TBatchForm {
   void setOverwriteFromQuestion(bool legacy);
   void decryptStrongFile(const std::string& file);
   void engineError(crypto::KVFileEngine& engine);
+  // Gives `engine` the identity the listing saw for `file`.
+  void armEngine(crypto::KVFileEngine& engine, const std::string& file);
+  // After an engine operation: counts a success, keeps a notice; true when
+  // the operation was stopped.
+  bool afterEngine(crypto::KVFileEngine& engine);
+  // The listing's look at one entry of an open folder: records a regular
+  // file with its identity, names anything else that is not a folder.
+  void listEntry(const platform::Folder& folder, const std::string& path);
+  void skip(const std::string& path, const std::string& reason);
+  // The open folder of a search event's `Folder` text, below the searched
+  // selection folder; null when it is no longer below it.
+  const platform::Folder* searchedFolder(const std::string& folder);
+  void openSearchRoot(const std::string& path);
+  // Starts a batch's problem list with what the listing skipped.
+  void startProblems() { problems_ = skipped_; }
 
   std::string legacyVerif_;
   bool batchRunning_ = false;
@@ -227,12 +255,22 @@ class TBatchForm {
   bool searchCompleted_ = false;
   bool stopped_ = false;
   int64_t lastListingUpdate_ = 0;
-  bool writeStandaloneProgram(const std::string& target);
+  bool writeStandaloneProgram(exebuilder::TStream& out);
   bool temporaryCopyTaken(const std::string& path);
   void endBuild(bool stopped);
 
   std::vector<BatchProblem> problems_;
   std::vector<BatchProblem> warnings_;
+  std::vector<BatchProblem> skipped_;
+  std::unordered_map<std::string, platform::FileIdentity> identities_;
+  int doneCount_ = 0;
+  // The selected folder being searched, open without following a link, and
+  // the folder of the latest search events below it.
+  std::string searchRootPath_;
+  platform::Folder searchRoot_;
+  std::string eventFolderPath_;
+  platform::Folder eventFolder_;
+  bool eventFolderOpen_ = false;
   EraseWarningCheck eraseWarningCheck_;
   StandaloneBuild lastBuild_;
   std::string prefix_;

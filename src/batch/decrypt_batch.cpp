@@ -32,6 +32,8 @@ constexpr const char* kUndecryptedReport =
     "Some files were not decrypted: the password does not match them.\n\nThey are listed in the "
     "undecrypted files list. Type their password and click \"Decrypt the listed files\".";
 
+constexpr const char* kNotDecryptedText = "These files could not be decrypted:\n";
+
 constexpr const char* kDecryptConfirmCaption = "Vaultine 2005 -  Decrypt";
 
 }  // namespace
@@ -74,13 +76,14 @@ void TBatchForm::decryptStrongFile(const std::string& file) {
   KVCrypt3.setOutFile(file);
   KVCrypt3.setPassword(EdPasse.Text);
   KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
+  armEngine(KVCrypt3, file);
   KVCrypt3.Decrypt();
 }
 
 // Decrypts every file of the work list; false when stopped.
 void TBatchForm::runDecryptLoop(bool legacy) {
   ListBox2.Items.clear();
-  problems_.clear();
+  startProblems();
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
   BatchError = false;
   for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
@@ -89,6 +92,7 @@ void TBatchForm::runDecryptLoop(bool legacy) {
       return stopBatch();
     }
     CurrentFile = file;
+    crypto::KVFileEngine* engine = &KVCrypt3;
     if (crypto::isStrongFile(file)) {
       decryptStrongFile(file);
     } else if (legacy) {
@@ -97,7 +101,9 @@ void TBatchForm::runDecryptLoop(bool legacy) {
       Kv2400.setPassword(EdPasse.Text);
       Kv2400.setTir(kLegacyTir);
       Kv2400.setVerif(legacyVerif_);
+      armEngine(Kv2400, file);
       Kv2400.Decrypt();
+      engine = &Kv2400;
     } else {
       KVCrypt1.setInFile(file);
       KVCrypt2.setInFile(file);
@@ -108,10 +114,16 @@ void TBatchForm::runDecryptLoop(bool legacy) {
       if (CB4.Checked()) {
         KVCrypt1.setTir(kMainTir);
         KVCrypt1.setVerif(kMainVerif);
-        KVCrypt1.Decrypt();
+        engine = &KVCrypt1;
       } else {
-        KVCrypt2.Decrypt();
+        engine = &KVCrypt2;
       }
+      armEngine(*engine, file);
+      engine->Decrypt();
+    }
+    if (afterEngine(*engine)) {
+      stopped_ = true;
+      return stopBatch();
     }
     ++SkinProgressBar1.Position;
   }
@@ -124,15 +136,24 @@ void TBatchForm::endDecryptBatch(bool legacy, bool retry, bool overwrite) {
   program_.FoundFiles->Clear();
   SkinProgressBar1.Position = 0;
   if (!retry && !legacy) La6.Caption = "Done";
+  // The names and reasons the command line prints, after the advice.
+  std::string failures;
+  if (!problems_.empty()) {
+    failures = kNotDecryptedText;
+    for (const auto& p : problems_) failures += "\n" + p.reason;
+  }
   if (BatchError) {
-    ask(overwrite ? kErrorWithOverwrite : kErrorWithoutOverwrite, kErrorCaption,
-        platform::mb::kWarningOk);
+    ask(std::string(overwrite ? kErrorWithOverwrite : kErrorWithoutOverwrite) +
+            (failures.empty() ? "" : "\n\n" + failures),
+        kErrorCaption, platform::mb::kWarningOk);
+    failures.clear();
     if (!retry) {
       ResetFeedback();
     } else if (overwrite) {
       La6.Caption.clear();
     }
   }
+  if (!failures.empty()) ask(failures, platform::mb::kWarningOk);
   if (ListBox2.Items.empty()) {
     ShowFileListPage();
     if (legacy && !retry) La6.Caption = "Done";

@@ -68,7 +68,7 @@ void TBatchForm::Button1Click() {
   NameCounter = 1;
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
   BatchError = false;
-  problems_.clear();
+  startProblems();
 
   for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
     if (ConfirmStop()) return stopBatch();
@@ -94,17 +94,19 @@ void TBatchForm::Button1Click() {
       KVCrypt1.setOutFile(file);
       KVCrypt2.setOutFile(file);
     }
+    crypto::KVFileEngine* engine = &KVCrypt2;
     if (CBStrong.Checked()) {
       KVCrypt3.setInFile(file);
       KVCrypt3.setOutFile(KVCrypt1.OutFile());
-      KVCrypt3.Crypt();
+      engine = &KVCrypt3;
     } else if (CB4.Checked()) {
       KVCrypt1.setTir(kMainTir);
       KVCrypt1.setVerif(kMainVerif);
-      KVCrypt1.Crypt();
-    } else {
-      KVCrypt2.Crypt();
+      engine = &KVCrypt1;
     }
+    armEngine(*engine, file);
+    engine->Crypt();
+    if (afterEngine(*engine)) return stopBatch();
     ++SkinProgressBar1.Position;
   }
 

@@ -3,6 +3,16 @@
 // BatchKind runs. The visible list and the count follow the accumulator at
 // most every 100 ms (and always at the end), which keeps a listing of many
 // files linear in practice.
+//
+// The listing looks at every entry through its folder's descriptor without
+// following links, keeps only regular files, and remembers which file
+// (device and inode) each one is, so that every later step acts on that
+// file or on nothing.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "batch/batch_form.h"
 #include "platform/fs.h"
 
@@ -13,6 +23,12 @@ constexpr int64_t kListingRefreshMs = 100;
 constexpr const char* kListingText = "Listing files. Please wait ...";
 constexpr const char* kUnreadableFoldersText =
     "These folders could not be read; the files in them are left as they are:\n";
+constexpr const char* kSkippedText = "These items of the selection were left as they are:\n";
+constexpr const char* kRelativeFolderText =
+    "The folder shown is not known yet (no absolute path); nothing was done. Choose the folder "
+    "again.";
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
 
@@ -35,10 +51,19 @@ bool TBatchForm::showListingCount(bool force) {
 
 void TBatchForm::SkinButton3Click() {
   if (!program_.FoundFiles) program_.FoundFiles = std::make_unique<TFoundFiles>();
+  // A relative folder would be taken from the program's working folder:
+  // files nobody selected. That is a fault of the caller, never a guess.
+  if (CurrentFolder.empty() || CurrentFolder.front() != '/') {
+    ask(kRelativeFolderText, platform::mb::kErrorOk);
+    return;
+  }
   batchRunning_ = true;
   listing_ = true;
   problems_.clear();
   unreadableFolders_.clear();
+  skipped_.clear();
+  identities_.clear();
+  doneCount_ = 0;
   program_.FoundFiles->Clear();
   La6.Caption = kListingText;
   SkinListBox2.Items = selectedNames();
@@ -51,14 +76,70 @@ void TBatchForm::SkinButton3Click() {
       return;
     }
     const std::string path = CurrentFolder + SkinListBox2.Items[static_cast<std::size_t>(i)];
-    if (platform::isDirectory(path) || path == ProgramFile) continue;
-    program_.FoundFiles->Add(path);
+    if (path == ProgramFile) continue;
+    // A selected item is looked at itself, never through a link: a link
+    // named in the selection is refused, a folder is searched below.
+    platform::Folder parent;
+    struct stat st {};
+    if (parent.open(platform::folderPart(path)) && parent.statEntry(platform::namePart(path), st) &&
+        S_ISDIR(st.st_mode)) {
+      continue;
+    }
+    if (parent.isOpen() && parent.statEntry(platform::namePart(path), st)) {
+      listEntry(parent, path);
+    } else {
+      // Gone: the engine names it when it cannot read it.
+      program_.FoundFiles->Add(path);
+    }
     SkinListBox2.Items.erase(SkinListBox2.Items.begin() + i);
     showListingCount(false);
   }
   showListingCount(true);
   ListBox1.Items = SkinListBox3.Items;
   startNextSearch();
+}
+
+void TBatchForm::skip(const std::string& path, const std::string& reason) {
+  skipped_.push_back({path, quoted(path) + " was skipped: " + reason});
+}
+
+void TBatchForm::listEntry(const platform::Folder& folder, const std::string& path) {
+  struct stat st {};
+  if (!folder.statEntry(platform::namePart(path), st)) {
+    if (errno != ENOENT) skip(path, std::strerror(errno));
+    return;
+  }
+  if (S_ISDIR(st.st_mode)) return;
+  if (S_ISLNK(st.st_mode)) return skip(path, "it is a symbolic link (links are not followed)");
+  if (!S_ISREG(st.st_mode)) return skip(path, platform::kNotRegularFile);
+  program_.FoundFiles->Add(path);
+  identities_[path] = platform::identityOf(st);
+}
+
+void TBatchForm::openSearchRoot(const std::string& path) {
+  searchRootPath_ = path;
+  while (searchRootPath_.size() > 1 && searchRootPath_.back() == '/') searchRootPath_.pop_back();
+  eventFolderPath_.clear();
+  eventFolderOpen_ = false;
+  platform::Folder parent;
+  if (!parent.open(platform::folderPart(searchRootPath_)) ||
+      !searchRoot_.openBelow(parent, platform::namePart(searchRootPath_))) {
+    searchRoot_ = platform::Folder();
+  }
+}
+
+const platform::Folder* TBatchForm::searchedFolder(const std::string& folder) {
+  if (!searchRoot_.isOpen()) return nullptr;
+  if (folder == searchRootPath_) return &searchRoot_;
+  if (folder != eventFolderPath_) {
+    eventFolderPath_ = folder;
+    eventFolderOpen_ =
+        folder.size() > searchRootPath_.size() + 1 &&
+        folder.compare(0, searchRootPath_.size(), searchRootPath_) == 0 &&
+        folder[searchRootPath_.size()] == '/' &&
+        eventFolder_.openBelow(searchRoot_, folder.substr(searchRootPath_.size() + 1));
+  }
+  return eventFolderOpen_ ? &eventFolder_ : nullptr;
 }
 
 // Searches the first pending folder, or dispatches when none is left. The
@@ -71,6 +152,7 @@ void TBatchForm::startNextSearch() {
       return;
     }
     FindFile1.setLocation(CurrentFolder + SkinListBox2.Items.front());
+    openSearchRoot(CurrentFolder + SkinListBox2.Items.front());
     showListingCount(false);
     searchCompleted_ = false;
     listingStopped_ = false;
@@ -93,8 +175,16 @@ void TBatchForm::FindFile1Found(const std::string& Folder, const shell::TSearchR
   std::string path = Folder;
   if (path.empty() || path.back() != '/') path += '/';
   path += FileInfo.name;
-  if ((FileInfo.attr & shell::fa::kDirectory) != 0 || path == ProgramFile) return;
-  program_.FoundFiles->Add(path);
+  if (path == ProgramFile) return;
+  // The search found the name; whether it is a file to work on is decided
+  // here, through the folder's descriptor opened from the selected folder
+  // without following links (a folder swapped for a link since it was
+  // listed is not entered).
+  if (const platform::Folder* folder = searchedFolder(Folder)) {
+    listEntry(*folder, path);
+  } else {
+    skip(path, platform::kChangedWhileRunning);
+  }
   // A large folder keeps the search busy for a while: each time the count
   // is shown, the window gets its turn and a Stop is honoured at once.
   if (showListingCount(false) && !listingStopped_ && ConfirmStop()) {
@@ -124,6 +214,13 @@ void TBatchForm::finishListing() {
   // Said before the work starts, so that the end of the batch (which
   // counts only the files it was given) is not taken for the whole of the
   // selection.
+  // With nothing left to do, the batch only says that nothing was
+  // selected: what was left out, and why, is said first.
+  if (ListBox1.Items.empty() && !skipped_.empty()) {
+    std::string text = kSkippedText;
+    for (const auto& s : skipped_) text += "\n" + s.reason;
+    ask(text, platform::mb::kWarningOk);
+  }
   if (!unreadableFolders_.empty()) {
     std::string text = kUnreadableFoldersText;
     for (const std::string& line : unreadableFolders_) text += "\n" + line;

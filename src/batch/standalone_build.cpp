@@ -14,7 +14,9 @@
 #include "exebuilder/embedded_stub.h"
 #include "exebuilder/standalone.h"
 #include "platform/codepage.h"
+#include "platform/folder.h"
 #include "platform/fs.h"
+#include "platform/output_file.h"
 #include "platform/paths.h"
 
 namespace vaultine::batch {
@@ -32,13 +34,43 @@ std::string upper(std::string text) {
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
-// Executable for everyone who may read it.
-void makeExecutable(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;
-  const mode_t read = st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
-  ::chmod(path.c_str(), (st.st_mode & 07777) | (read >> 2));
+// Executable for everyone who may read it, as a new file under the umask.
+mode_t executableMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const mode_t mode = 0666 & ~mask;
+  return mode | ((mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2);
 }
+
+// The program being built, as the archive writer's stream: a nameless file
+// in the target's folder that takes the target's name only when complete,
+// so that a stopped or failed build leaves an earlier program as it was.
+class ProgramStream : public exebuilder::TStream {
+ public:
+  explicit ProgramStream(platform::OutputFile& out) : out_(out) {}
+  int64_t read(void* buffer, std::size_t size) override {
+    const int64_t n = out_.file().read(buffer, size);
+    if (n > 0) position_ += n;
+    return n;
+  }
+  int64_t write(const void* buffer, std::size_t size) override {
+    const int64_t n = out_.write(buffer, size);
+    if (n > 0) position_ += n;
+    return n;
+  }
+  bool seek(int64_t position) override {
+    if (!out_.file().seek(position)) return false;
+    position_ = position;
+    return true;
+  }
+  int64_t position() const override { return position_; }
+  int64_t size() override { return out_.file().size(); }
+  std::string errorText() const override { return out_.errorText(); }
+
+ private:
+  platform::OutputFile& out_;
+  int64_t position_ = 0;
+};
 
 void putInt32(char* out, int32_t value) {
   const auto v = static_cast<uint32_t>(value);
@@ -73,22 +105,12 @@ bool TBatchForm::temporaryCopyTaken(const std::string& path) {
   return false;
 }
 
-// Writes the self-decrypting program straight under the target's name, so
-// that no other file of the folder is ever replaced.
-bool TBatchForm::writeStandaloneProgram(const std::string& target) {
+// Writes the self-decrypting program at the start of the unnamed output.
+bool TBatchForm::writeStandaloneProgram(exebuilder::TStream& out) {
   if (ResStorage2.StoredItems().Count() == 0 && !exebuilder::loadEmbeddedStub(ResStorage2)) {
     return false;
   }
-  const std::string folder = platform::extractFilePath(target);
-  const std::string name = platform::extractFileName(target);
-  ResStorage2.OnBeforeExtract = [&](exebuilder::TResStorage&, std::string& Path,
-                                    std::string& FileName, bool&) {
-    Path = folder;
-    FileName = name;
-  };
-  const bool written = ResStorage2.ExtractAll(folder) && platform::fileExists(target);
-  ResStorage2.OnBeforeExtract = nullptr;
-  return written && ResStorage2.StoredItems().Count() == 1;
+  return ResStorage2.StoredItems().Count() == 1 && ResStorage2.StoredItems()[0].SaveToStream(&out);
 }
 
 void TBatchForm::endBuild(bool stopped) {
@@ -102,7 +124,7 @@ void TBatchForm::endBuild(bool stopped) {
 
 void TBatchForm::Button3Click() {
   lastBuild_ = {};
-  problems_.clear();
+  startProblems();
   BatchError = false;
   if (ListBox1.Items.empty()) {
     ask("You must select at least one file or directory to encrypt", platform::mb::kWarningOk);
@@ -149,7 +171,9 @@ void TBatchForm::Button3Click() {
     ResetFeedback();
     return;
   }
-  if (!writeStandaloneProgram(target)) {
+  platform::OutputFile program;
+  ProgramStream out(program);
+  if (!program.create(platform::folderPart(target)) || !writeStandaloneProgram(out)) {
     ask(kCannotCreate, "Error", platform::mb::kWarningOk);
     ResetFeedback();
     return;
@@ -173,6 +197,7 @@ void TBatchForm::Button3Click() {
     }
     CurrentFile = file;
     engine.setInFile(file);
+    armEngine(engine, file);
     const std::string fileFolder = platform::includeTrailingSlash(platform::extractFilePath(file));
     std::string copy = exebuilder::temporaryCopyName(fileFolder, counter);
     while (temporaryCopyTaken(copy)) {
@@ -187,6 +212,10 @@ void TBatchForm::Button3Click() {
     KVCrypt1.setVerif(kMainVerif);
     const std::size_t problemsBefore = problems_.size();
     engine.Crypt();
+    if (afterEngine(engine)) {
+      lastBuild_.leftCopies = ListBox2.Items;
+      return endBuild(true);
+    }
     if (problems_.size() == problemsBefore && platform::fileExists(engine.OutFile())) {
       ListBox2.Items.push_back(engine.OutFile());
     } else {
@@ -205,18 +234,8 @@ void TBatchForm::Button3Click() {
   SkinListBox3.Items.clear();
   if (program_.FoundFiles) program_.FoundFiles->Clear();
 
-  exebuilder::TFileStream out;
-  if (!out.openAppend(target)) {
-    // The copies stay: with the originals deleted they hold the only data.
-    lastBuild_.leftCopies = ListBox2.Items;
-    ask("Cannot open \"" + target + "\" for writing: " + out.errorText(), "Error",
-        platform::mb::kErrorOk);
-    ResetFeedback();
-    return;
-  }
   const int64_t programSize = out.position();
   if (ConfirmStop()) {
-    out.close();
     lastBuild_.leftCopies = ListBox2.Items;
     return endBuild(true);
   }
@@ -233,7 +252,6 @@ void TBatchForm::Button3Click() {
                                   exebuilder::TPercentage percent,
                                   bool& go) { BackupFile1Progress(name, percent, go); };
   if (ConfirmStop()) {
-    out.close();
     lastBuild_.leftCopies = ListBox2.Items;
     return endBuild(true);
   }
@@ -244,10 +262,11 @@ void TBatchForm::Button3Click() {
     putInt32(trailer, static_cast<int32_t>(programSize));
     built = out.writeAll(trailer, 4);
   }
-  built = out.close() && built;
+  // Only a complete program takes the target's name (replacing the earlier
+  // one, which the user agreed to, in one step).
+  built = built && program.publish(platform::namePart(target), executableMode(), true);
 
   if (built) {
-    makeExecutable(target);
     lastBuild_.created = true;
     lastBuild_.compressionRatio = BackupFile1.CompressionRatio();
     for (std::size_t i = 0; i < ListBox2.Items.size(); ++i) {
@@ -278,7 +297,7 @@ void TBatchForm::Button3Click() {
     return;
   }
 
-  WipeFile(target);
+  program.discard();
   std::string text = kCannotCreate;
   if (engine.DeleteFileIn() && !ListBox2.Items.empty()) {
     // The originals are gone: the encrypted copies are all that is left of them.

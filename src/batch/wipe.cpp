@@ -8,11 +8,14 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "batch/batch_form.h"
 #include "crypto/keystream_generator.h"
+#include "platform/folder.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 
@@ -63,16 +66,40 @@ bool writeAll(int fd, const uint8_t* data, std::size_t size) {
   return true;
 }
 
-// Overwrites and removes one file; false on any failure.
-bool wipeOne(const std::string& path) {
-  // A symbolic link is not followed: its target is not in the work list.
-  Descriptor fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
-    return false;  // the read-only attribute refuses the wipe, even for root
+// Overwrites and removes one file, the one the listing saw (`expected`,
+// when known); the reason when it cannot.
+std::optional<std::string> wipeOne(const std::string& path,
+                                   const platform::FileIdentity& expected) {
+  platform::Folder folder;
+  if (!folder.open(platform::folderPart(path))) return folder.errorText();
+  const std::string name = platform::namePart(path);
+  // A link is not followed (its target is not in the work list); a pipe or
+  // a device neither blocks the open nor is overwritten.
+  Descriptor fd(
+      ::openat(folder.fd(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    return errno == ELOOP ? std::string(platform::kSymbolicLink) : std::strerror(errno);
   }
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return std::string(platform::kNotRegularFile);
+  if (expected.known() && !(platform::identityOf(st) == expected)) {
+    return std::string(platform::kChangedWhileRunning);
+  }
+  // The read-only attribute refuses the wipe, even for root.
+  if ((st.st_mode & S_IWUSR) == 0) return std::string("it is read-only");
+  // Its data also lives under its other names: overwriting would destroy it
+  // there, deleting this name would not remove it.
+  if (st.st_nlink > 1) {
+    return "it has " + std::to_string(st.st_nlink - 1) +
+           " other name(s) (hard links); wiping it would destroy the data under them too";
+  }
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::string("it is in use");
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return std::strerror(errno);
+  }
+  const platform::FileIdentity identity = platform::identityOf(st);
 
   std::vector<uint8_t> buffer(kWipeBlock * kCopiesPerWrite);
   for (int pass = 0; pass < kWipePasses; ++pass) {
@@ -80,33 +107,35 @@ bool wipeOne(const std::string& path) {
     for (std::size_t copy = 1; copy < kCopiesPerWrite; ++copy) {
       std::memcpy(buffer.data() + copy * kWipeBlock, buffer.data(), kWipeBlock);
     }
-    if (::fstat(fd.get(), &st) != 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return false;
+    if (::fstat(fd.get(), &st) != 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) {
+      return std::strerror(errno);
+    }
     for (int64_t left = st.st_size; left > 0;) {
       const auto n =
           static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
-      if (!writeAll(fd.get(), buffer.data(), n)) return false;
+      if (!writeAll(fd.get(), buffer.data(), n)) return std::strerror(errno ? errno : ENOSPC);
       left -= static_cast<int64_t>(n);
     }
-    if (::fsync(fd.get()) != 0) return false;
+    if (::fsync(fd.get()) != 0) return std::strerror(errno);
   }
-  if (!fd.close()) return false;
+  if (!fd.close()) return std::strerror(errno);
 
-  // A neutral name nobody uses: never an existing file of that name.
-  std::string folder = platform::extractFilePath(path);
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  // A neutral name nobody uses: never an existing file of that name. Both
+  // steps name the entry in the folder that was opened, and the delete
+  // removes the neutral name only while it is still the wiped file.
   for (int number = 7; number < 100000; ++number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "jb.%03d", number);
-    const std::string neutral = folder + name;
-    if (platform::pathExists(neutral)) continue;
+    char neutral[16];
+    std::snprintf(neutral, sizeof neutral, "jb.%03d", number);
+    if (folder.hasEntry(neutral)) continue;
     std::string error;
-    if (!platform::moveFile(path, neutral, &error)) {
-      if (platform::pathExists(neutral)) continue;  // taken meanwhile
-      return false;
+    if (!folder.moveNoReplace(name, neutral, error)) {
+      if (folder.hasEntry(neutral)) continue;  // taken meanwhile
+      return error;
     }
-    return platform::deleteFile(neutral);
+    if (!folder.removeIfSame(neutral, identity, error)) return error;
+    return std::nullopt;
   }
-  return false;
+  return std::string("no free neutral name in its folder");
 }
 
 // File systems that write changed blocks to a new place (copy-on-write or
@@ -171,17 +200,20 @@ void TBatchForm::WipeFile(const std::string& Path) {
     warning = eraseWarningCheck_ ? eraseWarningCheck_(Path) : eraseWarning(Path);
   } catch (const std::exception&) {
   }
+  std::optional<std::string> failure;
   try {
-    if (!wipeOne(Path)) {
-      program_.WipeFailed = true;
-      problems_.push_back({Path, "cannot wipe \"" + Path + "\""});
-      return;
-    }
-  } catch (const std::exception&) {
+    const auto listed = identities_.find(Path);
+    failure =
+        wipeOne(Path, listed == identities_.end() ? platform::FileIdentity{} : listed->second);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (failure) {
     program_.WipeFailed = true;
-    problems_.push_back({Path, "cannot wipe \"" + Path + "\""});
+    problems_.push_back({Path, "cannot wipe \"" + Path + "\": " + *failure});
     return;
   }
+  ++doneCount_;
   if (warning.empty()) return;
   for (const auto& known : warnings_) {
     if (known.reason == warning) return;
@@ -211,7 +243,7 @@ void TBatchForm::Button4Click() {
   La6.Caption = "Deleting files ...";
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
   program_.WipeFailed = false;
-  problems_.clear();
+  startProblems();
   warnings_.clear();
   for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
     if (ConfirmStop()) return stopBatch();
@@ -224,10 +256,13 @@ void TBatchForm::Button4Click() {
   ListBox1.Items.clear();
   program_.FoundFiles->Clear();
   ShowFileListPage();
-  if (program_.WipeFailed) {
-    ask("At least one file could no be deleted.\n\nMay be:\n\n  - The file is in use\n  - The disk "
-        "is full or protected",
-        platform::mb::kWarningOk);
+  if (program_.WipeFailed || !problems_.empty()) {
+    // The same names and reasons the command line prints follow the text.
+    std::string text =
+        "At least one file could no be deleted.\n\nMay be:\n\n  - The file is in use\n  - The "
+        "disk is full or protected\n";
+    for (const auto& p : problems_) text += "\n" + p.reason;
+    ask(text, platform::mb::kWarningOk);
   } else {
     ask("Done with success", platform::mb::kInformationOk);
   }

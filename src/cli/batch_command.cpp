@@ -174,6 +174,8 @@ bool startsWith(const std::string& text, const char* start) { return text.rfind(
 bool isKnownReport(const HostReport& report) {
   return report.text == "Done" || report.text == "Done with success" ||
          startsWith(report.text, "These files could not be encrypted") ||
+         startsWith(report.text, "These files could not be decrypted") ||
+         startsWith(report.text, "These items of the selection were left") ||
          startsWith(report.text, "At least one file could no") ||
          startsWith(report.text, batch::kEraseWarningText) ||  // said from Warnings()
          report.caption == "Error durint the decryption" ||
@@ -235,9 +237,7 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
     }
   }
   for (const auto& problem : form.Problems()) {
-    std::string reason = problem.reason;
-    if (opt.kind == Kind::Wipe && platform::isReadOnly(problem.path)) reason += " (read-only)";
-    std::cerr << "vaultine-cli: " << reason << "\n";
+    std::cerr << "vaultine-cli: " << problem.reason << "\n";
     notDone.insert(problem.path);
   }
   // Warnings are said but leave the file counted as done.
@@ -270,6 +270,10 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
     return kExitNotDone;
   }
   if (emptyList) {
+    for (const auto& skipped : form.Skipped()) {
+      std::cerr << "vaultine-cli: " << skipped.reason << "\n";
+      unexplained = true;
+    }
     std::cerr << "vaultine-cli: no files to " << opt.command << " in the given paths\n";
     return unexplained ? kExitNotDone : kExitOk;
   }
@@ -313,7 +317,7 @@ int runBatch(const BatchOptions& opt, const std::string& password) {
       host.interrupted = true;
       program.StopRequested = true;
     }
-    handled = form.SkinProgressBar1.Position;
+    handled = form.DoneCount();
     if (showProgress) progress.update(form);
   };
 

@@ -1,14 +1,26 @@
-// The Ctrl-C guard shared by the batch commands and the stand-alone build.
+// The signal guard shared by the batch commands and the stand-alone build.
 #include "cli/interrupt.h"
 
 #include <csignal>
+
+#include "platform/folder.h"
 
 namespace vaultine::cli {
 namespace {
 
 volatile std::sig_atomic_t requested = 0;
 
-extern "C" void onInterrupt(int) { requested = 1; }
+extern "C" void onInterrupt(int signal) {
+  if (requested == 0) {
+    requested = 1;
+    return;
+  }
+  // The second one: nothing more will be done, so nothing half-written may
+  // stay. Only async-signal-safe calls from here on.
+  vaultine::platform::removeTemporariesNow();
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
 
 }  // namespace
 
@@ -16,14 +28,17 @@ InterruptGuard::InterruptGuard() {
   requested = 0;
   struct sigaction action {};
   action.sa_handler = onInterrupt;
-  // The handler goes after the first Ctrl-C, so a second one ends the program.
-  action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
+  for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
+  for (int i = 0; i < 3; ++i) {
+    installed_[i] = ::sigaction(kSignals[i], &action, &previous_[i]) == 0;
+  }
 }
 
 InterruptGuard::~InterruptGuard() {
-  if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  }
 }
 
 bool interruptRequested() { return requested != 0; }

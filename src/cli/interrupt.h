@@ -1,12 +1,14 @@
-// Ctrl-C during a long command: the first one asks the command to stop at
-// its next check, a second one ends the program at once.
+// Ctrl-C, SIGTERM and SIGHUP during a long command: the first one asks the
+// command to stop at its next block (the unfinished output is removed and
+// every original kept); a second one ends the program at once, after
+// removing any hidden temporary that is still there.
 #pragma once
 
 #include <signal.h>
 
 namespace vaultine::cli {
 
-// Catches the first Ctrl-C while it exists; the previous handling comes
+// Catches the three signals while it exists; the previous handling comes
 // back with its end.
 class InterruptGuard {
  public:
@@ -16,11 +18,12 @@ class InterruptGuard {
   InterruptGuard& operator=(const InterruptGuard&) = delete;
 
  private:
-  struct sigaction previous_ {};
-  bool installed_ = false;
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction previous_[3]{};
+  bool installed_[3] = {};
 };
 
-// True once Ctrl-C was pressed under the current guard.
+// True once one of the signals came under the current guard.
 bool interruptRequested();
 
 }  // namespace vaultine::cli

@@ -173,7 +173,14 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
     std::cerr << "vaultine-cli: encrypted copy left on disk: \"" << copy << "\"\n";
   }
   if (host.stopped || build.stopped) {
-    std::cerr << "vaultine-cli: stopped; \"" << build.target << "\" is not complete\n";
+    if (build.created) {
+      std::cerr << "vaultine-cli: stopped; \"" << build.target
+                << "\" was built, its encrypted copies were not all removed\n";
+    } else {
+      // The program is written nameless and named only when complete: an
+      // earlier file under the target's name is as it was.
+      std::cerr << "vaultine-cli: stopped; \"" << build.target << "\" was not built\n";
+    }
     return kExitNotDone;
   }
   if (!build.created) {
@@ -186,6 +193,8 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
     std::cerr << "vaultine-cli: " << problem.reason << "\n";
     wipeFailed = true;
   }
+  for (const auto& skipped : form.Skipped())
+    std::cerr << "vaultine-cli: " << skipped.reason << "\n";
   const auto total = static_cast<std::size_t>(std::max(form.SkinProgressBar1.Max, 0));
   const std::size_t stored = total - std::min(total, build.notEncrypted.size());
   std::cerr << "vaultine-cli: built \"" << build.target << "\" with " << files(stored)
@@ -194,7 +203,8 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
     std::cerr << "; " << build.notEncrypted.size() << " not encrypted (listed above)";
   }
   std::cerr << "\n";
-  return build.notEncrypted.empty() && !wipeFailed ? kExitOk : kExitNotDone;
+  return build.notEncrypted.empty() && !wipeFailed && form.Skipped().empty() ? kExitOk
+                                                                             : kExitNotDone;
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The shared steps of an engine operation. The order of the steps and of
 // the events is part of the contract with the batches.
+//
+// Every output is written nameless in its target folder and named only
+// once it is complete and flushed; the input is read through its folder's
+// descriptor, and it is deleted or replaced only while its name still
+// refers to the file that was read.
 #include "crypto/engine_job.h"
 
 #include <algorithm>
 #include <limits>
-#include <random>
-
-#include <unistd.h>
+#include <utility>
 
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -18,85 +21,42 @@ int32_t saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
 }
 
+// Output files take the permission bits of the file they come from; set-id
+// bits never pass.
+mode_t outputMode(const struct stat& input) { return input.st_mode & 0777; }
+
+bool sameContentStamp(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
-bool EngineOutput::createTemporary(const std::string& path) {
-  std::random_device random;
-  const std::string folder = platform::extractFilePath(path);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = folder + ".vaultine-" + std::to_string(random()) + ".tmp";
-    if (file_.createNew(temp)) {
-      created_ = temp;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool EngineOutput::openNew(const std::string& path, bool viaTemporary, std::string& error) {
-  if (viaTemporary) {
-    if (!createTemporary(path)) {
-      error = file_.errorText();
-      return false;
-    }
-    renamesTo_ = path;
-    return true;
-  }
-  if (!file_.createNew(path)) {
+bool EngineOutput::open(const std::string& path, bool replacing, std::string& error) {
+  name_ = platform::namePart(path);
+  replacing_ = replacing;
+  if (!file_.create(platform::folderPart(path))) {
     error = file_.errorText();
     return false;
   }
-  created_ = path;
   return true;
 }
 
-bool EngineOutput::openReplacing(const std::string& path, std::string& error) {
-  // Holding the old file open and locked keeps another operation (or this
-  // one, reading the same file under another name) from using it.
-  if (!target_.openWrite(path)) {
-    error = target_.errorText();
-    return false;
-  }
-  if (!createTemporary(path)) {
+bool EngineOutput::commit(mode_t mode, const platform::FileIdentity* expected, std::string& error) {
+  if (!file_.publish(name_, mode, replacing_ || expected != nullptr, expected)) {
     error = file_.errorText();
-    target_.close();
     return false;
   }
-  replaces_ = path;
   return true;
-}
-
-bool EngineOutput::commit(bool durable, std::string& error) {
-  if ((durable || !replaces_.empty() || !renamesTo_.empty()) && !file_.flush()) {
-    error = file_.errorText();
-    return false;
-  }
-  if (!file_.close()) {
-    error = file_.errorText();
-    return false;
-  }
-  if (!replaces_.empty()) {
-    if (!platform::replaceFile(created_, replaces_, &error)) return false;
-    target_.close();
-  } else if (!renamesTo_.empty()) {
-    // Something that appeared under the name meanwhile is not overwritten.
-    if (!platform::moveFile(created_, renamesTo_, &error)) return false;
-  }
-  created_.clear();
-  return true;
-}
-
-void EngineOutput::discard() {
-  file_.close();
-  target_.close();
-  if (!created_.empty()) ::unlink(created_.c_str());
-  created_.clear();
 }
 
 EngineJob::EngineJob(KVFileEngine& engine) : engine_(engine) {
   engine_.lastError_ = EngineError::None;
   engine_.lastErrorText_.clear();
   engine_.writtenFile_.clear();
+  engine_.notice_.clear();
+  engine_.position64_ = engine_.size64_ = 0;
+  expectedIn_ = std::exchange(engine_.expectedIn_, {});
 }
 
 void EngineJob::fail(EngineError error, std::string text) {
@@ -109,6 +69,15 @@ void EngineJob::fail(EngineError error, std::string text) {
   raise(engine_.OnFinish);
 }
 
+void EngineJob::stop() {
+  input_.close();
+  output_.discard();
+  releaseBuffers();
+  engine_.lastError_ = EngineError::Stopped;
+  engine_.lastErrorText_ = "stopped";
+  raise(engine_.OnFinish);
+}
+
 void EngineJob::pickFreeName() {
   const std::string folder = platform::extractFilePath(engine_.outFile_);
   engine_.outFile_ = folder + "Vl1.vlt";
@@ -117,19 +86,27 @@ void EngineJob::pickFreeName() {
   }
 }
 
-bool EngineJob::openOutput(bool viaTemporary) {
+bool EngineJob::openOutput() {
   samePath_ = engine_.inFile_ == engine_.outFile_;
+  std::string error;
   if (samePath_) {
     if (platform::isReadOnly(engine_.inFile_)) {
       fail(EngineError::InputReadOnly, quoted(engine_.inFile_) + " is read-only");
       return false;
     }
+    // The output is nameless until it takes InFile's place; OutFile keeps
+    // the temporary's traditional name for the events, and a "___.~--" left
+    // by an older release is neither used nor in the way.
     engine_.outFile_ =
         platform::extractFilePath(engine_.outFile_) + KVFileEngine::kSamePathTemporary;
+    if (!output_.open(engine_.inFile_, false, error)) {
+      fail(EngineError::CreateOutput, "Cannot create " + quoted(engine_.outFile_) + ": " + error);
+      return false;
+    }
+    return true;
   }
-  std::string error;
-  if (!platform::fileExists(engine_.outFile_)) {
-    if (!output_.openNew(engine_.outFile_, viaTemporary, error)) {
+  if (!platform::pathExists(engine_.outFile_) && !platform::fileExists(engine_.outFile_)) {
+    if (!output_.open(engine_.outFile_, false, error)) {
       fail(EngineError::CreateOutput, "Cannot create " + quoted(engine_.outFile_) + ": " + error);
       return false;
     }
@@ -139,7 +116,13 @@ bool EngineJob::openOutput(bool viaTemporary) {
     fail(EngineError::OutputExists, quoted(engine_.outFile_) + " already exists");
     return false;
   }
-  if (!output_.openReplacing(engine_.outFile_, error)) {
+  if (platform::isDirectory(engine_.outFile_) || platform::isReadOnly(engine_.outFile_)) {
+    fail(EngineError::CreateOutput,
+         "Cannot overwrite " + quoted(engine_.outFile_) + ": " +
+             (platform::isDirectory(engine_.outFile_) ? "Is a directory" : "Permission denied"));
+    return false;
+  }
+  if (!output_.open(engine_.outFile_, true, error)) {
     fail(EngineError::CreateOutput, "Cannot overwrite " + quoted(engine_.outFile_) + ": " + error);
     return false;
   }
@@ -148,42 +131,79 @@ bool EngineJob::openOutput(bool viaTemporary) {
 }
 
 bool EngineJob::openInput() {
+  const std::string& path = engine_.inFile_;
   int64_t size = -1;
-  if (input_.openRead(engine_.inFile_)) size = input_.size();
-  if (size < 0) {
-    fail(EngineError::OpenInput,
-         "Cannot read " + quoted(engine_.inFile_) + ": " + input_.errorText());
+  if (!inFolder_.open(platform::folderPart(path))) {
+    fail(EngineError::OpenInput, "Cannot read " + quoted(path) + ": " + inFolder_.errorText());
     return false;
   }
+  if (input_.openReadAt(inFolder_, platform::namePart(path),
+                        expectedIn_.known() ? &expectedIn_ : nullptr) &&
+      input_.status(inputStat_)) {
+    size = inputStat_.st_size;
+  }
+  if (size < 0) {
+    const bool changed = input_.errorText() == platform::kChangedWhileRunning;
+    fail(
+        changed ? EngineError::Changed : EngineError::OpenInput,
+        (changed ? quoted(path) + " " : "Cannot read " + quoted(path) + ": ") + input_.errorText());
+    return false;
+  }
+  // What a later delete or replacement must still find under the name.
+  expectedIn_ = platform::identityOf(inputStat_);
   inputSize_ = size;
+  engine_.size64_ = size;
   engine_.taille_ = total_ = saturate(size);
   return true;
 }
 
-void EngineJob::processMessages() { engine_.host_->processMessages(); }
+bool EngineJob::stopAsked() {
+  engine_.host_->processMessages();
+  return engine_.stopCheck_ && engine_.stopCheck_();
+}
+
+bool EngineJob::processMessages() {
+  if (!stopAsked()) return true;
+  stop();
+  return false;
+}
 
 void EngineJob::progress(int64_t position) {
+  engine_.position64_ = position;
   if (engine_.OnProgress) engine_.OnProgress(engine_, total_, saturate(position));
 }
 
-void EngineJob::finish(bool durable) {
+void EngineJob::finish(bool /*durable*/) {
   releaseBuffers();
+  // A file written to while it was read gave a mixture of old and new
+  // bytes: that output is no copy of anything, and the original stays.
+  struct stat now {};
+  if (!input_.status(now) || !sameContentStamp(now, inputStat_)) {
+    return fail(EngineError::Changed,
+                quoted(engine_.inFile_) + " " + platform::kChangedWhileRunning);
+  }
   input_.close();
   std::string error;
-  // The output must be on the disk before the input goes away.
-  durable = durable || samePath_ || engine_.deleteFileIn_;
-  if (!output_.commit(durable, error)) {
-    return fail(EngineError::WriteFailed,
-                "Cannot write " + quoted(engine_.outFile_) + ": " + error);
-  }
+  const mode_t mode = outputMode(inputStat_);
   if (samePath_) {
-    if (!platform::replaceFile(engine_.outFile_, engine_.inFile_, &error)) {
-      ::unlink(engine_.outFile_.c_str());
-      return fail(EngineError::ReplaceFailed,
-                  "Cannot replace " + quoted(engine_.inFile_) + ": " + error);
+    if (!output_.commit(mode, &expectedIn_, error)) {
+      const bool changed = error == platform::kChangedWhileRunning;
+      return fail(changed ? EngineError::Changed : EngineError::ReplaceFailed,
+                  changed ? quoted(engine_.inFile_) + " " + error
+                          : "Cannot replace " + quoted(engine_.inFile_) + ": " + error);
     }
-  } else if (engine_.deleteFileIn_) {
-    (void)platform::deleteFile(engine_.inFile_);
+  } else {
+    if (!output_.commit(mode, nullptr, error)) {
+      return fail(EngineError::WriteFailed,
+                  "Cannot write " + quoted(engine_.outFile_) + ": " + error);
+    }
+    if (engine_.deleteFileIn_ &&
+        !inFolder_.removeIfSame(platform::namePart(engine_.inFile_), expectedIn_, error)) {
+      // The output is complete and stays; the input is kept and named.
+      engine_.notice_ = quoted(engine_.inFile_) + " was kept: " + error;
+    } else if (engine_.deleteFileIn_) {
+      (void)inFolder_.sync();
+    }
   }
   engine_.writtenFile_ = samePath_ ? engine_.inFile_ : engine_.outFile_;
   raise(engine_.OnSuccess);

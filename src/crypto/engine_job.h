@@ -9,43 +9,32 @@
 
 #include "crypto/kv_engine.h"
 #include "platform/file.h"
+#include "platform/folder.h"
+#include "platform/output_file.h"
 
 namespace vaultine::crypto::detail {
 
-// The output of an operation. A new file is created in place, or under a
-// temporary name that takes the real one only when committed; an existing
+// The output of an operation: written nameless (or hidden) in its target
+// folder, given its mode and flushed, and named only by commit(). A new
+// name is never taken from a file that appeared meanwhile; an existing
 // file that may be overwritten is replaced atomically at the end, so a
-// failed operation leaves it as it was. Whatever this object created is
-// removed unless the output is committed.
+// failed or stopped operation leaves it as it was.
 class EngineOutput {
  public:
-  EngineOutput() = default;
-  ~EngineOutput() { discard(); }
-  EngineOutput(const EngineOutput&) = delete;
-  EngineOutput& operator=(const EngineOutput&) = delete;
-
-  // Returns false with `error` set when the output cannot be opened.
-  // `viaTemporary` keeps the name free until commit().
-  bool openNew(const std::string& path, bool viaTemporary, std::string& error);
-  bool openReplacing(const std::string& path, std::string& error);
-
+  // Returns false with `error` set when the output cannot be created in the
+  // folder of `path`. `replacing`: `path` exists and may be replaced.
+  bool open(const std::string& path, bool replacing, std::string& error);
   int64_t write(const void* data, std::size_t size) { return file_.write(data, size); }
-
-  // Makes the output final; `durable` flushes it to the device first (an
-  // output under a temporary name is always flushed before it is renamed).
-  bool commit(bool durable, std::string& error);
-  void discard();
-
+  // Names the output; with `expected`, it replaces that very file (which
+  // must still be under `path`).
+  bool commit(mode_t mode, const platform::FileIdentity* expected, std::string& error);
+  void discard() { file_.discard(); }
   const std::string& errorText() const { return file_.errorText(); }
 
  private:
-  bool createTemporary(const std::string& path);
-
-  platform::File file_;
-  platform::File target_;
-  std::string created_;
-  std::string replaces_;
-  std::string renamesTo_;
+  platform::OutputFile file_;
+  std::string name_;
+  bool replacing_ = false;
 };
 
 class EngineJob {
@@ -67,16 +56,25 @@ class EngineJob {
   // Ends the operation: removes the output, raises OnBadPassword or OnError,
   // then OnFinish.
   void fail(EngineError error, std::string text);
+  // Ends a stopped operation: removes the output, raises only OnFinish.
+  void stop();
 
   // With RenameOnCrypt: OutFile becomes the first free "VlN.vlt" of its folder.
   void pickFreeName();
-  // Opens OutFile, or the same-path temporary when InFile == OutFile; asks
-  // Overwrite (and raises OnOverWrite) when it exists. False after fail().
-  bool openOutput(bool viaTemporary = false);
-  // Opens InFile and sets Taille and the progress total. False after fail().
+  // Opens the output for OutFile (the same-path route when InFile ==
+  // OutFile); asks Overwrite (and raises OnOverWrite) when OutFile exists.
+  // False after fail().
+  bool openOutput();
+  // Opens InFile (through its folder, a regular file only, and the listed
+  // file when the batch named one) and sets Taille and the progress total.
+  // False after fail().
   bool openInput();
-  // Lets the host's messages run; call before each block.
-  void processMessages();
+  // Lets the host's messages run; call before each block. False after
+  // fail() when the stop check asked to stop.
+  [[nodiscard]] bool processMessages();
+  // The same without ending the operation: true when it is to stop (the
+  // caller then winds down its own work and calls stop()).
+  [[nodiscard]] bool stopAsked();
   // Raises OnProgress with the total and `position` (saturated).
   void progress(int64_t position);
   // Commits the output, puts it in InFile's place or deletes InFile as
@@ -87,7 +85,10 @@ class EngineJob {
   static std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
   KVFileEngine& engine_;
+  platform::Folder inFolder_;
   platform::File input_;
+  struct stat inputStat_ {};
+  platform::FileIdentity expectedIn_;
   EngineOutput output_;
   int64_t inputSize_ = 0;
   int32_t total_ = 0;

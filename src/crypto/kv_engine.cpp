@@ -152,7 +152,7 @@ class KVFileEngine::Operation : public detail::EngineJob {
 
   bool copyBlocks(bool encipher) {
     for (;;) {
-      processMessages();
+      if (!processMessages()) return false;
       const int64_t n = input_.read(buffer_.data(), kBlockSize);
       if (n < 0) {
         fail(EngineError::ReadFailed,

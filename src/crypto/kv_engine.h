@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folder.h"
 #include "platform/host.h"
 
 namespace vaultine::crypto {
@@ -33,6 +34,8 @@ enum class EngineError {
   WriteFailed,    // writing the output failed (disk full, I/O error)
   ReplaceFailed,  // the finished output could not take InFile's place
   KeyFailed,      // no key: the crypto library did not start or memory ran out
+  Changed,        // InFile is not (or no longer) the file that was listed
+  Stopped,        // the stop check asked to stop; nothing was written
 };
 
 class KVFileEngine {
@@ -85,6 +88,21 @@ class KVFileEngine {
 
   // The window whose pending messages run between blocks.
   void setHost(platform::Host& host) { host_ = &host; }
+  // Asked before each block; true stops the operation there: its output is
+  // removed, InFile is kept, and only OnFinish is raised (lastError()
+  // Stopped).
+  void setStopCheck(std::function<bool()> check) { stopCheck_ = std::move(check); }
+  // The file that InFile must still be for the next operation (the one a
+  // listing saw); any other file under that name is left alone
+  // (EngineError::Changed). Used by one operation only.
+  void setInFileIdentity(const platform::FileIdentity& identity) { expectedIn_ = identity; }
+  // After a successful operation: why InFile was kept although it was to be
+  // deleted (empty when nothing was kept).
+  const std::string& lastNotice() const { return notice_; }
+  // How far the last (or current) operation got, in bytes, past the 2 GiB
+  // that Taille and the progress event can show.
+  int64_t Position64() const { return position64_; }
+  int64_t Size64() const { return size64_; }
 
   ProgressEvent OnProgress;
   NotifyEvent OnOverWrite;
@@ -119,6 +137,11 @@ class KVFileEngine {
   EngineError lastError_ = EngineError::None;
   std::string lastErrorText_;
   std::string writtenFile_;
+  std::string notice_;
+  platform::FileIdentity expectedIn_;
+  std::function<bool()> stopCheck_;
+  int64_t position64_ = 0;
+  int64_t size64_ = 0;
   platform::Host* host_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -322,7 +323,7 @@ class TKVCryptS::Job : public detail::EngineJob {
       return damaged("stored name");
     }
     if (s_.RenameOnDecrypt()) s_.setOutFile(platform::extractFilePath(s_.OutFile()) + name);
-    if (!openOutput(true)) return;
+    if (!openOutput()) return;
 
     if (!pumpChunks(false, static_cast<int64_t>(strong::kPrefixSize + sealedName))) return;
     // The plain file goes in place only once it is complete and on the disk.
@@ -338,7 +339,7 @@ class TKVCryptS::Job : public detail::EngineJob {
     const std::size_t full = sealing ? strong::kChunkSize : strong::kChunkSize + kTagSize;
     for (auto& buffer : in_) buffer.resize(full);
     for (auto& buffer : out_) buffer.resize(strong::kChunkSize + kTagSize);
-    processMessages();
+    if (!processMessages()) return false;
     int64_t n = input_.read(in_[0].data(), full);
     if (n < 0) return readFailed(), false;
     std::size_t pendingSize = 0;  // bytes of out_[k-1] still to write
@@ -363,7 +364,11 @@ class TKVCryptS::Job : public detail::EngineJob {
         return writeFailed(), false;
       }
       if (!last) {
-        processMessages();
+        if (stopAsked()) {
+          side_.wait();
+          stop();
+          return false;
+        }
         n = input_.read(in_[1 - cur].data(), full);
       }
       side_.wait();
@@ -461,8 +466,12 @@ bool hasStrongMagic(const uint8_t* data, std::size_t size) {
 }
 
 bool isStrongFile(const std::string& path) {
-  const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  // Only a regular file, never through a link, never blocking on a pipe.
+  const Descriptor file{
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY)};
   if (file.fd < 0) return false;
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::array<uint8_t, strong::kMagicSize + 1> head{};
   std::size_t done = 0;
   while (done < head.size()) {

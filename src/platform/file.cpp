@@ -1,6 +1,8 @@
 // File handle on top of POSIX descriptors.
 #include "platform/file.h"
 
+#include "platform/folder.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -72,14 +74,67 @@ bool File::openWith(const std::string& path, int flags) {
     ::close(fd);
     return false;
   }
+  if (!lockAndKeep(fd)) return false;
+  path_ = path;
+  return true;
+}
+
+bool File::lockAndKeep(int fd) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     fail(errno == EWOULDBLOCK ? EBUSY : errno);
     ::close(fd);
     return false;
   }
   fd_ = fd;
-  path_ = path;
   return true;
+}
+
+bool File::adopt(int fd) {
+  close();
+  error_.clear();
+  path_.clear();
+  return lockAndKeep(fd);
+}
+
+bool File::openReadAt(const Folder& folder, const std::string& name, const FileIdentity* expected) {
+  close();
+  error_.clear();
+  path_.clear();
+  // O_NONBLOCK keeps a named pipe without a writer from holding the open;
+  // O_NOCTTY keeps a terminal device from becoming ours.
+  const int fd = ::openat(folder.fd(), name.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) {
+      error_ = kSymbolicLink;
+    } else {
+      fail(errno);
+    }
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    fail(errno);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error_ = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotRegularFile;
+    ::close(fd);
+    return false;
+  }
+  if (expected != nullptr && expected->known() && !(identityOf(st) == *expected)) {
+    error_ = kChangedWhileRunning;
+    ::close(fd);
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    fail(errno);
+    ::close(fd);
+    return false;
+  }
+  return lockAndKeep(fd);
 }
 
 bool File::openRead(const std::string& path) { return openWith(path, O_RDONLY); }
@@ -163,6 +218,24 @@ int64_t File::size() {
     return -1;
   }
   return static_cast<int64_t>(st.st_size);
+}
+
+bool File::status(struct stat& st) {
+  if (fd_ < 0) return false;
+  if (::fstat(fd_, &st) != 0) {
+    fail(errno);
+    return false;
+  }
+  return true;
+}
+
+bool File::setMode(mode_t mode) {
+  if (fd_ < 0) return false;
+  if (::fchmod(fd_, mode) != 0) {
+    fail(errno);
+    return false;
+  }
+  return true;
 }
 
 bool File::truncate(int64_t size) {

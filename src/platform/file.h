@@ -4,11 +4,16 @@
 // work on the same file at once.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace vaultine::platform {
+
+class Folder;
+struct FileIdentity;
 
 class File {
  public:
@@ -21,6 +26,14 @@ class File {
 
   // Opens an existing file for reading.
   [[nodiscard]] bool openRead(const std::string& path);
+  // Opens the entry `name` of `folder` for reading, safely for data: a
+  // symbolic link is not followed, a pipe or a device neither blocks nor is
+  // accepted (only a regular file is), and with `expected` any file other
+  // than that one is refused (errorText() then says kChangedWhileRunning).
+  [[nodiscard]] bool openReadAt(const Folder& folder, const std::string& name,
+                                const FileIdentity* expected = nullptr);
+  // Takes over an open descriptor (locked like any other open).
+  [[nodiscard]] bool adopt(int fd);
   // Creates a new file for reading and writing; fails when anything exists
   // under that name (symbolic links are not followed).
   [[nodiscard]] bool createNew(const std::string& path);
@@ -35,6 +48,11 @@ class File {
   [[nodiscard]] bool seek(int64_t position);
   // Size of the open file, or -1.
   [[nodiscard]] int64_t size();
+  // What the open file is (fstat); false on failure.
+  [[nodiscard]] bool status(struct stat& st);
+  // Sets the permission bits (fchmod).
+  [[nodiscard]] bool setMode(mode_t mode);
+  int descriptor() const { return fd_; }
   [[nodiscard]] bool truncate(int64_t size);
   // Flushes written data to the device.
   [[nodiscard]] bool flush();
@@ -47,6 +65,7 @@ class File {
 
  private:
   bool openWith(const std::string& path, int flags);
+  bool lockAndKeep(int fd);
   void fail(int err);
 
   int fd_ = -1;

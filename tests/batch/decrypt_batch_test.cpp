@@ -68,7 +68,10 @@ TEST_F(DecryptTest, ExistingStoredNameNeedsTheOverwriteAnswer) {
   file("a", "new");
   encryptWith("password", {"a"});
   file("a", "old");
-  decrypt({"F000001.vlt"}, false, {kErrorWithoutOverwrite, "Done"});
+  decrypt({"F000001.vlt"}, false,
+          {kErrorWithoutOverwrite + "\n\nThese files could not be decrypted:\n\n\"" +
+               dir / "a\" already exists",
+           "Done"});
   EXPECT_EQ(readFile(dir / "a"), "old");
   EXPECT_TRUE(platform::fileExists(dir / "F000001.vlt"));
   EXPECT_TRUE(form.SkinListBox3.Items.empty());  // not a password problem
@@ -164,7 +167,9 @@ TEST_F(DecryptTest, StopBeforeAFileKeepsTheLists) {
   form.selected = {"F000001.vlt", "F000002.vlt"};
   host.expect(kOverwriteQuestion, kNo);
   host.expect("Confirme ?", kYes, 36);
-  host.duringMessages([&] { form.SE10Click(); }, 4);
+  // Listing: 2 calls; then one before the first file and one for each of
+  // its two blocks: Stop comes between the files.
+  host.duringMessages([&] { form.SE10Click(); }, 6);
   host.expect("Confirme ?", kYes, 52);
   form.SE3Click();
   EXPECT_EQ(form.ListBox1.Items.size(), 2u);

@@ -117,8 +117,9 @@ TEST_F(BatchTest, StopBeforeAFileEndsTheBatchSilently) {
   form.selected = {"a", "b", "c"};
   host.expect(kKeepOriginals, kOk);
   host.expect(kRiskWarning, kYes);
-  // Listing: 3 calls; the encrypt loop then asks before each file.
-  host.duringMessages([&] { form.SE10Click(); }, 5);
+  // Listing: 3 calls; the encrypt loop then asks before each file, and the
+  // engine before each of a file's two blocks (its data, then the end).
+  host.duringMessages([&] { form.SE10Click(); }, 7);
   host.expect("Confirme ?", kYes, 52);
   form.SE2Click();
   EXPECT_EQ(files(), (std::set<std::string>{"a", "b", "c", "F000001.vlt"}));

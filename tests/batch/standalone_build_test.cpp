@@ -204,18 +204,20 @@ TEST_F(StandaloneBuildTest, DeletedOriginalsLiveOnlyInTheExecutable) {
   EXPECT_EQ(files(), std::set<std::string>{"Out.exe"});
 }
 
-TEST_F(StandaloneBuildTest, StopDuringEncryptionLeavesTheProgramAndTheCopies) {
+// The program is written nameless and named only when complete: a stopped
+// build leaves no program, and an earlier one under that name as it was.
+TEST_F(StandaloneBuildTest, StopDuringEncryptionLeavesTheCopiesAndAnEarlierProgram) {
   file("a.txt");
   file("b.txt");
+  file("Out.exe", "an earlier program");
   // Stop pressed while the first file is encrypted.
   form.KVCrypt1.OnSuccess = [this](crypto::KVFileEngine&) { program.StopRequested = true; };
+  host.expect("The file already exists. Overwrite ?", kYes, 52);
   host.expect("Confirme ?", kYes, 52);
   build({"a.txt", "b.txt"}, dir / "Out.exe");
   EXPECT_TRUE(form.LastBuild().stopped);
   EXPECT_EQ(files(), (std::set<std::string>{"a.txt", "b.txt", "Vlt~000001.tmp", "Out.exe"}));
-  exebuilder::TResStorage carried;
-  ASSERT_TRUE(exebuilder::loadEmbeddedStub(carried));
-  EXPECT_EQ(static_cast<int64_t>(fs::file_size(dir / "Out.exe")), carried.OriginalSize());
+  EXPECT_EQ(readFile(dir / "Out.exe"), "an earlier program");
 }
 
 TEST_F(StandaloneBuildTest, FailedArchiveRemovesTheTargetAndKeepsCopiesOfDeletedOriginals) {

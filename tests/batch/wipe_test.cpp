@@ -1,4 +1,5 @@
 // The wipe: what is written over a file, what stays, what is refused.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,15 +23,20 @@ std::string expectedBlock(uint32_t seed, int pass) {
 TEST_F(BatchTest, WipeOverwritesWithThreeBlocksThenRemovesTheName) {
   file("f", std::string(10000, 'x'));
   file("empty", "");
-  // A second name for the same data shows what was written on it.
-  ASSERT_EQ(::link((dir / "f").c_str(), (dir / "witness").c_str()), 0);
+  // A descriptor kept open shows what was written on the data once the name
+  // is gone (a second name would make the wipe refuse the file).
+  const int witness = ::open((dir / "f").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(witness, 0);
   crypto::sharedGenerator().SetSeed(uint32_t{12345});
   form.WipeFile(dir / "f");
   form.WipeFile(dir / "empty");
   EXPECT_FALSE(program.WipeFailed);
-  EXPECT_EQ(files(), std::set<std::string>{"witness"});
+  EXPECT_TRUE(files().empty());
+  std::string written(10000, '\0');
+  EXPECT_EQ(::pread(witness, written.data(), written.size(), 0), 10000);
+  ::close(witness);
   const std::string block = expectedBlock(12345, 2);  // the third pass is what stays
-  EXPECT_TRUE(bytesEqual(readFile(dir / "witness"), block + block + block.substr(0, 1808)));
+  EXPECT_TRUE(bytesEqual(written, block + block + block.substr(0, 1808)));
 }
 
 // A warning about the disk never fails a file and is said once for the
@@ -93,7 +99,11 @@ TEST_F(BatchTest, ReadOnlyFilesAndLinksAreRefusedAndReported) {
   host.expect(kWipeQuestion, kYes);
   host.expect(
       "At least one file could no be deleted.\n\nMay be:\n\n  - The file is in use\n  - "
-      "The disk is full or protected",
+      "The disk is full or protected\n\n\"" +
+          dir / "link" +
+          "\" was skipped: it is a symbolic link (links are not followed)\ncannot "
+          "wipe \"" +
+          dir / "ro" + "\": it is read-only",
       kOk, 48);
   form.SE9Click();
   EXPECT_EQ(readFile(dir / "ro"), "keep");

@@ -29,7 +29,9 @@ int ScriptedHost::messageBox(const std::string& text, const std::string& caption
   }
   Expected e = expected_.front();
   expected_.pop_front();
-  EXPECT_EQ(text, e.text) << "question out of turn";
+  if (e.text != kAnyText) {
+    EXPECT_EQ(text, e.text) << "question out of turn";
+  }
   if (e.flags != -1) {
     EXPECT_EQ(flags, e.flags) << "flags of \"" << text << "\"";
   }

@@ -25,6 +25,8 @@ class ScriptedHost : public platform::QueueHost {
 
   ~ScriptedHost() override;
 
+  // Stands for any text in expect(); the test reads `asked` itself.
+  static constexpr const char* kAnyText = "<any text>";
   // The next question must have this text (and these flags, unless -1).
   void expect(const std::string& text, int answer, int flags = -1);
   // Runs `task` inside the `calls`-th processMessages() from now.

@@ -1,0 +1,197 @@
+// Nameless or hidden outputs, named only when complete.
+#include "platform/output_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/temporary_registry.h"
+
+namespace vaultine::platform {
+namespace {
+
+std::atomic<bool> namedOnly{false};
+
+// Linking a nameless file goes through /proc/self/fd (AT_EMPTY_PATH would
+// need a capability most users lack); without /proc it cannot be named.
+bool canNameNamelessFiles() {
+  static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+  return proc && !namedOnly.load();
+}
+
+std::string randomHiddenName() {
+  unsigned char bytes[12];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < sizeof bytes) {
+    // No getrandom (a very old kernel): the file is created with O_EXCL, so
+    // a guessable name can only be refused, never hijacked.
+    const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      got = static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, bytes, sizeof bytes)));
+      ::close(fd);
+    }
+  }
+  std::string name = ".vaultine-";
+  char hex[3];
+  for (unsigned char b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    name += hex;
+  }
+  return name + ".tmp";
+}
+
+}  // namespace
+
+namespace testing {
+void forceNamedTemporaries(bool on) { namedOnly.store(on); }
+}  // namespace testing
+
+bool OutputFile::fail(int err) {
+  error_ = std::strerror(err);
+  return false;
+}
+
+bool OutputFile::fail(const std::string& text) {
+  error_ = text;
+  return false;
+}
+
+bool OutputFile::create(const std::string& folderPath) {
+  Folder folder;
+  if (!folder.open(folderPath)) return fail(folder.errorText());
+  return create(folder);
+}
+
+bool OutputFile::create(const Folder& folder) {
+  discard();
+  error_.clear();
+  if (!folder_.duplicate(folder)) return fail(folder_.errorText());
+
+  if (canNameNamelessFiles()) {
+    const int fd = ::openat(folder_.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      if (!file_.adopt(fd)) return fail(file_.errorText());
+      return true;
+    }
+    // EOPNOTSUPP, EISDIR or EINVAL: this file system has no nameless files.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(errno);
+  }
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string name = randomHiddenName();
+    const int fd = ::openat(folder_.fd(), name.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return fail(errno);
+    }
+    hiddenName_ = name;
+    slot_ = TemporaryRegistry::remember(folder_.fd(), name);
+    if (!file_.adopt(fd)) {
+      discard();
+      return fail(file_.errorText());
+    }
+    return true;
+  }
+  return fail(EEXIST);
+}
+
+// Gives a nameless file a hidden name (a hidden file keeps its own).
+bool OutputFile::linkHidden(std::string& name) {
+  if (!hiddenName_.empty()) {
+    name = hiddenName_;
+    return true;
+  }
+  const std::string source = "/proc/self/fd/" + std::to_string(file_.descriptor());
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    name = randomHiddenName();
+    if (::linkat(AT_FDCWD, source.c_str(), folder_.fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      hiddenName_ = name;
+      slot_ = TemporaryRegistry::remember(folder_.fd(), name);
+      return true;
+    }
+    if (errno != EEXIST) return fail(errno);
+  }
+  return fail(EEXIST);
+}
+
+bool OutputFile::publish(const std::string& name, mode_t mode, bool replace,
+                         const FileIdentity* expected) {
+  error_.clear();
+  if (!file_.isOpen()) return fail(EBADF);
+  if (!file_.setMode(mode & 0777) || !file_.flush()) return false;
+
+  if (!replace && expected == nullptr) {
+    if (hiddenName_.empty()) {
+      const std::string source = "/proc/self/fd/" + std::to_string(file_.descriptor());
+      if (::linkat(AT_FDCWD, source.c_str(), folder_.fd(), name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        return fail(errno);
+      }
+    } else {
+      std::string why;
+      if (!folder_.moveNoReplace(hiddenName_, name, why)) return fail(why);
+      hiddenName_.clear();
+    }
+  } else {
+    std::string hidden;
+    if (!linkHidden(hidden)) return false;
+    if (expected != nullptr) {
+      // Exchange first, then look at what came out: no moment in which the
+      // name could be taken over between the check and the replacement.
+      if (::renameat2(folder_.fd(), hidden.c_str(), folder_.fd(), name.c_str(), RENAME_EXCHANGE) ==
+          0) {
+        struct stat st {};
+        if (!folder_.statEntry(hidden, st) || !(identityOf(st) == *expected)) {
+          ::renameat2(folder_.fd(), hidden.c_str(), folder_.fd(), name.c_str(), RENAME_EXCHANGE);
+          return fail(kChangedWhileRunning);
+        }
+        // `hidden` now holds the replaced file.
+        ::unlinkat(folder_.fd(), hidden.c_str(), 0);
+        hiddenName_.clear();
+      } else if (errno == ENOENT) {
+        return fail(kChangedWhileRunning);
+      } else if (errno == EINVAL || errno == ENOSYS) {
+        struct stat st {};
+        if (!folder_.statEntry(name, st) || !(identityOf(st) == *expected)) {
+          return fail(kChangedWhileRunning);
+        }
+        if (::renameat(folder_.fd(), hidden.c_str(), folder_.fd(), name.c_str()) != 0) {
+          return fail(errno);
+        }
+        hiddenName_.clear();
+      } else {
+        return fail(errno);
+      }
+    } else {
+      if (::renameat(folder_.fd(), hidden.c_str(), folder_.fd(), name.c_str()) != 0) {
+        return fail(errno);
+      }
+      hiddenName_.clear();
+    }
+  }
+  TemporaryRegistry::forget(slot_);
+  slot_ = -1;
+  (void)folder_.sync();
+  if (!file_.close()) return false;
+  return true;
+}
+
+void OutputFile::discard() {
+  file_.close();
+  if (!hiddenName_.empty() && folder_.isOpen()) ::unlinkat(folder_.fd(), hiddenName_.c_str(), 0);
+  hiddenName_.clear();
+  TemporaryRegistry::forget(slot_);
+  slot_ = -1;
+}
+
+}  // namespace vaultine::platform
