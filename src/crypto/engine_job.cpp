@@ -35,6 +35,10 @@ bool sameContentStamp(const struct stat& a, const struct stat& b) {
 bool EngineOutput::open(const std::string& path, bool replacing, std::string& error) {
   name_ = platform::namePart(path);
   replacing_ = replacing;
+  if (replacing && !target_.openWrite(path)) {
+    error = target_.errorText();
+    return false;
+  }
   if (!file_.create(platform::folderPart(path))) {
     error = file_.errorText();
     return false;
@@ -43,11 +47,10 @@ bool EngineOutput::open(const std::string& path, bool replacing, std::string& er
 }
 
 bool EngineOutput::commit(mode_t mode, const platform::FileIdentity* expected, std::string& error) {
-  if (!file_.publish(name_, mode, replacing_ || expected != nullptr, expected)) {
-    error = file_.errorText();
-    return false;
-  }
-  return true;
+  const bool published = file_.publish(name_, mode, replacing_ || expected != nullptr, expected);
+  target_.close();
+  if (!published) error = file_.errorText();
+  return published;
 }
 
 EngineJob::EngineJob(KVFileEngine& engine) : engine_(engine) {

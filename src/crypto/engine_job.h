@@ -28,11 +28,17 @@ class EngineOutput {
   // Names the output; with `expected`, it replaces that very file (which
   // must still be under `path`).
   bool commit(mode_t mode, const platform::FileIdentity* expected, std::string& error);
-  void discard() { file_.discard(); }
+  void discard() {
+    file_.discard();
+    target_.close();
+  }
   const std::string& errorText() const { return file_.errorText(); }
 
  private:
   platform::OutputFile file_;
+  // The file being replaced, held open and locked until the end, so that
+  // no other operation (nor this one, reading it under another name) uses it.
+  platform::File target_;
   std::string name_;
   bool replacing_ = false;
 };

@@ -151,7 +151,18 @@ bool File::openWrite(const std::string& path) {
     fail(EACCES);
     return false;
   }
-  return openWith(path, O_WRONLY);
+  // A pipe without a reader must not hold the open, and only a regular
+  // file takes data.
+  if (!openWith(path, O_WRONLY | O_NONBLOCK | O_NOCTTY)) return false;
+  struct stat now {};
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (::fstat(fd_, &now) != 0 || !S_ISREG(now.st_mode) || flags < 0 ||
+      ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close();
+    error_ = kNotRegularFile;
+    return false;
+  }
+  return true;
 }
 
 int64_t File::read(void* buffer, std::size_t size) {
