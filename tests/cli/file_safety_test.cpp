@@ -1,0 +1,237 @@
+// vaultine-cli against a folder that another process changes while it
+// works, and against the signals a user or the system sends mid-file. Real
+// processes, real files: what is left on disk is what counts.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace vaultine::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::vector<std::string> cliArgs(std::vector<std::string> args) {
+  args.insert(args.begin(), VAULTINE_CLI);
+  return args;
+}
+
+ProcessResult cli(std::vector<std::string> args, const std::string& input = "pw\n") {
+  return runProcess(cliArgs(std::move(args)), input);
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A subfolder of the selection is swapped, again and again, with a link to
+// a folder outside it whose files have the same names. Whenever the swap
+// lands, the wipe must find the link and leave the outside folder alone.
+TEST(CliFileSafety, WipeNeverFollowsAFolderSwappedForALink) {
+  TempDir base;
+  const std::string top = base / "top";
+  fs::create_directories(top + "/sub");
+  fs::create_directories(base / "victim");
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    writeFile(top + "/sub/" + name, "selected " + name);
+    writeFile(base / ("victim/" + name), "not selected " + name);
+  }
+  fs::create_symlink("../victim", top + "/lnk");
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    const std::string a = top + "/sub";
+    const std::string b = top + "/lnk";
+    while (!stop.load()) {
+      if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+      std::this_thread::sleep_for(300us);
+    }
+  });
+  const ProcessResult r = cli({"wipe", "--yes", top}, "");
+  stop = true;
+  swapper.join();
+  ASSERT_GT(swaps.load(), 2) << "the swap never ran during the wipe";
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    ASSERT_EQ(readFile(base / ("victim/" + name)), "not selected " + name) << r.err;
+  }
+  EXPECT_TRUE(fs::is_symlink(top + "/sub") || fs::is_symlink(top + "/lnk"));
+  EXPECT_EQ(namesIn(base / "victim").size(), 400u);
+}
+
+// Pipes, devices and links in a selected folder are named on standard
+// error and left alone; the command says it did not do everything.
+TEST(CliFileSafety, EntriesThatAreNotFilesAreNamedAndSkipped) {
+  TempDir dir;
+  fs::create_directories(dir / "d");
+  writeFile(dir / "d/plain.txt", "plain");
+  writeFile(dir / "private.key", "key");
+  ASSERT_EQ(::mkfifo((dir / "d/pipe").c_str(), 0600), 0);
+  fs::create_symlink(dir / "private.key", dir / "d/key-link");
+  std::vector<std::string> skipped = {"pipe", "key-link"};
+  if (::mknod((dir / "d/zero").c_str(), S_IFCHR | 0600, ::makedev(1, 5)) == 0) {
+    skipped.push_back("zero");
+  }
+  for (const char* command : {"encrypt", "decrypt", "wipe"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args{command};
+    if (std::string(command) == "wipe") {
+      args.push_back("--yes");
+    } else {
+      args.push_back("--password-stdin");
+    }
+    args.push_back(dir / "d");
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    for (const auto& name : skipped) {
+      EXPECT_NE(r.err.find("\"" + dir / ("d/" + name) + "\" was skipped"), std::string::npos)
+          << r.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "d/pipe"));
+    EXPECT_TRUE(fs::is_symlink(dir / "d/key-link"));
+    EXPECT_EQ(readFile(dir / "private.key"), "key");
+  }
+  const ProcessResult r = cli({"encrypt", "--password-stdin", dir / "d/key-link"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+}
+
+// Where the process is in the file `path`: the offset of its descriptor on
+// it, or -1 while it has none open.
+long long offsetIn(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fds, ec)) {
+    std::error_code linkError;
+    if (fs::read_symlink(e.path(), linkError).string() != path) continue;
+    const std::string info =
+        readFile("/proc/" + std::to_string(pid) + "/fdinfo/" + e.path().filename().string());
+    const auto at = info.find("pos:");
+    if (at != std::string::npos) return std::stoll(info.substr(at + 4));
+  }
+  return -1;
+}
+
+struct Job {
+  const char* title;
+  std::vector<std::string> args;  // the input file follows
+  // Null: the input is the plain file; else it is encrypted first, with
+  // this option ("" for none).
+  const char* encryptedWith;
+  bool wipe = false;
+};
+
+class SignalTest : public ::testing::Test {
+ protected:
+  static constexpr std::size_t kSize = 48u << 20;
+  void SetUp() override {
+    // Mostly zeros with marks, so that any mix-up shows.
+    content_.assign(kSize, '\0');
+    for (std::size_t at = 0; at < kSize; at += 1'000'003) content_[at] = static_cast<char>(at);
+  }
+  // Starts the job in a fresh folder; the input is "data.bin" (or its
+  // encrypted form). Returns the input's path.
+  std::string prepare(const TempDir& dir, const Job& job) {
+    fs::remove_all(dir / "w");
+    fs::create_directories(dir / "w");
+    writeFile(dir / "w/data.bin", content_);
+    ::chmod((dir / "w/data.bin").c_str(), 0600);
+    if (job.wipe) writeFile(dir / "w/second.bin", "second");
+    if (job.encryptedWith == nullptr) return dir / "w/data.bin";
+    std::vector<std::string> encrypt{"encrypt", "--password-stdin", "--delete-originals"};
+    if (*job.encryptedWith != '\0') encrypt.push_back(job.encryptedWith);
+    encrypt.push_back(dir / "w/data.bin");
+    EXPECT_EQ(cli(encrypt).exitCode, 0);
+    return dir / "w/F000001.vlt";
+  }
+  std::string content_;
+};
+
+// SIGTERM, SIGINT, SIGHUP and SIGKILL mid-file: the original is as it was,
+// nothing stands under an output name, no temporary is left (after SIGKILL
+// either: outputs have no name until complete), and the same command then
+// works in that folder.
+TEST_F(SignalTest, ASignalMidFileLosesNothingAndLeavesNothing) {
+  const Job jobs[] = {
+      {"encrypt", {"encrypt", "--password-stdin", "--delete-originals"}, nullptr},
+      {"encrypt in place", {"encrypt", "--password-stdin", "--keep-names"}, nullptr},
+      {"encrypt strong",
+       {"encrypt", "--password-stdin", "--strong", "--delete-originals"},
+       nullptr},
+      {"decrypt", {"decrypt", "--password-stdin", "--delete-encrypted"}, ""},
+      {"decrypt unchecked", {"decrypt", "--password-stdin", "--no-checker"}, "--no-checker"},
+      {"decrypt strong", {"decrypt", "--password-stdin", "--delete-encrypted"}, "--strong"},
+      {"wipe", {"wipe", "--yes"}, nullptr, true},
+      {"sfx", {"sfx", "--password-stdin", "-o", "OUT"}, nullptr},
+  };
+  TempDir dir;
+  for (const Job& job : jobs) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+      SCOPED_TRACE(std::string(job.title) + ", signal " + std::to_string(sig));
+      bool landed = false;
+      for (int attempt = 0; attempt < 6 && !landed; ++attempt) {
+        const std::string input = prepare(dir, job);
+        const std::string before = readFile(input);
+        std::vector<std::string> args = job.args;
+        for (auto& a : args) {
+          if (a == "OUT") a = dir / "w/out";
+        }
+        args.push_back(job.wipe ? dir / "w" : input);
+        RunningProcess process(cliArgs(args), "pw\n");
+        // Wait until it is inside the input, then signal it.
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        long long at = -1;
+        while (std::chrono::steady_clock::now() < until) {
+          at = offsetIn(process.pid(), input);
+          if (at > 0 && at < static_cast<long long>(before.size())) break;
+          if (::kill(process.pid(), 0) != 0) break;
+          std::this_thread::sleep_for(200us);
+        }
+        landed =
+            at > 0 && at < static_cast<long long>(before.size()) && ::kill(process.pid(), sig) == 0;
+        const ProcessResult r = process.wait();
+        if (!landed) continue;
+        if (sig == SIGKILL) {
+          EXPECT_EQ(r.signal, SIGKILL);
+        } else if (r.signal == 0) {
+          EXPECT_EQ(r.exitCode, 1) << r.err;
+          EXPECT_NE(r.err.find("stopped"), std::string::npos) << r.err;
+        }
+        const std::set<std::string> left = namesIn(dir / "w");
+        for (const auto& name : left) EXPECT_NE(name.front(), '.') << "temporary " << name;
+        if (job.wipe) {
+          // The file being wiped is finished or left under its name; the
+          // next one is untouched.
+          EXPECT_EQ(readFile(dir / "w/second.bin"), "second");
+        } else {
+          EXPECT_EQ(left, std::set<std::string>{fs::path(input).filename().string()});
+          EXPECT_EQ(readFile(input), before);
+        }
+        // The next run in that folder works.
+        args.back() = job.wipe ? dir / "w" : input;
+        const ProcessResult again = cli(args);
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+      }
+      EXPECT_TRUE(landed) << "never caught the job inside its file";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vaultine::test
