@@ -63,14 +63,29 @@ void File::fail(int err) { error_ = std::strerror(err); }
 bool File::openWith(const std::string& path, int flags) {
   close();
   error_.clear();
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // Data lives in regular files only: a pipe without a writer must not hold
+  // the open, and a terminal must not become ours.
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) {
     fail(errno);
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    fail(S_ISDIR(st.st_mode) ? EISDIR : errno);
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    if (!known) {
+      fail(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+      fail(EISDIR);
+    } else {
+      error_ = kNotRegularFile;
+    }
+    ::close(fd);
+    return false;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    fail(errno);
     ::close(fd);
     return false;
   }
@@ -151,18 +166,7 @@ bool File::openWrite(const std::string& path) {
     fail(EACCES);
     return false;
   }
-  // A pipe without a reader must not hold the open, and only a regular
-  // file takes data.
-  if (!openWith(path, O_WRONLY | O_NONBLOCK | O_NOCTTY)) return false;
-  struct stat now {};
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (::fstat(fd_, &now) != 0 || !S_ISREG(now.st_mode) || flags < 0 ||
-      ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    close();
-    error_ = kNotRegularFile;
-    return false;
-  }
-  return true;
+  return openWith(path, O_WRONLY);
 }
 
 int64_t File::read(void* buffer, std::size_t size) {

@@ -178,3 +178,26 @@ TEST_F(DecryptTest, StopBeforeAFileKeepsTheLists) {
 
 }  // namespace
 }  // namespace vaultine::test
+
+namespace vaultine::test {
+namespace {
+
+// A stopped batch counts the files it finished, not the ones it tried:
+// files refused for a wrong password are not decrypted ones.
+TEST_F(DecryptTest, AStoppedBatchCountsOnlyFinishedFiles) {
+  for (const char* name : {"a", "b", "c", "d"}) file(name);
+  encryptWith("other", {"a", "b", "c", "d"});
+  form.selected = {"F000001.vlt", "F000002.vlt", "F000003.vlt", "F000004.vlt"};
+  host.expect(kOverwriteQuestion, kNo);
+  host.expect("Confirme ?", kYes, 36);
+  // Listing: 4 calls; Stop comes while the third file is refused.
+  host.duringMessages([&] { form.SE10Click(); }, 8);
+  host.expect("Confirme ?", kYes, 52);
+  form.SE3Click();
+  EXPECT_FALSE(form.BatchRunning());
+  EXPECT_EQ(form.DoneCount(), 0);
+  EXPECT_EQ(files().size(), 4u);
+}
+
+}  // namespace
+}  // namespace vaultine::test
