@@ -234,6 +234,29 @@ TEST_F(DesktopOwnershipTest, UnregisterLeavesNoMarkedFileAndNoManifestButTheUser
   EXPECT_TRUE(platform::pathExists(settingsFile));
 }
 
+TEST_F(DesktopOwnershipTest, ALaterStartRewritesNothingThatIsRight) {
+  startUp(start(), true);
+  auto stamps = [this] {
+    std::map<std::string, std::pair<long, long>> out;
+    for (const auto& [path, content] : snapshot()) {
+      struct stat st {};
+      ::stat(path.c_str(), &st);
+      out[path] = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    }
+    return out;
+  };
+  const auto before = stamps();
+  fs::remove(registryFile(TMRegistryRoot::HKEYCLASSESROOT));  // the association is checked again
+  startUp(start(), true);
+  const auto after = stamps();
+  for (const auto& [path, stamp] : before) {
+    // The program's own files change; the entries, and the databases
+    // rebuilt only when an entry changes, keep their time stamps.
+    if (path.rfind(platform::settingsFolder(), 0) == 0) continue;
+    EXPECT_EQ(after.at(path), stamp) << path;
+  }
+}
+
 TEST_F(DesktopOwnershipTest, AProgramInATemporaryFolderWritesNothingOutsideItsSettings) {
   const std::string temporary = makeProgram(dir / "tmp/build-1/vaultine");
   const auto before = snapshot();
