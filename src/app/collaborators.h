@@ -27,7 +27,6 @@ struct TMenuEntry {
   bool isDefault = false;
 };
 
-
 // ShellTree1: the folder tree.
 class ShellFolderTree {
  public:
@@ -89,7 +88,8 @@ class TipsCommand {
 class ShellRegistration {
  public:
   virtual ~ShellRegistration() = default;
-  virtual void CB5Click(bool checked) = 0;
+  // Returns the option in force, which the desktop may have decided.
+  virtual bool CB5Click(bool checked) = 0;
   virtual void Button8Click() = 0;  // context-menu verbs
   virtual void Button7Click() = 0;  // file association check
 };

@@ -28,7 +28,17 @@ TForm1::TForm1(platform::Host& host, ProgramState& program, Collaborators parts,
   Label2.Caption = "No file in the selected directory";
   Label3.Caption = "No file selected";
   Image1.Picture = "Image3";
-  CB5.OnClick = [this] { parts_.shell->CB5Click(CB5.Checked()); };
+  CB5.OnClick = [this] {
+    if (applyingAutorun_) return;
+    // The desktop may hold the option otherwise (an autostart entry it
+    // switched off); the box then shows what is in force.
+    const bool inForce = parts_.shell->CB5Click(CB5.Checked());
+    if (inForce != CB5.Checked()) {
+      applyingAutorun_ = true;
+      CB5.setChecked(inForce);
+      applyingAutorun_ = false;
+    }
+  };
   // The tree reports selection changes once the window is on screen.
   parts_.tree->OnChange = [this] {
     if (shown_) ShellTree1Change();

@@ -32,7 +32,6 @@ enum class TCloseAction { caNone, caFree };
 
 constexpr int kPasswordMaxLength = 10000;  // the engines' limit
 
-
 struct TForm1Options {
   std::vector<std::string> commandLine;  // parameters after the program name
   std::string programFile;               // path of the program file
@@ -157,6 +156,7 @@ class TForm1 : public batch::TBatchForm {
   TForm1Options options_;
   std::string settingsFile_;
   bool shown_ = false;
+  bool applyingAutorun_ = false;  // CB5 set to the option in force, not clicked
 };
 
 }  // namespace vaultine::app

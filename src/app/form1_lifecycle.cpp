@@ -81,6 +81,7 @@ void TForm1::readSettings() {
   guarded([&] {
     program_.AutorunEnabled = ini.ReadBool("Autorun", "Autorun", false);
     CB5.setChecked(program_.AutorunEnabled);
+    program_.AutorunEnabled = CB5.Checked();
   });
   guarded([&] { program_.DeleteOriginals = ini.ReadBool("InDel", "InDel", true); });
   guarded([&] { CBStrong.setChecked(ini.ReadBool("Strong", "Strong", false)); });

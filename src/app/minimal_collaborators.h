@@ -57,8 +57,9 @@ class RecordingTipsCommand : public TipsCommand {
 
 class RecordingShellRegistration : public ShellRegistration {
  public:
-  void CB5Click(bool checked) override {
+  bool CB5Click(bool checked) override {
     calls.push_back(checked ? "CB5Click on" : "CB5Click off");
+    return checked;
   }
   void Button8Click() override { calls.push_back("Button8Click"); }
   void Button7Click() override { calls.push_back("Button7Click"); }

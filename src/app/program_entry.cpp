@@ -7,6 +7,25 @@
 
 namespace vaultine::app {
 
+StartupOptions parseStartupOptions(const std::vector<std::string>& args) {
+  StartupOptions options;
+  bool optionsEnd = false;
+  for (const auto& a : args) {
+    if (!optionsEnd && a == "--") {
+      optionsEnd = true;
+    } else if (!optionsEnd && a == "--tray") {
+      options.tray = true;
+    } else if (!optionsEnd && a == "--register") {
+      options.desktop = StartupOptions::Desktop::Register;
+    } else if (!optionsEnd && a == "--unregister") {
+      options.desktop = StartupOptions::Desktop::Unregister;
+    } else {
+      options.arguments.push_back(a);
+    }
+  }
+  return options;
+}
+
 int ProgramEntry(ProgramWindows& windows, platform::Host& host) {
   windows.setApplicationTitle(kApplicationTitle);
   windows.createSplash();

@@ -4,10 +4,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 
 namespace vaultine::app {
+
+// The options of `vaultine` that come before its path argument:
+//   --tray        start hidden in the notification area (the autostart
+//                 entry uses it); where there is none the window shows
+//   --register    write the desktop entries for this program and end
+//   --unregister  remove the desktop files Vaultine wrote and end
+// "--" ends the options; everything else is left as the arguments.
+struct StartupOptions {
+  enum class Desktop { None, Register, Unregister };
+  bool tray = false;
+  Desktop desktop = Desktop::None;
+  std::vector<std::string> arguments;
+};
+StartupOptions parseStartupOptions(const std::vector<std::string>& args);
 
 class ProgramWindows {
  public:

@@ -35,7 +35,7 @@ class ShellRegistrationAdapter : public ShellRegistration {
                            desktop::RegistryStore& store = desktop::RegistryStore::standard(),
                            desktop::Launcher& launcher = desktop::systemLauncher());
 
-  void CB5Click(bool checked) override { shell_.CB5Click(checked); }
+  bool CB5Click(bool checked) override { return shell_.CB5Click(checked); }
   void Button8Click() override { shell_.Button8Click(); }
   void Button7Click() override { shell_.Button7Click(); }
 

@@ -5,6 +5,7 @@
 
 #include "cli/archive_command.h"
 #include "cli/batch_command.h"
+#include "cli/desktop_command.h"
 #include "cli/engine_command.h"
 #include "cli/exit_codes.h"
 #include "cli/sfx_command.h"
@@ -25,6 +26,7 @@ void printHelp() {
                "  sfx -o TARGET PATH...    build a stand-alone self-decrypting executable\n"
                "  engine encrypt|decrypt   one engine call on one file (see engine --help)\n"
                "  archive create|list|extract  archives of compressed pieces (see archive --help)\n"
+               "  desktop register|unregister  vaultine's desktop entries\n"
                "\n"
                "  --version                print the version\n"
                "  --help                   print this help\n"
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   if (command == "engine") return vaultine::cli::runEngineCommand(args);
   if (command == "archive") return vaultine::cli::runArchiveCommand(args);
   if (command == "sfx") return vaultine::cli::runSfxCommand(args);
+  if (command == "desktop") return vaultine::cli::runDesktopCommand(args);
   if (vaultine::cli::isBatchCommand(command)) return vaultine::cli::runBatchCommand(command, args);
   std::cerr << "vaultine-cli: unknown command '" << command << "'\nTry 'vaultine-cli --help'.\n";
   return vaultine::cli::kExitUsage;

@@ -14,6 +14,7 @@
 
 #include "desktop/desktop_entry.h"
 #include "desktop/file_write.h"
+#include "desktop/owned_files.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 
@@ -24,6 +25,7 @@ constexpr const char* kEntryGroup = "Desktop Entry";
 constexpr const char* kNemoGroup = "Nemo Action";
 constexpr const char* kVerbKey = "X-Vaultine-Verb";
 constexpr const char* kScriptMarker = "# vaultine-verb: ";
+constexpr const char* kTrayOption = "--tray";
 
 const char* verbId(ShellVerb verb) {
   switch (verb) {
@@ -78,11 +80,6 @@ std::string execLine(const std::string& program, const char* fieldCode) {
   return escapeDesktopValue(exec);
 }
 
-KeyFile existing(const std::string& path) {
-  auto text = readWholeFile(path);
-  return text ? KeyFile(*text) : KeyFile();
-}
-
 // Adds `item` to a ";"-separated list value unless it is there.
 std::string withListItem(const std::optional<std::string>& list, const std::string& item,
                          bool first) {
@@ -113,6 +110,102 @@ void runIfInstalled(Launcher& launcher, const char* tool, const std::string& fol
   if (!findProgram(tool).empty()) launcher.run({tool, folder});
 }
 
+// A file of ours to rewrite from what it holds; a fresh one otherwise.
+KeyFile ours(const std::string& path) {
+  auto text = readWholeFile(path);
+  return text && carriesMarker(*text) ? KeyFile(*text) : KeyFile();
+}
+
+const char* defaultCaption(ShellVerb verb) {
+  switch (verb) {
+    case ShellVerb::EncryptFile:
+      return "Encrypt with Vaultine";
+    case ShellVerb::DecryptFile:
+      return "Decrypt with Vaultine";
+    case ShellVerb::SelectFolder:
+      return "Select with Vaultine";
+  }
+  return "";
+}
+
+// Every file is an application/octet-stream (directories are not).
+const char* serviceMenuTypes(ShellVerb verb) {
+  return verb == ShellVerb::EncryptFile   ? "application/octet-stream;"
+         : verb == ShellVerb::DecryptFile ? "application/x-vaultine;"
+                                          : "inode/directory;";
+}
+
+std::string markedMimePackage() {
+  std::string xml = mimePackageXml();
+  const auto afterDeclaration = xml.find('\n') + 1;
+  xml.insert(afterDeclaration, std::string("<!-- ") + kMarker + " -->\n");
+  return xml;
+}
+
+// The script for one verb: takes the selection from Nautilus's variable
+// (full paths, one a line), else from its arguments, and hands the one
+// item to the program when the verb can take it.
+std::string nautilusScript(ShellVerb verb, const std::string& name, const std::string& marker,
+                           const std::string& program) {
+  std::string check;
+  std::string refusal;
+  switch (verb) {
+    case ShellVerb::EncryptFile:
+      check = R"SH([ -f "$first" ])SH";
+      refusal = name + ": select one file.";
+      break;
+    case ShellVerb::DecryptFile:
+      // A strong-format file may have any name; its first bytes tell.
+      check = R"SH([ -f "$first" ] && case $first in
+  *.[vV][lL][tT]) true ;;
+  *) [ "$(head -c 7 -- "$first" 2>/dev/null)" = VLTSTRG ] ;;
+esac)SH";
+      refusal = name + ": select one encrypted file.";
+      break;
+    case ShellVerb::SelectFolder:
+      check = R"SH([ -d "$first" ])SH";
+      refusal = name + ": select one folder.";
+      break;
+  }
+  std::string script = R"SH(#!/bin/sh
+# @NAME@: a file-manager script of Vaultine.
+# @MARKER@
+@VERB@
+refuse() {
+  if command -v notify-send >/dev/null 2>&1; then
+    notify-send -a Vaultine Vaultine "$1" 2>/dev/null
+  fi
+  printf '%s\n' "$1" >&2
+  exit 1
+}
+if [ -n "$NAUTILUS_SCRIPT_SELECTED_FILE_PATHS" ]; then
+  selection=$NAUTILUS_SCRIPT_SELECTED_FILE_PATHS
+else
+  selection=$(printf '%s\n' "$@")
+fi
+[ "$(printf '%s\n' "$selection" | grep -c .)" -eq 1 ] || refuse @REFUSAL@
+first=$(printf '%s\n' "$selection" | grep .)
+case $first in
+  /*) ;;
+  *) first=$PWD/$first ;;
+esac
+@CHECK@ || refuse @REFUSAL@
+exec @PROGRAM@ "$first"
+)SH";
+  auto replace = [&script](const std::string& what, const std::string& with) {
+    for (auto at = script.find(what); at != std::string::npos; at = script.find(what, at)) {
+      script.replace(at, what.size(), with);
+      at += with.size();
+    }
+  };
+  replace("@NAME@", name);
+  replace("@MARKER@", kMarker);
+  replace("@VERB@", marker);
+  replace("@REFUSAL@", shellQuote(refusal));
+  replace("@CHECK@", check);
+  replace("@PROGRAM@", shellQuote(program));
+  return script;
+}
 }  // namespace
 
 const std::string& mimePackageXml() {
@@ -177,158 +270,229 @@ std::string FreedesktopEntries::autostartFile() const {
   return configHome() + "autostart/" + kDesktopId;
 }
 
+std::string FreedesktopEntries::iconFile() const {
+  return dataHome() + "icons/hicolor/256x256/apps/vaultine.png";
+}
+
+bool FreedesktopEntries::shipped(const std::string& belowShare) const {
+  return !shipped_.empty() && platform::fileExists(shipped_ + belowShare);
+}
+
 void FreedesktopEntries::writeVerb(ShellVerb verb, const std::string& label,
                                    const std::string& program) {
   requireOneLine(program);
   const std::string name = menuLabel(label);
   const std::string id = verbId(verb);
+  // The installation's entries carry the standard caption; a caption the
+  // user changed needs entries of its own.
+  const bool standardCaption = name == defaultCaption(verb);
 
   // Dolphin: one service menu per verb, since a menu's types apply to all
   // its actions. Service menus of a user must be executable to be shown.
   {
     const std::string path = serviceMenuFile(verb);
-    KeyFile menu = existing(path);
-    const char* types = verb == ShellVerb::EncryptFile   ? "all/allfiles;"
-                        : verb == ShellVerb::DecryptFile ? "application/x-vaultine;"
-                                                         : "inode/directory;";
-    menu.set(kEntryGroup, "Type", "Service");
-    menu.set(kEntryGroup, "MimeType", types);
-    menu.set(kEntryGroup, "Actions", "vaultine");
-    menu.set(kEntryGroup, "X-KDE-ServiceTypes", "KonqPopupMenu/Plugin");
-    menu.set(kEntryGroup, kVerbKey, id);
-    const std::string action = "Desktop Action vaultine";
-    menu.set(action, "Name", escapeDesktopValue(name));
-    if (!menu.get(action, "Icon")) menu.set(action, "Icon", "vaultine");
-    menu.set(action, "Exec", execLine(program, "%f"));
-    updateFile(path, menu.text(), 0755);
+    if (standardCaption && shipped("kio/servicemenus/vaultine-" + id + ".desktop")) {
+      files_.remove(path);
+    } else {
+      KeyFile menu = ours(path);
+      menu.set(kEntryGroup, "Type", "Application");
+      menu.set(kEntryGroup, "Name", escapeDesktopValue(name));
+      menu.set(kEntryGroup, "NoDisplay", "true");
+      menu.set(kEntryGroup, "Exec", execLine(program, "%f"));
+      menu.set(kEntryGroup, "MimeType", serviceMenuTypes(verb));
+      menu.set(kEntryGroup, "Actions", "vaultine;");
+      menu.set(kEntryGroup, "X-KDE-ServiceTypes", "KonqPopupMenu/Plugin");
+      menu.set(kEntryGroup, kVerbKey, id);
+      menu.set(kEntryGroup, kMarkerKey, "true");
+      const std::string action = "Desktop Action vaultine";
+      menu.set(action, "Name", escapeDesktopValue(name));
+      if (!menu.get(action, "Icon")) menu.set(action, "Icon", "vaultine");
+      menu.set(action, "Exec", execLine(program, "%f"));
+      files_.put(path, menu.text(), 0755);
+    }
   }
 
   // Nemo: an action with its own selection rule.
   {
     const std::string path = nemoActionFile(verb);
-    KeyFile action = existing(path);
-    action.set(kNemoGroup, "Name", escapeDesktopValue(name));
-    if (!action.get(kNemoGroup, "Comment")) {
-      action.set(kNemoGroup, "Comment", escapeDesktopValue(name));
-    }
-    // Nemo splits Exec like a shell command line (without running a shell).
-    action.set(kNemoGroup, "Exec", escapeDesktopValue(shellQuote(program) + " %F"));
-    if (!action.get(kNemoGroup, "Icon-Name")) action.set(kNemoGroup, "Icon-Name", "vaultine");
-    action.set(kNemoGroup, "Selection", "s");
-    action.remove(kNemoGroup, verb == ShellVerb::DecryptFile ? "Extensions" : "Mimetypes");
-    if (verb == ShellVerb::DecryptFile) {
-      action.set(kNemoGroup, "Mimetypes", "application/x-vaultine;");
+    if (standardCaption && shipped("nemo/actions/vaultine-" + id + ".nemo_action")) {
+      files_.remove(path);
     } else {
-      action.set(kNemoGroup, "Extensions", verb == ShellVerb::EncryptFile ? "nodirs;" : "dir;");
+      KeyFile action = ours(path);
+      action.set(kNemoGroup, "Name", escapeDesktopValue(name));
+      if (!action.get(kNemoGroup, "Comment")) {
+        action.set(kNemoGroup, "Comment", escapeDesktopValue(name));
+      }
+      // Nemo splits Exec like a shell command line (without running a shell).
+      action.set(kNemoGroup, "Exec", escapeDesktopValue(shellQuote(program) + " %F"));
+      if (!action.get(kNemoGroup, "Icon-Name")) action.set(kNemoGroup, "Icon-Name", "vaultine");
+      action.set(kNemoGroup, "Selection", "s");
+      action.remove(kNemoGroup, verb == ShellVerb::DecryptFile ? "Extensions" : "Mimetypes");
+      if (verb == ShellVerb::DecryptFile) {
+        action.set(kNemoGroup, "Mimetypes", "application/x-vaultine;");
+      } else {
+        action.set(kNemoGroup, "Extensions", verb == ShellVerb::EncryptFile ? "nodirs;" : "dir;");
+      }
+      action.set(kNemoGroup, "Quote", "double");
+      action.set(kNemoGroup, kVerbKey, id);
+      action.set(kNemoGroup, kMarkerKey, "true");
+      files_.put(path, action.text(), 0644);
     }
-    action.set(kNemoGroup, "Quote", "double");
-    action.set(kNemoGroup, kVerbKey, id);
-    updateFile(path, action.text(), 0644);
   }
 
-  // Nautilus: a script whose file name is the menu label. It takes the
-  // first selected path from Nautilus's variable (full paths), else from
-  // its first argument.
+  // Nautilus: a script whose file name is the menu label. Nautilus offers
+  // every script for every selection, so the script checks the selection
+  // itself and refuses what its verb cannot take.
   {
     const std::string folder = nautilusScriptsFolder();
     std::string fileName = name;
     std::replace(fileName.begin(), fileName.end(), '/', '-');
     if (fileName.empty() || fileName == "." || fileName == "..") fileName = "Vaultine " + id;
     const std::string marker = kScriptMarker + id;
-    auto isOurs = [&](const std::string& path) {
+    auto isOurScript = [&](const std::string& path) {
       auto text = readWholeFile(path);
-      return text && text->find(marker + "\n") != std::string::npos;
+      return text && text->find(marker + "\n") != std::string::npos && files_.isOurs(path);
     };
     if (DIR* d = ::opendir(folder.c_str())) {
       std::vector<std::string> stale;
       while (dirent* e = ::readdir(d)) {
         const std::string entry = e->d_name;
-        if (entry != "." && entry != ".." && entry != fileName && isOurs(folder + entry)) {
+        if (entry != "." && entry != ".." && entry != fileName && isOurScript(folder + entry)) {
           stale.push_back(folder + entry);
         }
       }
       ::closedir(d);
-      for (const auto& path : stale) ::unlink(path.c_str());
+      for (const auto& path : stale) files_.remove(path);
     }
-    const std::string path = folder + fileName;
-    if (platform::pathExists(path) && !isOurs(path)) return;  // the user's own script
-    const std::string script =
-        "#!/bin/sh\n"
-        "# " +
-        name +
-        ": a file-manager script of Vaultine, rewritten by Vaultine\n"
-        "# at its start when the program has moved.\n" +
-        marker +
-        "\n"
-        "first=${NAUTILUS_SCRIPT_SELECTED_FILE_PATHS%%\n*}\n"
-        "[ -n \"$first\" ] || first=$1\n"
-        "case $first in\n"
-        "  /*) ;;\n"
-        "  ?*) first=$PWD/$first ;;\n"
-        "esac\n"
-        "exec " +
-        shellQuote(program) + " \"$first\"\n";
-    updateFile(path, script, 0755);
+    files_.put(folder + fileName, nautilusScript(verb, name, marker, program), 0755);
   }
 }
 
 void FreedesktopEntries::writeAssociation(const std::string& program) {
   requireOneLine(program);
-  updateFile(mimePackageFile(), mimePackageXml(), 0644);
+  bool mimeChanged = false;
+  bool appChanged = false;
+  if (shipped("mime/packages/vaultine.xml")) {
+    mimeChanged = files_.remove(mimePackageFile());
+  } else {
+    mimeChanged =
+        files_.put(mimePackageFile(), markedMimePackage(), 0644) == OwnedFiles::Put::Written;
+  }
 
   const std::string appPath = applicationFile();
-  KeyFile app = existing(appPath);
-  app.set(kEntryGroup, "Type", "Application");
-  if (!app.get(kEntryGroup, "Name")) app.set(kEntryGroup, "Name", "Vaultine");
-  if (!app.get(kEntryGroup, "GenericName")) {
-    app.set(kEntryGroup, "GenericName", "File encryption");
+  if (shipped(std::string("applications/") + kDesktopId)) {
+    appChanged = files_.remove(appPath);
+  } else {
+    KeyFile app = ours(appPath);
+    app.set(kEntryGroup, "Type", "Application");
+    if (!app.get(kEntryGroup, "Name")) app.set(kEntryGroup, "Name", "Vaultine");
+    if (!app.get(kEntryGroup, "GenericName")) {
+      app.set(kEntryGroup, "GenericName", "File encryption");
+    }
+    if (!app.get(kEntryGroup, "Comment")) {
+      app.set(kEntryGroup, "Comment", "Protect files with a password");
+    }
+    app.set(kEntryGroup, "Exec", execLine(program, "%f"));
+    if (!app.get(kEntryGroup, "Icon")) app.set(kEntryGroup, "Icon", "vaultine");
+    app.set(kEntryGroup, "Terminal", "false");
+    if (!app.get(kEntryGroup, "Categories")) {
+      app.set(kEntryGroup, "Categories", "Utility;Security;");
+    }
+    app.set(kEntryGroup, "MimeType",
+            withListItem(app.get(kEntryGroup, "MimeType"), kMimeType, false));
+    app.set(kEntryGroup, kMarkerKey, "true");
+    appChanged = files_.put(appPath, app.text(), 0644) == OwnedFiles::Put::Written;
   }
-  if (!app.get(kEntryGroup, "Comment")) {
-    app.set(kEntryGroup, "Comment", "Protect files with a password");
-  }
-  app.set(kEntryGroup, "Exec", execLine(program, "%f"));
-  if (!app.get(kEntryGroup, "Icon")) app.set(kEntryGroup, "Icon", "vaultine");
-  app.set(kEntryGroup, "Terminal", "false");
-  if (!app.get(kEntryGroup, "Categories")) app.set(kEntryGroup, "Categories", "Utility;Security;");
-  app.set(kEntryGroup, "MimeType",
-          withListItem(app.get(kEntryGroup, "MimeType"), kMimeType, false));
-  updateFile(appPath, app.text(), 0644);
-
-  const std::string listPath = mimeappsFile();
-  KeyFile list = existing(listPath);
-  list.set("Default Applications", kMimeType,
-           withListItem(list.get("Default Applications", kMimeType), kDesktopId, true));
-  list.set("Added Associations", kMimeType,
-           withListItem(list.get("Added Associations", kMimeType), kDesktopId, true));
-  updateFile(listPath, list.text(), 0644);
-
   // The desktop's equivalent of telling the shell that associations changed.
-  runIfInstalled(*launcher_, "update-mime-database", dataHome() + "mime");
-  runIfInstalled(*launcher_, "update-desktop-database", dataHome() + "applications");
+  updateDatabases(mimeChanged, appChanged);
+}
+
+void FreedesktopEntries::writeIcon(const std::string& png) {
+  if (shipped("icons/hicolor/256x256/apps/vaultine.png")) {
+    files_.remove(iconFile());
+  } else if (!png.empty()) {
+    files_.put(iconFile(), markedPng(png), 0644);
+  }
+}
+
+void FreedesktopEntries::updateDatabases(bool mime, bool applications) {
+  if (mime) runIfInstalled(*launcher_, "update-mime-database", dataHome() + "mime");
+  if (applications) {
+    runIfInstalled(*launcher_, "update-desktop-database", dataHome() + "applications");
+  }
+}
+
+AutostartEntry FreedesktopEntries::autostart() const {
+  AutostartEntry out;
+  const std::string path = autostartFile();
+  out.exists = platform::pathExists(path);
+  if (!out.exists) {
+    const Manifest m = files_.load();
+    out.removedByUser = m.removed.count(path) || m.written.count(path);
+    return out;
+  }
+  out.ours = files_.isOurs(path);
+  const auto text = readWholeFile(path);
+  if (!text) return out;
+  const KeyFile entry(*text);
+  auto flag = [&](const char* key) -> std::optional<bool> {
+    const auto value = entry.get(kEntryGroup, key);
+    if (!value) return std::nullopt;
+    return toLower(*value) == "true";
+  };
+  const auto hidden = flag("Hidden");
+  const auto enabled = flag("X-GNOME-Autostart-enabled");
+  if ((hidden && *hidden) || (enabled && !*enabled)) {
+    out.desktopEnabled = false;
+  } else if (hidden || enabled) {
+    out.desktopEnabled = true;
+  }
+  return out;
 }
 
 void FreedesktopEntries::writeAutostart(const std::string& program) {
   requireOneLine(program);
+  const AutostartEntry now = autostart();
   const std::string path = autostartFile();
-  KeyFile entry = existing(path);
+  if (now.exists && !now.ours) {
+    files_.noteUsersFile(path);
+    return;
+  }
+  if (now.desktopEnabled == false) return;
+  KeyFile entry = ours(path);
   entry.set(kEntryGroup, "Type", "Application");
   if (!entry.get(kEntryGroup, "Name")) entry.set(kEntryGroup, "Name", "Vaultine");
   if (!entry.get(kEntryGroup, "Comment")) {
     entry.set(kEntryGroup, "Comment", "Starts Vaultine in the notification area");
   }
-  entry.set(kEntryGroup, "Exec", execLine(program, nullptr));
+  entry.set(kEntryGroup, "Exec", execLine(program, nullptr) + " " + kTrayOption);
   if (!entry.get(kEntryGroup, "Icon")) entry.set(kEntryGroup, "Icon", "vaultine");
   entry.set(kEntryGroup, "Terminal", "false");
-  entry.remove(kEntryGroup, "Hidden");
-  entry.set(kEntryGroup, "X-GNOME-Autostart-enabled", "true");
-  updateFile(path, entry.text(), 0644);
+  entry.set(kEntryGroup, kMarkerKey, "true");
+  files_.put(path, entry.text(), 0644);
 }
 
 void FreedesktopEntries::removeAutostart() {
-  const std::string path = autostartFile();
-  if (platform::pathExists(path) && ::unlink(path.c_str()) != 0) {
-    throw std::runtime_error("cannot remove " + path);
+  const AutostartEntry now = autostart();
+  if (!now.exists) return;
+  if (!now.ours) {
+    files_.noteUsersFile(autostartFile());
+    return;
   }
+  if (now.desktopEnabled == false) return;
+  files_.remove(autostartFile());
+}
+
+std::set<std::string> FreedesktopEntries::unregisterAll() {
+  const std::set<std::string> removed = files_.unregisterAll();
+  const std::string mimeFolder = dataHome() + "mime/";
+  const std::string appFolder = dataHome() + "applications/";
+  auto below = [&](const std::string& folder) {
+    return std::any_of(removed.begin(), removed.end(),
+                       [&](const std::string& p) { return p.rfind(folder, 0) == 0; });
+  };
+  updateDatabases(below(mimeFolder), below(appFolder));
+  return removed;
 }
 
 std::string FreedesktopEntries::mimeTypeOf(const std::string& path) {

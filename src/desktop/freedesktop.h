@@ -2,20 +2,26 @@
 // verbs as file-manager actions (a Dolphin service menu, a Nautilus script,
 // a Nemo action, each labelled with the verb's caption), the ".vlt"
 // association as a shared-mime-info package plus the program's .desktop
-// file registered as the default for its type, and the start at log-on as
-// an XDG autostart entry.
+// file (with its icon), and the start at log-on as an XDG autostart entry.
 //
-// Existing files are merged, not replaced: only the keys that carry the
-// program path, the label and the types are set, and whatever else a user
-// put in them stays. Entries are written only when their content changes,
-// so calling these at every start costs nothing once the entries are right
-// and repairs them when the program has moved.
+// Every file goes through OwnedFiles: it carries our marker, is listed in
+// the manifest, is written only when its content changes, and a file of the
+// user's under the same name, or one the user deleted, is left alone. A
+// file of ours is rewritten from what it holds, so keys the desktop added
+// (an autostart entry switched off, a translated name) stay.
+//
+// When an installation ships its own copy of an entry (setShippedData),
+// that copy serves and a per-user copy is written only where it would
+// differ (a caption the user changed in the registry store).
 #pragma once
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "desktop/launcher.h"
+#include "desktop/owned_files.h"
 
 namespace vaultine::desktop {
 
@@ -27,9 +33,28 @@ constexpr const char* kDesktopId = "vaultine.desktop";
 // The shared-mime-info package that gives "*.vlt" its type.
 const std::string& mimePackageXml();
 
+// What sits under the autostart entry's name and what the desktop made of it.
+struct AutostartEntry {
+  bool exists = false;
+  bool ours = false;  // carries our marker
+  // The desktop's own choice: Hidden or X-GNOME-Autostart-enabled set on
+  // the entry (we write neither); nothing when it made none.
+  std::optional<bool> desktopEnabled;
+  // Ours was deleted by the user (or the desktop): the option is off.
+  bool removedByUser = false;
+};
+
 class FreedesktopEntries {
  public:
-  explicit FreedesktopEntries(Launcher& launcher = systemLauncher()) : launcher_(&launcher) {}
+  explicit FreedesktopEntries(Launcher& launcher = systemLauncher(),
+                              OwnedFiles files = OwnedFiles())
+      : launcher_(&launcher), files_(std::move(files)) {}
+
+  OwnedFiles& files() { return files_; }
+  // "<prefix>/share/" of the installation the program runs from, whose
+  // shipped entries serve; empty when it runs from no installation.
+  void setShippedData(std::string folder) { shipped_ = std::move(folder); }
+  const std::string& shippedData() const { return shipped_; }
 
   // $XDG_DATA_HOME (default ~/.local/share/) and $XDG_CONFIG_HOME (default
   // ~/.config/), ending with "/"; read from the environment at each call.
@@ -45,18 +70,32 @@ class FreedesktopEntries {
   std::string applicationFile() const;
   std::string mimeappsFile() const;
   std::string autostartFile() const;
+  std::string iconFile() const;
 
   // The file-manager entries of one verb. A Nautilus script carries its
-  // label as file name: one of ours under an older label is removed, and a
-  // script of the user's with the same name is left alone. Throws
-  // std::runtime_error when an entry cannot be written.
+  // label as file name: one of ours under an older label is removed. The
+  // script refuses (with a notification) a selection its verb cannot
+  // handle. Throws std::runtime_error when an entry cannot be written.
   void writeVerb(ShellVerb verb, const std::string& label, const std::string& program);
-  // The MIME package, the program's .desktop file and the default
-  // application for the type; then the MIME and desktop databases are
-  // rebuilt when their tools are installed. Throws on a write failure.
+  // The MIME package and the program's .desktop file, which lists the type
+  // so that the desktop offers the program for it; then the MIME and
+  // desktop databases are rebuilt when their tools are installed. Throws
+  // on a write failure.
   void writeAssociation(const std::string& program);
+  // The icon the entries name, as a PNG; nothing is written for empty bytes.
+  void writeIcon(const std::string& png);
+
+  AutostartEntry autostart() const;
+  // Writes our autostart entry, starting the program in the tray. An entry
+  // of the user's, or ours switched off by the desktop, is left as it is.
   void writeAutostart(const std::string& program);
+  // Removes our autostart entry unless the desktop switched it off (its
+  // choice stays recorded there); a user's entry stays.
   void removeAutostart();
+
+  // Removes every file of ours listed in the manifest, rebuilds the
+  // databases they were in and forgets the manifest. Returns the files.
+  std::set<std::string> unregisterAll();
 
   // The MIME type of a file by the glob tables of the MIME database, else
   // as `xdg-mime query filetype` tells; empty when unknown.
@@ -66,7 +105,13 @@ class FreedesktopEntries {
   std::string defaultProgramFor(const std::string& mimeType);
 
  private:
+  // The installation's copy of a file below the data folders, when it ships one.
+  bool shipped(const std::string& belowShare) const;
+  void updateDatabases(bool mime, bool applications);
+
   Launcher* launcher_;
+  OwnedFiles files_;
+  std::string shipped_;
 };
 
 }  // namespace vaultine::desktop

@@ -77,6 +77,10 @@ std::string encodeAddress(std::string_view text) {
   return out;
 }
 
+std::string noBrowserMessage(const std::string& url) {
+  return "No program is set up to open web pages\n\n" + url;
+}
+
 TGoToWeb::TGoToWeb(RegistryStore& store, Launcher& launcher)
     : store_(&store),
       launcher_(&launcher),
@@ -153,7 +157,7 @@ bool TGoToWeb::OpenUrl() {
     for (auto& a : splitParameters(programArguments_)) argv.push_back(std::move(a));
     argv.push_back(url_);
   }
-  return launcher_->start(argv);
+  return launcher_->startWatched(argv, LaunchGraceMs);
 }
 
 }  // namespace vaultine::desktop

@@ -40,6 +40,10 @@ constexpr const char* kAboutLabel4 =
     "101119115046104116109108";
 }  // namespace address
 
+// What the user is told when no program opens a page, with its address so
+// that it can be copied into a browser by hand.
+std::string noBrowserMessage(const std::string& url);
+
 class TGoToWeb {
  public:
   explicit TGoToWeb(RegistryStore& store = RegistryStore::standard(),
@@ -60,9 +64,14 @@ class TGoToWeb {
   const std::string& BrowserArguments() const { return arguments_; }
 
   // Starts the browser with its own arguments and the address (xdg-open
-  // with the address when no browser is registered). True when the program
-  // started; nothing is shown to the user on failure.
+  // with the address when no browser is registered). False when no program
+  // opens the page: the browser or xdg-open cannot start, or ends with a
+  // failure within LaunchGraceMs. Nothing is shown to the user here; the
+  // callers say it (THelpCommands, the about window).
   bool OpenUrl();
+
+  // How long a starting program is watched for a failure.
+  int LaunchGraceMs = 2500;
 
  private:
   RegistryStore* store_;

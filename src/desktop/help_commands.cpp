@@ -17,7 +17,7 @@ THelpCommands::THelpCommands(platform::Host& host, std::string programFolder, Re
 void THelpCommands::openLocalOrOnline(const std::string& page, const std::string& question) {
   if (platform::fileExists(page)) {
     GoToWeb1.setUrl(page);
-    GoToWeb1.OpenUrl();
+    open();
     return;
   }
   if (host_.messageBox(question, "Flash help", platform::mb::kWarningYesNo) ==
@@ -50,7 +50,7 @@ void THelpCommands::showHelpPage(const std::string& page) {
     return;
   }
   GoToWeb1.setUrl(page);
-  GoToWeb1.OpenUrl();
+  open();
 }
 
 void THelpCommands::AideHtml1Click() { showHelpPage(helpPage(HelpFilePath, "overview.htm")); }
@@ -59,7 +59,13 @@ void THelpCommands::SE13Click() { showHelpPage(helpPage(ApplicationHelpFile, "")
 
 void THelpCommands::openAddress(const char* coded) {
   GoToWeb1.setUrl(decodeAddress(coded));
-  GoToWeb1.OpenUrl();
+  open();
+}
+
+bool THelpCommands::open() {
+  if (GoToWeb1.OpenUrl()) return true;
+  host_.messageBox(noBrowserMessage(GoToWeb1.Url()), "Vaultine 2005", platform::mb::kWarningOk);
+  return false;
 }
 
 void THelpCommands::Posezunequestion1Click() { openAddress(address::kQuestionPage); }

@@ -1,7 +1,8 @@
 // The Help menu's commands that open documentation and web pages: local
 // pages shipped beside the program (with the online help as fallback), the
 // help contents, the overview topic, the question page and the web site.
-// Pages and addresses open through GoToWeb1; questions go through the host.
+// Pages and addresses open through GoToWeb1; questions go through the host,
+// and so does the message naming an address that no program could open.
 //
 // The help files of the design map onto shipped HTML pages in the program
 // folder: "vlt.hlp" (contents and index) is htmlhelp/index.html, the HTML
@@ -54,6 +55,8 @@ class THelpCommands {
   // The help viewer's part: open the page, or say that it is missing.
   void showHelpPage(const std::string& page);
   void openAddress(const char* coded);
+  // Opens GoToWeb1's address; says so when no program opens it.
+  bool open();
 
   platform::Host& host_;
   std::string programFolder_;

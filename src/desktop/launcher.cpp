@@ -85,6 +85,36 @@ bool SystemLauncher::start(const std::vector<std::string>& argv) {
   return true;
 }
 
+bool SystemLauncher::startWatched(const std::vector<std::string>& argv, int graceMs) {
+  if (argv.empty() || argv[0].empty()) return false;
+  SpawnSetup setup;
+  ::posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  // Its reasons for failing are told to the user by the caller.
+  ::posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+  resetSignals(setup.attr, POSIX_SPAWN_SETSID);
+  auto args = argvOf(argv);
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, argv[0].c_str(), &setup.actions, &setup.attr, args.data(), environ) !=
+      0) {
+    return false;
+  }
+  const int64_t deadline = nowMs() + graceMs;
+  while (nowMs() < deadline) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (done < 0 && errno != EINTR) return false;
+    const timespec pause{0, 20 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
 CommandResult SystemLauncher::run(const std::vector<std::string>& argv, int timeoutMs) {
   CommandResult result;
   if (argv.empty() || argv[0].empty()) return result;

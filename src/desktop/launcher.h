@@ -25,6 +25,14 @@ class Launcher {
   // Runs a program to its end, collecting its standard output; a program
   // still running after `timeoutMs` is killed.
   virtual CommandResult run(const std::vector<std::string>& argv, int timeoutMs = 15000) = 0;
+  // Starts a program that opens something for the user (a browser,
+  // xdg-open) and watches it for `graceMs`: false when it cannot start or
+  // ends with a failure status in that time (xdg-open ends at once when no
+  // program opens the page); true when it succeeds or is still running.
+  virtual bool startWatched(const std::vector<std::string>& argv, int graceMs) {
+    (void)graceMs;
+    return start(argv);
+  }
 };
 
 // Starts real processes. Started programs get their own session, standard
@@ -33,6 +41,7 @@ class SystemLauncher final : public Launcher {
  public:
   bool start(const std::vector<std::string>& argv) override;
   CommandResult run(const std::vector<std::string>& argv, int timeoutMs = 15000) override;
+  bool startWatched(const std::vector<std::string>& argv, int graceMs) override;
 };
 
 Launcher& systemLauncher();

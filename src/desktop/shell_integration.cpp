@@ -5,6 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "desktop/file_write.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -91,6 +96,34 @@ class ProbeFile {
 
 }  // namespace
 
+std::vector<std::string> temporaryFolders() {
+  std::vector<std::string> temporary{"/tmp/", "/var/tmp/", "/dev/shm/"};
+  if (const char* t = std::getenv("TMPDIR"); t && *t == '/') {
+    temporary.push_back(platform::includeTrailingSlash(t));
+  }
+  return temporary;
+}
+
+ProgramPlace placeOf(const std::string& programPath, const std::vector<std::string>& temporary) {
+  const std::string folder = platform::extractFilePath(programPath);
+  for (const auto& t : temporary) {
+    if (folder.rfind(t, 0) == 0) return {Placement::Temporary, {}};
+  }
+  constexpr std::string_view kBin = "/bin/";
+  if (folder.size() > kBin.size() && folder.ends_with(kBin)) {
+    const std::string share = folder.substr(0, folder.size() - kBin.size() + 1) + "share/";
+    if (platform::fileExists(share + "applications/" + kDesktopId)) {
+      return {Placement::Installed, share};
+    }
+  }
+  // A build tree: some folder above the program holds a CMake cache.
+  for (std::string dir = folder; dir.size() > 1;) {
+    if (platform::fileExists(dir + "CMakeCache.txt")) return {Placement::Temporary, {}};
+    dir = platform::extractFilePath(dir.substr(0, dir.size() - 1));
+  }
+  return {Placement::Stable, {}};
+}
+
 TShellIntegration::TShellIntegration(std::string programPath, std::string settingsFile,
                                      RegistryStore& store, Launcher& launcher)
     : DR1(store),
@@ -102,6 +135,60 @@ TShellIntegration::TShellIntegration(std::string programPath, std::string settin
   DR1.setFonction(TMRegistryFonction::ReadOrWrite);
   DR1.setProp(TMRegistryProp::pString);
   DR1.setValueName("");
+  setPlace(placeOf(programPath_));
+  freedesktop_.files().setOwner(programPath_);
+}
+
+void TShellIntegration::setPlace(ProgramPlace place) {
+  place_ = std::move(place);
+  freedesktop_.setShippedData(place_.placement == Placement::Installed ? place_.shippedData
+                                                                       : std::string());
+}
+
+bool TShellIntegration::MirrorsToDesktop() {
+  if (forced_) return true;
+  if (place_.placement == Placement::Temporary) return false;
+  // Another copy of the program that registered itself and is still there
+  // keeps its entries; a copy that is gone (moved) hands them over.
+  const std::string owner = freedesktop_.files().load().owner;
+  return owner.empty() || owner == programPath_ || findProgram(owner).empty();
+}
+
+void TShellIntegration::RegisterDesktop() {
+  forced_ = true;
+  freedesktop_.files().forgetRemovals();
+  Button8Click();
+  try {
+    Button6Click();
+  } catch (...) {
+    // Without write access to the store the desktop entries are written all the same.
+    try {
+      freedesktop_.writeAssociation(programPath_);
+    } catch (...) {
+    }
+  }
+  try {
+    CB5Click(platform::TIniFile(settingsFile_).ReadBool("Autorun", "Autorun", false));
+  } catch (...) {
+  }
+  forced_ = false;
+}
+
+std::set<std::string> TShellIntegration::UnregisterDesktop() {
+  return freedesktop_.unregisterAll();
+}
+
+std::string TShellIntegration::iconPng() const {
+  if (IconPng) {
+    if (std::string png = IconPng(); !png.empty()) return png;
+  }
+  // Beside the program, or in the build tree it was built in.
+  const std::string folder = platform::extractFilePath(programPath_);
+  for (const char* below : {"icons/256x256/apps/vaultine.png", "../icons/256x256/apps/vaultine.png",
+                            "../../icons/256x256/apps/vaultine.png"}) {
+    if (auto png = readWholeFile(folder + below)) return *png;
+  }
+  return {};
 }
 
 void TShellIntegration::Button8Click() {
@@ -123,7 +210,7 @@ void TShellIntegration::Button8Click() {
         DR1.Perform();
       }
       try {
-        freedesktop_.writeVerb(v.verb, label, programPath_);
+        if (MirrorsToDesktop()) freedesktop_.writeVerb(v.verb, label, programPath_);
       } catch (...) {
         // A file manager folder we cannot write leaves that entry out.
       }
@@ -175,12 +262,26 @@ void TShellIntegration::Button6Click() {
     h.create(type + "\\shell\\open\\command")
         .setValue(RegValue::string("", programPath_ + " \"%1\""));
   });
+  if (!MirrorsToDesktop()) return;
   freedesktop_.writeAssociation(programPath_);
+  try {
+    freedesktop_.writeIcon(iconPng());
+  } catch (...) {
+    // The entries work without their icon.
+  }
 }
 
-void TShellIntegration::CB5Click(bool checked) {
-  autorunEnabled_ = checked;
-  if (OnAutorunChanged) OnAutorunChanged(checked);
+bool TShellIntegration::CB5Click(bool checked) {
+  const bool mirror = MirrorsToDesktop();
+  bool inForce = checked;
+  if (mirror) {
+    // The entry under our name decides whether the desktop starts us.
+    const AutostartEntry entry = freedesktop_.autostart();
+    if (entry.exists && entry.desktopEnabled) inForce = *entry.desktopEnabled;
+    if (entry.removedByUser) inForce = false;
+  }
+  autorunEnabled_ = inForce;
+  if (OnAutorunChanged) OnAutorunChanged(inForce);
 
   try {
     TKVRegistry run(*store_);
@@ -188,12 +289,12 @@ void TShellIntegration::CB5Click(bool checked) {
     run.setKey(shellkeys::kRunKey);
     run.setValueName(shellkeys::kRunValue);
     run.setProp(TMRegistryProp::pString);
-    if (checked) {
+    if (inForce) {
       run.setFonction(TMRegistryFonction::Write);
       run.setVString(programPath_);
       run.Perform();
       // The desktop entry follows the Run value: none without it.
-      freedesktop_.writeAutostart(programPath_);
+      if (mirror) freedesktop_.writeAutostart(programPath_);
     } else {
       run.setFonction(TMRegistryFonction::DeleteValue);
       run.Perform();
@@ -201,16 +302,17 @@ void TShellIntegration::CB5Click(bool checked) {
   } catch (...) {
     // No write access: the program starts at log-on or not as before.
   }
-  if (!checked) {
+  if (!inForce && mirror) {
     try {
       freedesktop_.removeAutostart();
     } catch (...) {
     }
   }
 
-  platform::TIniFile(settingsFile_).WriteBool("Autorun", "Autorun", checked);
+  platform::TIniFile(settingsFile_).WriteBool("Autorun", "Autorun", inForce);
 
-  if (checked && MainWindowVisible && MainWindowVisible() && ShowAutorunNote) ShowAutorunNote();
+  if (inForce && MainWindowVisible && MainWindowVisible() && ShowAutorunNote) ShowAutorunNote();
+  return inForce;
 }
 
 std::string TShellIntegration::ShortPathName(const std::string& path) {

@@ -1,6 +1,7 @@
 // A padlock on a blue rounded square.
 #include "gui/app_icon.h"
 
+#include <QBuffer>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,6 +37,14 @@ QPixmap drawAppIcon(int size) {
   p.drawEllipse(QPointF(s * 0.5, s * 0.62), s * 0.06, s * 0.06);
   p.drawRect(QRectF(s * 0.475, s * 0.62, s * 0.05, s * 0.14));
   return pixmap;
+}
+
+std::string appIconPng(int size) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  drawAppIcon(size).save(&buffer, "PNG");
+  return bytes.toStdString();
 }
 
 }  // namespace vaultine::gui

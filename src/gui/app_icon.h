@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QPixmap>
+#include <string>
 
 namespace vaultine::gui {
 
 QPixmap drawAppIcon(int size);
+// The same icon as PNG bytes: the one the per-user menu entry installs.
+std::string appIconPng(int size);
 
 }  // namespace vaultine::gui

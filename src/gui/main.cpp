@@ -1,13 +1,18 @@
 // vaultine: the desktop program.
 #include <QApplication>
 #include <QIcon>
+#include <QSystemTrayIcon>
+#include <iostream>
 #include <memory>
 
+#include "app/form1.h"
 #include "app/program_entry.h"
+#include "desktop/desktop_command.h"
 #include "gui/app_icon.h"
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
 #include "gui/splash_window.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -17,8 +22,8 @@ using vaultine::gui::MainWindow;
 class QtProgramWindows : public vaultine::app::ProgramWindows {
  public:
   QtProgramWindows(vaultine::gui::QtHost& host, vaultine::batch::ProgramState& program,
-                   std::vector<std::string> args)
-      : host_(host), program_(program), args_(std::move(args)) {}
+                   std::vector<std::string> args, bool startInTray)
+      : host_(host), program_(program), args_(std::move(args)), startInTray_(startInTray) {}
 
   void setApplicationTitle(const std::string& title) override {
     QApplication::setApplicationDisplayName(QString::fromStdString(title));
@@ -37,7 +42,8 @@ class QtProgramWindows : public vaultine::app::ProgramWindows {
   void createTipsWindow() override {}
   void createAutorunNoteWindow() override {}
   int runMessageLoop() override {
-    window_->show();
+    // Started in the tray: the window comes from the tray icon's menu.
+    if (!startInTray_ || !QSystemTrayIcon::isSystemTrayAvailable()) window_->show();
     return QApplication::exec();
   }
 
@@ -47,18 +53,37 @@ class QtProgramWindows : public vaultine::app::ProgramWindows {
   std::vector<std::string> args_;
   std::unique_ptr<vaultine::gui::TFormSpl> splash_;
   std::unique_ptr<MainWindow> window_;
+  bool startInTray_;
 };
+
+// "--register" and "--unregister": no window, so no display is needed.
+int runDesktopCommand(int argc, char** argv, vaultine::app::StartupOptions::Desktop action) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  vaultine::desktop::DesktopCommand command;
+  command.action = action == vaultine::app::StartupOptions::Desktop::Register
+                       ? vaultine::desktop::DesktopAction::Register
+                       : vaultine::desktop::DesktopAction::Unregister;
+  command.programPath = QCoreApplication::applicationFilePath().toStdString();
+  command.settingsFile = vaultine::platform::settingsFolder() + vaultine::app::kSettingsFileName;
+  command.iconPng = [] { return vaultine::gui::appIconPng(256); };
+  return vaultine::desktop::runDesktopCommand(command, std::cout, std::cerr);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const auto options = vaultine::app::parseStartupOptions(args);
+  if (options.desktop != vaultine::app::StartupOptions::Desktop::None) {
+    return runDesktopCommand(argc, argv, options.desktop);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("vaultine");
   QApplication::setWindowIcon(QIcon(vaultine::gui::drawAppIcon(64)));
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   vaultine::gui::QtHost host;
   vaultine::batch::ProgramState program;
-  QtProgramWindows windows(host, program, args);
+  QtProgramWindows windows(host, program, options.arguments, options.tray);
   return vaultine::app::ProgramEntry(windows, host);
 }

@@ -17,6 +17,7 @@
 #include "app/shell_registration_adapter.h"
 #include "app/shell_views_adapter.h"
 #include "desktop/autorun_note.h"
+#include "gui/app_icon.h"
 #include "gui/qt_collaborators.h"
 #include "gui/qt_tray_backend.h"
 #include "gui/resource_paths.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
   auto& integration = shell->integration();
   integration.MainWindowVisible = [this] { return isVisible(); };
   integration.ShowAutorunNote = [this] { showAutorunNote(this); };
+  integration.IconPng = [] { return appIconPng(256); };
   parts.shell = std::move(shell);
   // The help pages sit beside the program or under the installed share folder.
   parts.help =

@@ -26,6 +26,8 @@ int QtHost::messageBox(const std::string& text, const std::string& caption, int 
   QMessageBox box(main_);
   box.setWindowTitle(qs(caption));
   box.setText(qs(text).replace('\r', '\n'));
+  // A message may name a file or an address the user wants to copy.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   switch (flags & 0xF0) {
     case 0x10:
       box.setIcon(QMessageBox::Critical);

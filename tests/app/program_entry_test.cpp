@@ -54,5 +54,32 @@ TEST(ProgramEntry, SplashIsFreedWhenAWindowCannotBeCreated) {
   EXPECT_EQ(windows.log.back(), "free splash at 1000");
 }
 
+TEST(StartupOptions, OptionsComeOffAndThePathStays) {
+  using Desktop = app::StartupOptions::Desktop;
+  struct Case {
+    std::vector<std::string> args;
+    bool tray;
+    Desktop desktop;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {{}, false, Desktop::None, {}},
+      {{"/home/a/x.vlt"}, false, Desktop::None, {"/home/a/x.vlt"}},
+      {{"--tray"}, true, Desktop::None, {}},
+      {{"--tray", "/home/a"}, true, Desktop::None, {"/home/a"}},
+      {{"--register"}, false, Desktop::Register, {}},
+      {{"--unregister"}, false, Desktop::Unregister, {}},
+      // After "--" a file named like an option is a path.
+      {{"--", "--tray"}, false, Desktop::None, {"--tray"}},
+      {{"-x"}, false, Desktop::None, {"-x"}},
+  };
+  for (const Case& c : cases) {
+    const auto o = app::parseStartupOptions(c.args);
+    EXPECT_EQ(o.tray, c.tray);
+    EXPECT_EQ(o.desktop, c.desktop);
+    EXPECT_EQ(o.arguments, c.arguments);
+  }
+}
+
 }  // namespace
 }  // namespace vaultine::test

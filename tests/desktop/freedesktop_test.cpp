@@ -56,8 +56,8 @@ TEST(ExecQuoting, AwkwardProgramPathsComeBackWhole) {
 
 class FreedesktopTest : public test::DesktopEnvTest {
  protected:
-  FreedesktopEntries fd{launcher};
   test::RecordingLauncher launcher;
+  FreedesktopEntries fd{launcher};
 };
 
 TEST_F(FreedesktopTest, EntriesLiveInTheUsersXdgFolders) {
@@ -76,39 +76,82 @@ TEST_F(FreedesktopTest, EntriesLiveInTheUsersXdgFolders) {
   EXPECT_EQ(fd.autostartFile(), dir / "home/.config/autostart/vaultine.desktop");
 }
 
-TEST_F(FreedesktopTest, TheNautilusScriptHandsTheFirstSelectedPathToTheProgram) {
-  // A stand-in program under an awkward path that records its arguments.
+TEST_F(FreedesktopTest, NautilusScriptsHandOverOnlyWhatTheirVerbTakes) {
+  // A stand-in program under an awkward path that records its arguments,
+  // and a notify-send that records what the user would be told.
   const std::string folder = dir / "bin/it's $HOME/";
   std::filesystem::create_directories(folder);
   const std::string program = folder + "vaultine";
   const std::string record = dir / "args.txt";
+  const std::string told = dir / "told.txt";
   writeFile(program,
             "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" + record + "'\n");
+  writeFile(folder + "notify-send", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + told + "'\n");
   ::chmod(program.c_str(), 0755);
-  fd.writeVerb(ShellVerb::EncryptFile, "Encrypt with Vaultine", program);
-  const std::string script = fd.nautilusScriptsFolder() + "Encrypt with Vaultine";
+  ::chmod((folder + "notify-send").c_str(), 0755);
+  env.set("PATH", folder + ":/usr/bin:/bin");
+  for (auto verb : {ShellVerb::EncryptFile, ShellVerb::DecryptFile, ShellVerb::SelectFolder}) {
+    fd.writeVerb(verb,
+                 verb == ShellVerb::EncryptFile   ? "Encrypt with Vaultine"
+                 : verb == ShellVerb::DecryptFile ? "Decrypt with Vaultine"
+                                                  : "Select with Vaultine",
+                 program);
+  }
+  const std::string scripts = fd.nautilusScriptsFolder();
   struct stat st {};
-  ASSERT_EQ(::stat(script.c_str(), &st), 0);
+  ASSERT_EQ(::stat((scripts + "Encrypt with Vaultine").c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
 
+  const std::string plain = dir / "w/a b $(touch x).txt";
+  const std::string vlt = dir / "w/F000001.VLT";
+  const std::string strong = dir / "w/renamed";
+  const std::string other = dir / "w/notes";
+  std::filesystem::create_directories(dir / "w/sub");
+  writeFile(plain, "text");
+  writeFile(vlt, "x");
+  writeFile(strong, "VLTSTRG\x01rest");
+  writeFile(other, "plain text");
   struct Case {
+    const char* script;
     std::optional<std::string> selected;  // NAUTILUS_SCRIPT_SELECTED_FILE_PATHS
-    std::string argument;
-    std::string expected;
+    std::vector<std::string> arguments;
+    std::string handedOver;  // empty: refused with a notification
   };
-  for (const Case& c : {Case{"/a b/$(touch x).txt\n/second\n", "ignored", "[/a b/$(touch x).txt]"},
-                        Case{std::nullopt, "/abs/file", "[/abs/file]"},
-                        Case{std::nullopt, "rel name", "[" + dir.path() + "rel name]"}}) {
+  const Case cases[] = {
+      {"Encrypt with Vaultine", plain + "\n", {"ignored"}, "[" + plain + "]"},
+      {"Encrypt with Vaultine", std::nullopt, {"w/a b $(touch x).txt"}, "[" + plain + "]"},
+      {"Encrypt with Vaultine", plain + "\n" + vlt + "\n", {}, ""},
+      {"Encrypt with Vaultine", dir / "w/sub\n", {}, ""},
+      {"Encrypt with Vaultine", std::nullopt, {}, ""},
+      {"Decrypt with Vaultine", vlt + "\n", {}, "[" + vlt + "]"},
+      {"Decrypt with Vaultine", strong + "\n", {}, "[" + strong + "]"},
+      {"Decrypt with Vaultine", other + "\n", {}, ""},
+      {"Decrypt with Vaultine", dir / "w/missing.vlt\n", {}, ""},
+      {"Select with Vaultine", dir / "w/sub\n", {}, "[" + dir.path() + "w/sub]"},
+      {"Select with Vaultine", plain + "\n", {}, ""},
+  };
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + " " + c.selected.value_or("(arguments)"));
     env.set("NAUTILUS_SCRIPT_SELECTED_FILE_PATHS", c.selected);
     std::filesystem::remove(record);
-    const std::string cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    const auto r = test::runProcess({script, c.argument});
-    std::filesystem::current_path(cwd);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(record), c.expected);
+    std::filesystem::remove(told);
+    std::vector<std::string> argv{scripts + c.script};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto r = test::runProcess(argv);
+    if (c.handedOver.empty()) {
+      EXPECT_NE(r.exitCode, 0);
+      EXPECT_FALSE(platform::pathExists(record));
+      EXPECT_NE(readFile(told).find(std::string(c.script) + ": select one"), std::string::npos);
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(readFile(record), c.handedOver);
+    }
   }
+  std::filesystem::current_path(cwd);
   EXPECT_FALSE(platform::pathExists(dir / "x"));
+  EXPECT_FALSE(platform::pathExists(dir / "w/x"));
 }
 
 TEST_F(FreedesktopTest, AutostartEntryComesAndGoes) {
@@ -116,7 +159,7 @@ TEST_F(FreedesktopTest, AutostartEntryComesAndGoes) {
   fd.writeAutostart("/usr/bin/vaultine");
   KeyFile entry(readFile(fd.autostartFile()));
   EXPECT_EQ(entry.get("Desktop Entry", "Type"), "Application");
-  EXPECT_EQ(entry.get("Desktop Entry", "Exec"), "\"/usr/bin/vaultine\"");
+  EXPECT_EQ(entry.get("Desktop Entry", "Exec"), "\"/usr/bin/vaultine\" --tray");
   fd.removeAutostart();
   EXPECT_FALSE(platform::pathExists(fd.autostartFile()));
 }

@@ -137,6 +137,24 @@ TEST(SystemLauncher, RunsProgramsFromAnArgumentVector) {
   EXPECT_EQ(slow.exitCode, -1);
 }
 
+TEST(SystemLauncher, AWatchedStartFailsOnlyWhenTheProgramFailsAtOnce) {
+  SystemLauncher launcher;
+  struct Case {
+    std::vector<std::string> argv;
+    bool opened;
+  };
+  const Case cases[] = {
+      {{"sh", "-c", "exit 0"}, true},
+      {{"sh", "-c", "echo no method >&2; exit 3"}, false},
+      {{"sh", "-c", "kill -9 $$"}, false},
+      {{"sleep", "2"}, true},  // a browser that stays: still running at the end of the wait
+      {{"/no/such/program"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(launcher.startWatched(c.argv, 500), c.opened) << c.argv.back();
+  }
+}
+
 TEST(SystemLauncher, FindsProgramsOnThePath) {
   EXPECT_EQ(findProgram("sh").back(), 'h');
   EXPECT_EQ(findProgram("/bin/sh"), "/bin/sh");

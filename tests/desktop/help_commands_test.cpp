@@ -102,6 +102,40 @@ TEST_F(HelpCommandsTest, WebCommandsOpenTheirAddresses) {
                                                 "https://www.vaultine.example/"}));
 }
 
+TEST_F(HelpCommandsTest, WithoutABrowserTheUserIsToldTheAddress) {
+  auto& h = help(dir / "prog");
+  const std::string local = page("htmlhelp/overview.htm");
+  launcher.startSucceeds = false;
+  for (const std::string& url : {std::string("https://www.vaultine.example/"), local}) {
+    host.expect("No program is set up to open web pages\n\n" + url, platform::answer::kOk,
+                platform::mb::kWarningOk);
+  }
+  h.Siteinternet1Click();
+  h.AideHtml1Click();
+  EXPECT_EQ(host.asked.back().caption, "Vaultine 2005");
+}
+
+// The real xdg-open of the machine with no browser anywhere on the path.
+TEST_F(HelpCommandsTest, TheRealLauncherWithNoBrowserShowsTheMessage) {
+  const std::string xdgOpen = findProgram("xdg-open");
+  if (xdgOpen.empty()) GTEST_SKIP() << "xdg-open is not installed";
+  const std::string bin = dir / "bin/";
+  std::filesystem::create_directories(bin);
+  // Only the tools xdg-open itself needs.
+  for (const char* tool : {"sh",       "xdg-open", "xdg-mime", "sed",      "grep", "cut", "head",
+                           "tr",       "basename", "dirname",  "readlink", "cat",  "awk", "file",
+                           "mimetype", "uname",    "which",    "id",       "ls",   "expr"}) {
+    const std::string found = findProgram(tool);
+    if (!found.empty()) std::filesystem::create_symlink(found, bin + tool);
+  }
+  env.set("PATH", bin);
+  env.set("DISPLAY", ":0");
+  THelpCommands h(host, dir / "prog", store, systemLauncher());
+  host.expect("No program is set up to open web pages\n\nhttps://www.vaultine.example/",
+              platform::answer::kOk, platform::mb::kWarningOk);
+  h.Siteinternet1Click();
+}
+
 TEST_F(HelpCommandsTest, TheShippedPagesAreFoundWhereTheProgramLooks) {
   const std::string shipped = std::string(VAULTINE_RESOURCES) + "/help/";
   auto& h = help(shipped);

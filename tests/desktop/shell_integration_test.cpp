@@ -45,6 +45,9 @@ class ShellIntegrationTest : public test::DesktopEnvTest {
     integration->MainWindowVisible = [this] { return visible; };
     integration->ShowAutorunNote = [this] { ++notesShown; };
     integration->OnAutorunChanged = [this](bool on) { autorunFlags.push_back(on); };
+    // The test's folders are temporary ones; the program stands for one
+    // in a folder of its own.
+    integration->setPlace({Placement::Stable, {}});
     return *integration;
   }
 
@@ -95,7 +98,7 @@ TEST_F(ShellIntegrationTest, VerbsAreRegisteredInTheStoreAndAsFileManagerEntries
     const char* types;
   };
   for (const Verb& v :
-       {Verb{ShellVerb::EncryptFile, "Encrypt with Vaultine", "all/allfiles;"},
+       {Verb{ShellVerb::EncryptFile, "Encrypt with Vaultine", "application/octet-stream;"},
         Verb{ShellVerb::DecryptFile, "Decrypt with Vaultine", "application/x-vaultine;"},
         Verb{ShellVerb::SelectFolder, "Select with Vaultine", "inode/directory;"}}) {
     SCOPED_TRACE(v.label);
@@ -171,14 +174,16 @@ TEST_F(ShellIntegrationTest, WithoutAnAssociationTheTestRegistersIt) {
   EXPECT_EQ(defaultValue(HKCR, "vltfile\\shell\\open\\command"), program + " \"%1\"");
 
   auto& fd = integration->Freedesktop();
-  EXPECT_EQ(readFile(fd.mimePackageFile()), mimePackageXml());
-  EXPECT_NE(mimePackageXml().find("<glob pattern=\"*.vlt\"/>"), std::string::npos);
+  const std::string package = readFile(fd.mimePackageFile());
+  EXPECT_NE(package.find("<!-- X-Vaultine-Generated=true -->"), std::string::npos);
+  EXPECT_NE(package.find("<glob pattern=\"*.vlt\"/>"), std::string::npos);
   KeyFile app(readFile(fd.applicationFile()));
   EXPECT_EQ(app.get("Desktop Entry", "MimeType"), "application/x-vaultine;");
   EXPECT_EQ(splitExec(execOf(fd.applicationFile(), "Desktop Entry")),
             (std::vector<std::string>{program, "%f"}));
-  EXPECT_EQ(KeyFile(readFile(fd.mimeappsFile())).get("Default Applications", kMimeType),
-            "vaultine.desktop;");
+  // The user's list of default applications is theirs: the menu entry's
+  // type list is what makes the desktop offer the program.
+  EXPECT_FALSE(platform::pathExists(fd.mimeappsFile()));
   // The probe and its private folder are gone.
   EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
 
@@ -205,6 +210,8 @@ TEST_F(ShellIntegrationTest, AMovedProgramRepairsItsEntriesAtItsNextStart) {
 
   const std::string moved = dir / "elsewhere/vaultine";
   writeFile(makeFolder(dir / "elsewhere/") + "vaultine", "#!/bin/sh\n");
+  ::chmod(moved.c_str(), 0755);
+  std::filesystem::remove(program);
   shell(moved);
   integration->CB5Click(true);
   integration->Button8Click();
@@ -227,27 +234,16 @@ TEST_F(ShellIntegrationTest, AMovedProgramRepairsItsEntriesAtItsNextStart) {
             std::string::npos);
 }
 
-TEST_F(ShellIntegrationTest, EntriesAreMergedIntoWhatTheUserHas) {
+TEST_F(ShellIntegrationTest, KeysAddedToOurEntriesStayWhenTheyAreRewritten) {
   auto& fd = shell().Freedesktop();
-  writeFile(
-      makeFolder(dir / "config/") + "mimeapps.list",
-      "[Default Applications]\ntext/plain=editor.desktop;\n"
-      "application/x-vaultine=other.desktop;\n\n[Added Associations]\nimage/png=viewer.desktop;\n");
   writeFile(makeFolder(dir / "data/applications/") + "vaultine.desktop",
-            "# my own launcher\n[Desktop Entry]\nName=My Vault\nExec=/old/vaultine %f\n"
-            "MimeType=text/x-vault;\n\n[Desktop Action extra]\nName=Extra\n");
+            "[Desktop Entry]\nName=Vaultine\nName[fr]=Coffre\nExec=/old/vaultine %f\n"
+            "MimeType=text/x-vault;\nX-Vaultine-Generated=true\n");
   integration->Button6Click();
 
-  KeyFile list(readFile(fd.mimeappsFile()));
-  EXPECT_EQ(list.get("Default Applications", "text/plain"), "editor.desktop;");
-  EXPECT_EQ(list.get("Default Applications", kMimeType), "vaultine.desktop;other.desktop;");
-  EXPECT_EQ(list.get("Added Associations", "image/png"), "viewer.desktop;");
-  const std::string appText = readFile(fd.applicationFile());
-  KeyFile app(appText);
-  EXPECT_EQ(app.get("Desktop Entry", "Name"), "My Vault");
+  KeyFile app(readFile(fd.applicationFile()));
+  EXPECT_EQ(app.get("Desktop Entry", "Name[fr]"), "Coffre");
   EXPECT_EQ(app.get("Desktop Entry", "MimeType"), "text/x-vault;application/x-vaultine;");
-  EXPECT_EQ(app.get("Desktop Action extra", "Name"), "Extra");
-  EXPECT_EQ(appText.rfind("# my own launcher\n", 0), 0u);
   EXPECT_EQ(splitExec(execOf(fd.applicationFile(), "Desktop Entry"))[0], program);
 }
 
@@ -260,7 +256,9 @@ TEST_F(ShellIntegrationTest, AutorunOnWritesTheRunValueTheEntryAndTheSettingThen
   EXPECT_TRUE(integration->AutorunEnabled());
   const std::string entry = integration->Freedesktop().autostartFile();
   EXPECT_EQ(entry, dir / "config/autostart/vaultine.desktop");
-  EXPECT_EQ(splitExec(execOf(entry, "Desktop Entry")), std::vector<std::string>{program});
+  // It starts the program hidden in the tray, as its comment says.
+  EXPECT_EQ(splitExec(execOf(entry, "Desktop Entry")),
+            (std::vector<std::string>{program, "--tray"}));
 
   integration->CB5Click(false);
   EXPECT_EQ(runValue(), "<none>");
@@ -275,7 +273,8 @@ TEST_F(ShellIntegrationTest, AtStartUpTheNoteStaysHiddenAndAStaleRunValueGoes) {
     h.create(shellkeys::kRunKey).setValue(RegValue::string(shellkeys::kRunValue, "/old/vaultine"));
     h.create(shellkeys::kRunKey).setValue(RegValue::string("other", "/usr/bin/other"));
   });
-  writeFile(makeFolder(dir / "config/autostart/") + "vaultine.desktop", "[Desktop Entry]\n");
+  writeFile(makeFolder(dir / "config/autostart/") + "vaultine.desktop",
+            "[Desktop Entry]\nExec=/old/vaultine --tray\nX-Vaultine-Generated=true\n");
   visible = false;
   shell().CB5Click(false);
   EXPECT_EQ(runValue(), "<none>");

@@ -79,6 +79,25 @@ TEST_F(AdapterTest, StartUpAppliesTheStoredOptionThenRegistersTheEntries) {
             "1");
 }
 
+TEST_F(AdapterTest, AnAutostartEntryTheDesktopSwitchedOffTurnsTheBoxOff) {
+  std::filesystem::create_directories(dir / "config/vaultine");
+  std::filesystem::create_directories(dir / "config/autostart");
+  const std::string settings = dir / "config/vaultine/winkvvaultine9200pro.ini";
+  const std::string entry =
+      "[Desktop Entry]\nExec=/opt/vaultine/bin/vaultine --tray\nX-Vaultine-Generated=true\n"
+      "Hidden=true\n";
+  test::writeFile(settings, "[Autorun]\nAutorun=1\n");
+  test::writeFile(dir / "config/autostart/vaultine.desktop", entry);
+  auto form = create();
+  EXPECT_FALSE(program.AutorunEnabled);
+  EXPECT_FALSE(form->CB5.Checked());
+  EXPECT_EQ(runValue(), "<none>");
+  // Closing keeps the desktop's choice in the settings.
+  form->FormClose();
+  EXPECT_EQ(platform::GetPrivateProfileString("Autorun", "Autorun", "", settings), "0");
+  EXPECT_EQ(test::readFile(dir / "config/autostart/vaultine.desktop"), entry);
+}
+
 TEST_F(AdapterTest, HelpCommandsReachTheDesktopModel) {
   auto form = create();
   form->parts().help->Siteinternet1Click();

@@ -1,0 +1,73 @@
+// The desktop command of vaultine-cli.
+#include "cli/desktop_command.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "cli/exit_codes.h"
+#include "desktop/desktop_command.h"
+#include "desktop/launcher.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+namespace vaultine::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vaultine-cli desktop register|unregister\n"
+    "\n"
+    "  register    write the file-manager entries, the file type, the menu entry\n"
+    "              and its icon for the vaultine program (and the autostart entry\n"
+    "              when its Autorun option is on), also the ones removed before\n"
+    "  unregister  remove every file that Vaultine wrote for the desktop and\n"
+    "              still owns; files of your own are left as they are\n";
+
+std::string ownFolder() {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) return {};
+  path.resize(static_cast<std::size_t>(n));
+  return platform::extractFilePath(path);
+}
+
+// The desktop program: beside this one when installed, in its own folder
+// of the build tree, else on PATH.
+std::string desktopProgram() {
+  const std::string folder = ownFolder();
+  for (const char* candidate : {"vaultine", "../gui/vaultine"}) {
+    const std::string path = folder + candidate;
+    if (!folder.empty() && !desktop::findProgram(path).empty()) {
+      std::error_code ec;
+      const auto canonical = std::filesystem::canonical(path, ec);
+      return ec ? path : canonical.string();
+    }
+  }
+  return desktop::findProgram("vaultine");
+}
+
+}  // namespace
+
+int runDesktopCommand(const std::vector<std::string>& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kUsage;
+    return kExitOk;
+  }
+  if (args.size() != 1 || (args[0] != "register" && args[0] != "unregister")) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  desktop::DesktopCommand command;
+  command.action =
+      args[0] == "register" ? desktop::DesktopAction::Register : desktop::DesktopAction::Unregister;
+  command.programPath = desktopProgram();
+  command.settingsFile = platform::settingsFolder() + "winkvvaultine9200pro.ini";
+  if (command.action == desktop::DesktopAction::Register && command.programPath.empty()) {
+    std::cerr << "vaultine-cli: the vaultine program is neither beside vaultine-cli nor on PATH\n";
+    return kExitUsage;
+  }
+  return desktop::runDesktopCommand(command, std::cout, std::cerr);
+}
+
+}  // namespace vaultine::cli
