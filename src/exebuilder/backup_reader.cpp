@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "exebuilder/archive_layout.h"
 #include "exebuilder/backup_file.h"
+#include "exebuilder/dest_folder.h"
 #include "exebuilder/dos_file.h"
 #include "exebuilder/piece_codec.h"
 #include "platform/codepage.h"
@@ -26,18 +28,6 @@ constexpr int kSwitchNameLength = 12;  // "NEXT:DISK" + three digits
 bool isVolumeSwitch(const std::string& name) {
   return name.size() == kSwitchNameLength && name.starts_with(TBackupFile::kVolumeSwitchName) &&
          std::all_of(name.end() - 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Creates every missing folder of `folder`.
-void forceDirectories(const std::string& folder) {
-  std::string path;
-  std::size_t at = 0;
-  while (at < folder.size()) {
-    const auto slash = folder.find('/', at);
-    path = folder.substr(0, slash == std::string::npos ? folder.size() : slash + 1);
-    at = slash == std::string::npos ? folder.size() : slash + 1;
-    if (path != "/" && !platform::isDirectory(path)) ::mkdir(path.c_str(), 0777);
-  }
 }
 
 bool hasDotDot(std::string_view path) {
@@ -90,9 +80,15 @@ class TBackupFile::Reader {
     }
     c_.bytesDone_ = 0;
     dest_ = destDir.empty() ? std::string() : platform::includeTrailingSlash(destDir);
+    below_ =
+        c_.restoreBelow_.empty() ? std::string() : platform::includeTrailingSlash(c_.restoreBelow_);
+    defaultMode_ = defaultFileMode();
     if (!decompressor_.valid()) c_.fail(backup_error::kCompressionError, {});
     while (c_.continue_ && readEntry()) {
     }
+    // A file still pending was read whole: the archive ended (or broke off)
+    // after it, with no volume to continue it.
+    commitPending();
     ownVolume_.close();
     if (!c_.raisedError_.empty()) {
       c_.busy_ = false;
@@ -268,21 +264,97 @@ class TBackupFile::Reader {
     return false;
   }
 
-  // Hands the written file to OnFileRestored, dates it and closes it. A file
-  // whose data is incomplete (damage, a failed write, a stop) is removed, so
-  // that no partial file stays behind looking whole.
-  void finishOutput(TFileStream& output, std::string path, int32_t date, bool complete) {
-    if (c_.OnFileRestored) c_.OnFileRestored(c_, path, output);
-    const std::string written = output.path();
-    if (!output.close() && complete) {
-      c_.fail(backup_error::kCannotReadFile, written + ": " + output.errorText());
-      complete = false;
+  // A restored file whose data has all been read so far: it takes its name
+  // when the next entry shows that no volume continues it.
+  struct Pending {
+    NewFile file;
+    TFileStream stream;
+    std::string target;
+    int32_t date = 0;
+  };
+
+  // Names an entry that cannot be restored; the restore goes on. Without a
+  // handler to take the report, it is recorded as error code 1.
+  void refuse(const std::string& name, const std::string& reason) {
+    if (c_.OnRestoreFailed) {
+      c_.OnRestoreFailed(c_, name, reason);
+      return;
     }
-    if (complete) {
-      setFileDosDateTime(written, date);
-    } else {
-      (void)platform::deleteFile(written);
+    if (c_.errorCode_ == 0) c_.errorCode_ = backup_error::kCannotReadFile;
+    c_.addDetail("\"" + name + "\" not restored: " + reason);
+  }
+
+  // The folder `target` is walked from (DestDir, the caller's RestoreBelow
+  // folder, "/" or the working folder) and the rest of its path.
+  std::pair<std::string, std::string> walkBase(const std::string& target) const {
+    for (const std::string* base : {&dest_, &below_}) {
+      if (!base->empty() && target.size() > base->size() && target.starts_with(*base)) {
+        return {*base, target.substr(base->size())};
+      }
     }
+    if (target.starts_with('/')) return {"/", target.substr(1)};
+    return {".", target};
+  }
+
+  // Starts the file for `target` below its base, walking and making its
+  // folders without following links; null when refused (already named).
+  std::unique_ptr<Pending> startFile(const std::string& target, int32_t date) {
+    const auto [base, rest] = walkBase(target);
+    std::string why;
+    if (!base_.isOpen() || base_.path() != platform::includeTrailingSlash(base)) {
+      if (!base_.open(base, why)) {
+        refuse(target, why);
+        return nullptr;
+      }
+    }
+    const auto slash = rest.rfind('/');
+    const std::string folderPart =
+        slash == std::string::npos ? std::string() : rest.substr(0, slash);
+    const std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+    UniqueFd folder = base_.folderOf(folderPart, true, why);
+    auto pending = std::make_unique<Pending>();
+    if (!folder.valid() || !pending->file.create(std::move(folder), name, why)) {
+      refuse(target, why);
+      return nullptr;
+    }
+    pending->stream.attach(pending->file.fd(), target);
+    pending->target = target;
+    pending->date = date;
+    return pending;
+  }
+
+  // Hands the file to OnFileRestored and drops it: its data is incomplete
+  // (damage, a failed write, a stop), so nothing shows under its name.
+  void dropFile(std::unique_ptr<Pending> file) {
+    std::string name = file->target;
+    if (c_.OnFileRestored) c_.OnFileRestored(c_, name, file->stream);
+    file->stream.close();
+    file->file.discard();
+  }
+
+  // Hands the complete file to OnFileRestored, dates it and puts it under
+  // its name.
+  void commitPending() {
+    if (!pending_) return;
+    const std::unique_ptr<Pending> file = std::move(pending_);
+    std::string name = file->target;
+    if (c_.OnFileRestored) c_.OnFileRestored(c_, name, file->stream);
+    file->stream.close();
+    const auto when = fromDosDateTime(file->date);
+    const struct timespec mtime = {when.value_or(0), 0};
+    std::string why;
+    if (!file->file.commit(defaultMode_, when ? &mtime : nullptr, why)) {
+      refuse(file->target, why);
+      return;
+    }
+    ++c_.filesDone_;
+  }
+
+  // Reads the segment into the pending file; keeps the file pending when
+  // the segment is complete, drops it otherwise.
+  void fillPending() {
+    if (restoreSegment(pending_->stream)) return;
+    dropFile(std::move(pending_));
   }
 
   bool decide(const std::string& target, int32_t date) const {
@@ -316,12 +388,13 @@ class TBackupFile::Reader {
       return false;
     }
     if (isVolumeSwitch(name)) return nextVolume(name.substr(name.size() - 3));
+    // No volume continues the file before: it is complete.
+    commitPending();
     const auto date = readInt32(source());
     if (!date) {
       c_.raise(backupErrorText(backup_error::kCannotReadArchive), "The archive ends early");
       return false;
     }
-    interrupted_.reset();
     if (name == kFileListName) return skipSegment();
 
     const std::string stored = platform::fromCodePageBytes(name);
@@ -337,18 +410,9 @@ class TBackupFile::Reader {
     if (c_.OnRestoreFile) c_.OnRestoreFile(c_, *target, *date, doRestore);
     if (!doRestore) return skipSegment();
 
-    forceDirectories(platform::extractFilePath(*target));
-    const std::string folder = platform::extractFilePath(*target);
-    if (!folder.empty() && !platform::isDirectory(folder)) return skipSegment();
-    TFileStream output;
-    if (!output.create(*target)) {
-      c_.fail(backup_error::kCannotReadFile, *target + ": " + output.errorText());
-      return false;
-    }
-    const bool complete = restoreSegment(output);
-    if (complete) ++c_.filesDone_;
-    finishOutput(output, *target, *date, complete);
-    if (complete) interrupted_ = Interrupted{*target, *date};
+    pending_ = startFile(*target, *date);
+    if (!pending_) return skipSegment();
+    fillPending();
     return c_.continue_;
   }
 
@@ -356,6 +420,7 @@ class TBackupFile::Reader {
     if (callerStream_ != nullptr) {
       c_.raise(backupErrorText(backup_error::kCannotReadArchive),
                "A stream archive cannot continue in another volume");
+      pending_.reset();
       return false;
     }
     ownVolume_.close();
@@ -374,34 +439,23 @@ class TBackupFile::Reader {
     }
     if (!c_.continue_) {
       // The file that was to go on here stays incomplete: it goes.
-      if (interrupted_) (void)platform::deleteFile(interrupted_->path);
+      pending_.reset();
       return false;
     }
-    if (!interrupted_) return skipSegment();
-    Interrupted file = *interrupted_;
-    interrupted_.reset();
-    TFileStream output;
-    if (!output.openAppend(file.path)) {
-      c_.fail(backup_error::kCannotReadFile, file.path + ": " + output.errorText());
-      return false;
-    }
-    const bool complete = restoreSegment(output);
-    finishOutput(output, file.path, file.date, complete);
-    if (complete) interrupted_ = file;
+    if (!pending_) return skipSegment();
+    fillPending();
     return c_.continue_;
   }
-
-  struct Interrupted {
-    std::string path;
-    int32_t date;
-  };
 
   TBackupFile& c_;
   TStream* callerStream_ = nullptr;
   TFileStream ownVolume_;
   std::string volumeName_;
   std::string dest_;
-  std::optional<Interrupted> interrupted_;  // the last restored file, should it go on
+  std::string below_;
+  DestFolder base_;
+  mode_t defaultMode_ = 0644;
+  std::unique_ptr<Pending> pending_;  // the last restored file, should a volume continue it
   PieceDecompressor decompressor_;
   std::array<char, kPieceSize> piece_{};
   std::array<char, kPieceSize> chunk_{};
