@@ -76,8 +76,6 @@ class NewFile {
  public:
   NewFile() = default;
   ~NewFile() { discard(); }
-  NewFile(NewFile&&) = default;
-  NewFile& operator=(NewFile&&) = default;
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 

@@ -140,6 +140,9 @@ TEST_F(StandaloneProcess, RestoreNeverWritesThroughAPlantedLink) {
     const std::string dest = t / "dest/";
     const std::string outside = t / "outside/";
     put(outside + "victim", "victim");
+    // Where the refused copy would be through the folder link: handing it
+    // to the engine would decrypt or delete this file.
+    put(outside + "Vlt~000001.tmp", "victim");
     fs::create_directories(fs::path(dest + c.link).parent_path());
     fs::create_symlink(outside + c.to, dest + c.link);
     std::map<std::string, std::string> before;
