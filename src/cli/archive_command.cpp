@@ -311,15 +311,22 @@ int extract(const std::vector<std::string>& args) {
     if (!doRestore) ++skipped;
   };
   ProgressBar bar;
+  int64_t refused = 0;
+  backup.OnRestoreFailed = [&](TBackupFile&, const std::string& name, const std::string& why) {
+    bar.clear();
+    std::cerr << "vaultine-cli: not restored: \"" << name << "\": " << why << "\n";
+    ++refused;
+  };
   bar.attach(backup);
   attachVolumePrompt(backup, archive, false, bar);
   const bool done = backup.Restore(archive, dest);
   bar.clear();
   if (!done) return reportFailure(backup, reported);
   std::cerr << "vaultine-cli: restored " << plural(backup.FilesDone(), "file");
+  if (refused > 0) std::cerr << ", " << refused << " not restored";
   if (skipped > 0) std::cerr << ", left " << skipped << " as they were (--mode)";
   std::cerr << "\n";
-  return kExitOk;
+  return refused > 0 ? kExitNotDone : kExitOk;
 }
 
 }  // namespace

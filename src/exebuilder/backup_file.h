@@ -19,6 +19,14 @@
 //     is not reported through OnError;
 //   - false with neither: stopped by a handler, Abort or a Cancel answer.
 // ErrorDetail() adds the path and the system's reason where there is one.
+//
+// Restores write every file through descriptors below the destination
+// (dest_folder.h): no symbolic link on the way or under the file's name is
+// followed, a file is written to a temporary only its owner can read and
+// takes its name (replacing an older file in one rename) once complete. An
+// entry that cannot be restored there is passed to OnRestoreFailed, or,
+// without a handler, recorded as error code 1 with a line in ErrorDetail;
+// either way the restore goes on with the next entry.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +84,11 @@ class TBackupFile {
       std::function<void(TBackupFile& Sender, std::string& Filename, TFileStream& Stream)>;
   using TBackupErrorEvent =
       std::function<void(TBackupFile& Sender, int Error, const std::string& ErrString)>;
+  // An entry that could not be restored at its target, and why; the
+  // restore goes on with the next entry. The handler takes the report: the
+  // entry is then no error of the operation.
+  using TRestoreFailedEvent = std::function<void(TBackupFile& Sender, const std::string& Filename,
+                                                 const std::string& Reason)>;
 
   TBackupFile() = default;
   TBackupFile(const TBackupFile&) = delete;
@@ -129,6 +142,11 @@ class TBackupFile {
   void setRestoreFullPath(bool value) { restoreFullPath_ = value; }
   bool SaveFileID() const { return saveFileID_; }
   void setSaveFileID(bool value) { saveFileID_ = value; }
+  // The folder a caller that maps targets itself (OnRestoreFile) chose as
+  // their destination: targets below it are walked from it, as targets
+  // below DestDir are; any other absolute target is walked from "/".
+  const std::string& RestoreBelow() const { return restoreBelow_; }
+  void setRestoreBelow(const std::string& folder) { restoreBelow_ = folder; }
 
   // What the last operation counted.
   int32_t FileCount() const { return fileCount_; }
@@ -149,6 +167,7 @@ class TBackupFile {
   TRestoreFileEvent OnRestoreFile;
   TFileRestoredEvent OnFileRestored;
   TBackupErrorEvent OnError;
+  TRestoreFailedEvent OnRestoreFailed;
 
  private:
   class Writer;
@@ -174,6 +193,7 @@ class TBackupFile {
   bool setArchiveFlag_ = false;
   bool restoreFullPath_ = false;
   bool saveFileID_ = false;
+  std::string restoreBelow_;
 
   int32_t fileCount_ = 0;
   int32_t filesDone_ = 0;

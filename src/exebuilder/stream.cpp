@@ -1,6 +1,9 @@
 // File and memory streams.
 #include "exebuilder/stream.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +20,7 @@ bool TStream::writeAll(const void* buffer, std::size_t size) {
 }
 
 bool TFileStream::openRead(const std::string& path) {
+  attached_ = -1;
   error_.clear();
   position_ = 0;
   path_ = path;
@@ -24,6 +28,7 @@ bool TFileStream::openRead(const std::string& path) {
 }
 
 bool TFileStream::create(const std::string& path) {
+  attached_ = -1;
   error_.clear();
   position_ = 0;
   path_ = path;
@@ -39,6 +44,7 @@ bool TFileStream::create(const std::string& path) {
 }
 
 bool TFileStream::openAppend(const std::string& path) {
+  attached_ = -1;
   error_.clear();
   path_ = path;
   if (!file_.openWrite(path)) return false;
@@ -51,24 +57,76 @@ bool TFileStream::openAppend(const std::string& path) {
   return true;
 }
 
-bool TFileStream::close() { return file_.close(); }
+void TFileStream::attach(int fd, const std::string& path) {
+  file_.close();
+  error_.clear();
+  path_ = path;
+  attached_ = fd;
+  position_ = 0;
+}
+
+bool TFileStream::close() {
+  if (attached_ >= 0) {
+    attached_ = -1;
+    return true;
+  }
+  return file_.close();
+}
 
 int64_t TFileStream::read(void* buffer, std::size_t size) {
-  const int64_t n = file_.read(buffer, size);
+  int64_t n = 0;
+  if (attached_ < 0) {
+    n = file_.read(buffer, size);
+  } else {
+    auto* out = static_cast<char*>(buffer);
+    while (static_cast<std::size_t>(n) < size) {
+      const ssize_t got = ::read(attached_, out + n, size - static_cast<std::size_t>(n));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error_ = std::strerror(errno);
+        return -1;
+      }
+      if (got == 0) break;
+      n += got;
+    }
+  }
   if (n > 0) position_ += n;
   return n;
 }
 
 int64_t TFileStream::write(const void* buffer, std::size_t size) {
-  const int64_t n = file_.write(buffer, size);
+  int64_t n = 0;
+  if (attached_ < 0) {
+    n = file_.write(buffer, size);
+  } else {
+    const auto* in = static_cast<const char*>(buffer);
+    while (static_cast<std::size_t>(n) < size) {
+      const ssize_t put = ::write(attached_, in + n, size - static_cast<std::size_t>(n));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        error_ = put < 0 ? std::strerror(errno) : "nothing was written";
+        break;
+      }
+      n += put;
+    }
+  }
   if (n > 0) position_ += n;
   return n;
 }
 
 bool TFileStream::seek(int64_t position) {
-  if (position < 0 || !file_.seek(position)) return false;
+  if (position < 0) return false;
+  if (attached_ >= 0 ? ::lseek(attached_, position, SEEK_SET) < 0 : !file_.seek(position)) {
+    return false;
+  }
   position_ = position;
   return true;
+}
+
+int64_t TFileStream::size() {
+  if (attached_ < 0) return file_.size();
+  struct stat st {};
+  return ::fstat(attached_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 int64_t TMemoryStream::read(void* buffer, std::size_t size) {

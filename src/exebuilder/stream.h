@@ -48,19 +48,23 @@ class TFileStream : public TStream {
   [[nodiscard]] bool create(const std::string& path);
   // Opens an existing file for writing, positioned at its end.
   [[nodiscard]] bool openAppend(const std::string& path);
+  // Works on a descriptor that the caller keeps and closes (a restored file
+  // still being written), named `path` in reports; close() lets it go.
+  void attach(int fd, const std::string& path);
   bool close();
-  bool isOpen() const { return file_.isOpen(); }
+  bool isOpen() const { return file_.isOpen() || attached_ >= 0; }
   const std::string& path() const { return path_; }
 
   int64_t read(void* buffer, std::size_t size) override;
   int64_t write(const void* buffer, std::size_t size) override;
   bool seek(int64_t position) override;
   int64_t position() const override { return position_; }
-  int64_t size() override { return file_.size(); }
+  int64_t size() override;
   std::string errorText() const override { return error_.empty() ? file_.errorText() : error_; }
 
  private:
   platform::File file_;
+  int attached_ = -1;
   std::string path_;
   std::string error_;
   int64_t position_ = 0;

@@ -85,6 +85,13 @@ TForm1::TForm1(StubHost& host, std::string programFile)
   BackupFile1.OnError = [this](exebuilder::TBackupFile&, int error, const std::string& text) {
     BackupFile1Error(error, text);
   };
+  // An entry the component could not write below the destination (a link or
+  // a file in the way, no permission): named, and never handed to the engine.
+  BackupFile1.OnRestoreFailed = [this](exebuilder::TBackupFile&, const std::string& name,
+                                       const std::string& reason) {
+    std::erase(ListBox1, name);
+    NotRestored.push_back({name, reason});
+  };
 
   KVCrypt1.setHost(host_);
   KVCrypt1.setOverwrite(false);
@@ -228,6 +235,9 @@ void TForm1::Button1Click() {
   host_.setBusyCursor(true);
   bool restored = false;
   if (ExeStream.isOpen() && ExeStream.seek(ArchiveOffset)) {
+    // Targets are mapped below the destination by BackupFile1RestoreFile;
+    // the component walks them from that folder.
+    BackupFile1.setRestoreBelow(SelectedFolder);
     restored = BackupFile1.RestoreFromStream(&ExeStream, "");
   }
   Unpacked = true;

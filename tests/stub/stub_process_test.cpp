@@ -116,6 +116,58 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
 }
 
+TEST_F(StandaloneProcess, RestoreNeverWritesThroughAPlantedLink) {
+  makeSample();
+  const auto built = sfx("Secret pass", {"-o", dir / "Files", dir / "data"});
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  const std::string data = (dir / "data").substr(1);  // below the destination
+  const std::string top = data.substr(0, data.find('/'));
+  struct Case {
+    const char* label;
+    std::string link;     // below the destination
+    std::string to;       // below the outside folder
+    std::string refused;  // the target named, below the destination
+    bool oneFileRestored;
+  };
+  const Case cases[] = {
+      {"link at the top of the destination", top, "", data + "/Vlt~000001.tmp", false},
+      {"link as a folder", data + "/sub folder", "", data + "/sub folder/Vlt~000001.tmp", true},
+      {"link as the file", data + "/Vlt~000002.tmp", "victim", data + "/Vlt~000002.tmp", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const TempDir t;
+    const std::string dest = t / "dest/";
+    const std::string outside = t / "outside/";
+    put(outside + "victim", "victim");
+    // Where the refused copy would be through the folder link: handing it
+    // to the engine would decrypt or delete this file.
+    put(outside + "Vlt~000001.tmp", "victim");
+    fs::create_directories(fs::path(dest + c.link).parent_path());
+    fs::create_symlink(outside + c.to, dest + c.link);
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(outside)) {
+      before[e.path().string()] = e.is_regular_file() ? readFile(e.path()) : "";
+    }
+
+    // Even when told to overwrite what is there.
+    const auto r = restore(dir / "Files.exe", dest, "Secret pass", {"--overwrite"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    std::map<std::string, std::string> after;
+    for (const auto& e : fs::recursive_directory_iterator(outside)) {
+      after[e.path().string()] = e.is_regular_file() ? readFile(e.path()) : "";
+    }
+    EXPECT_EQ(after, before) << "written outside the destination";
+    EXPECT_NE(
+        r.err.find("not restored: \"" + dest + c.refused + "\": a symbolic link is in the way"),
+        std::string::npos)
+        << r.err;
+    if (c.oneFileRestored) {
+      EXPECT_EQ(readFile(dest + data + "/one file.txt"), "first file");
+    }
+  }
+}
+
 TEST_F(StandaloneProcess, StrongBuildKeepsOnlyAVerifierAndRestoresItsFiles) {
   makeSample();
   // Not plain ASCII: the builder and the program must take the same bytes.

@@ -1,0 +1,518 @@
+// The archive reader: restores entries by the restore mode, follows volume
+// switches, and reads the header and file-ID list for ReadArchiveInfo.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "exebuilder/archive_layout.h"
+#include "exebuilder/backup_file.h"
+#include "exebuilder/dest_folder.h"
+#include "exebuilder/dos_file.h"
+#include "exebuilder/piece_codec.h"
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "platform/paths.h"
+
+namespace vaultine::exebuilder {
+namespace {
+
+using namespace archive_layout;
+
+constexpr int kSwitchNameLength = 12;  // "NEXT:DISK" + three digits
+
+bool isVolumeSwitch(const std::string& name) {
+  return name.size() == kSwitchNameLength && name.starts_with(TBackupFile::kVolumeSwitchName) &&
+         std::all_of(name.end() - 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool hasDotDot(std::string_view path) {
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const auto slash = path.find('/', at);
+    const auto part = path.substr(at, slash == std::string_view::npos ? path.npos : slash - at);
+    if (part == "..") return true;
+    if (slash == std::string_view::npos) break;
+    at = slash + 1;
+  }
+  return false;
+}
+
+// Where a stored entry is restored, or empty when following its path could
+// leave the destination (or the file system's own rules): a ".." folder, a
+// zero byte, or no file name.
+std::optional<std::string> restoreTarget(const std::string& stored, const std::string& dest,
+                                         bool fullPath) {
+  if (stored.find('\0') != std::string::npos || hasDotDot(stored)) return std::nullopt;
+  const std::string name = platform::extractFileName(stored);
+  if (name.empty() || name == ".") return std::nullopt;
+  if (dest.empty()) return stored;
+  if (!fullPath) return dest + name;
+  const auto first = stored.find_first_not_of('/');
+  return dest + stored.substr(first);
+}
+
+}  // namespace
+
+class TBackupFile::Reader {
+ public:
+  explicit Reader(TBackupFile& owner) : c_(owner) {}
+
+  bool restore(TStream* callerStream, const std::string& archiveName, const std::string& destDir) {
+    c_.startOperation();
+    c_.filesDone_ = 0;
+    callerStream_ = callerStream;
+    volumeName_ = archiveName;
+    if (callerStream_ == nullptr && !ownVolume_.openRead(archiveName)) {
+      c_.raise(backupErrorText(backup_error::kCannotReadArchive),
+               archiveName + ": " + ownVolume_.errorText());
+      c_.busy_ = false;
+      return false;
+    }
+    if (!readHeader(nullptr)) {
+      c_.raise(backupErrorText(backup_error::kCannotReadArchive));
+      c_.busy_ = false;
+      return false;
+    }
+    c_.bytesDone_ = 0;
+    dest_ = destDir.empty() ? std::string() : platform::includeTrailingSlash(destDir);
+    below_ =
+        c_.restoreBelow_.empty() ? std::string() : platform::includeTrailingSlash(c_.restoreBelow_);
+    defaultMode_ = defaultFileMode();
+    if (!decompressor_.valid()) c_.fail(backup_error::kCompressionError, {});
+    while (c_.continue_ && readEntry()) {
+    }
+    // A file still pending was read whole: the archive ended (or broke off)
+    // after it, with no volume to continue it.
+    commitPending();
+    ownVolume_.close();
+    if (!c_.raisedError_.empty()) {
+      c_.busy_ = false;
+      return false;
+    }
+    const bool done = c_.errorCode_ == 0 && c_.continue_;
+    c_.progressPercent("", 100);
+    c_.busy_ = false;
+    c_.reportError();
+    return done;
+  }
+
+  // The header and, when asked, a leading file-ID list. Nothing is reported.
+  bool info(TStream* callerStream, const std::string& archiveName,
+            std::vector<std::string>* fileList, std::string& title) {
+    callerStream_ = callerStream;
+    volumeName_ = archiveName;
+    c_.continue_ = true;
+    std::string readTitle;
+    if (!readHeader(&readTitle)) return false;
+    c_.filesDone_ = 0;
+    const auto nameLength = readInt32(source());
+    if (!nameLength) return false;
+    if (*nameLength > 0 && fileList != nullptr) {
+      std::string name;
+      if (!readName(*nameLength, name)) return false;
+      if (name == kFileListName) {
+        std::string text;
+        if (!readInt32(source()) || segment(nullptr, &text) != Segment::Ok) return false;
+        *fileList = splitLines(text);
+      }
+    }
+    title = std::move(readTitle);
+    return true;
+  }
+
+  TFileStream& ownVolume() { return ownVolume_; }
+
+ private:
+  enum class Segment { Ok, Stopped, BadType, Truncated, WriteFailed, InflateFailed };
+
+  TStream& source() { return callerStream_ != nullptr ? *callerStream_ : ownVolume_; }
+
+  int64_t remainingBytes() {
+    const int64_t size = source().size();
+    return size < 0 ? 0 : size - source().position();
+  }
+
+  bool readName(int32_t length, std::string& name) {
+    if (length <= 0 || length > kMaxNameLength || length > remainingBytes()) return false;
+    name.resize(static_cast<std::size_t>(length));
+    return source().readExact(name.data(), name.size());
+  }
+
+  bool readHeader(std::string* title) {
+    const auto titleLength = readInt32(source());
+    if (!titleLength || *titleLength < 0 || *titleLength > kMaxTitleLength ||
+        *titleLength > remainingBytes()) {
+      return false;
+    }
+    std::string bytes(static_cast<std::size_t>(*titleLength), '\0');
+    if (!source().readExact(bytes.data(), bytes.size())) return false;
+    const auto total = readInt32(source());
+    const auto count = total ? readInt32(source()) : std::nullopt;
+    if (!count) return false;
+    c_.totalSize_ = *total;
+    c_.fileCount_ = *count;
+    if (title != nullptr) *title = std::move(bytes);
+    return true;
+  }
+
+  static std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const auto end = text.find_first_of("\r\n", at);
+      lines.push_back(platform::fromCodePageBytes(
+          text.substr(at, end == std::string::npos ? std::string::npos : end - at)));
+      if (end == std::string::npos) break;
+      at = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+  }
+
+  // Reads one segment into `output` (a file), into `memory`, or over nothing.
+  Segment segment(TFileStream* output, std::string* memory) {
+    char magic[4];
+    if (!source().readExact(magic, 4)) return Segment::Truncated;
+    if (std::memcmp(magic, kSegmentMagic, 4) != 0) return Segment::BadType;
+    const bool keep = output != nullptr || memory != nullptr;
+    while (c_.continue_) {
+      const auto length = readInt32(source());
+      if (!length) return Segment::Truncated;
+      if (*length == 0) return Segment::Ok;
+      const int64_t size = *length < 0 ? -int64_t{*length} : *length;
+      if (size > static_cast<int64_t>(kPieceSize)) return Segment::BadType;
+      if (!keep) {
+        if (size > remainingBytes() || !source().seek(source().position() + size)) {
+          return Segment::Truncated;
+        }
+      } else {
+        if (!source().readExact(chunk_.data(), static_cast<std::size_t>(size))) {
+          return Segment::Truncated;
+        }
+        const char* data = chunk_.data();
+        std::size_t produced = static_cast<std::size_t>(size);
+        if (*length > 0) {
+          const auto inflated =
+              decompressor_.inflate(chunk_.data(), produced, piece_.data(), kPieceSize);
+          if (!inflated) return Segment::InflateFailed;
+          data = piece_.data();
+          produced = *inflated;
+        }
+        if (memory != nullptr) {
+          if (static_cast<int64_t>(memory->size() + produced) > kMaxFileListBytes) {
+            return Segment::BadType;
+          }
+          memory->append(data, produced);
+        } else if (!output->writeAll(data, produced)) {
+          return Segment::WriteFailed;
+        }
+        c_.host_->processMessages();
+        if (output != nullptr) {
+          c_.bytesDone_ += static_cast<int64_t>(produced);
+          c_.progress(c_.currentName_, c_.bytesDone_);
+        }
+        continue;
+      }
+      c_.host_->processMessages();
+    }
+    return Segment::Stopped;
+  }
+
+  // A segment of an entry being skipped: damage ends the whole restore.
+  bool skipSegment() {
+    switch (segment(nullptr, nullptr)) {
+      case Segment::Ok:
+      case Segment::Stopped:
+        return true;
+      case Segment::BadType:
+        c_.raise(backupErrorText(backup_error::kInvalidArchiveType));
+        return false;
+      default:
+        c_.raise(backupErrorText(backup_error::kCannotReadArchive));
+        return false;
+    }
+  }
+
+  // Reads a segment of an entry being restored into `output`. True when it
+  // is complete; a failure is recorded with the entry's error code, a stop
+  // by the run flag is not a failure.
+  bool restoreSegment(TFileStream& output) {
+    switch (segment(&output, nullptr)) {
+      case Segment::Ok:
+        return true;
+      case Segment::Stopped:
+        return false;
+      case Segment::InflateFailed:
+        c_.fail(backup_error::kCompressionError, output.path() + ": damaged compressed data");
+        return false;
+      case Segment::WriteFailed:
+        c_.fail(backup_error::kCannotReadFile, output.path() + ": " + output.errorText());
+        return false;
+      case Segment::BadType:
+        c_.fail(backup_error::kCannotReadFile,
+                output.path() + ": " + backupErrorText(backup_error::kInvalidArchiveType));
+        return false;
+      case Segment::Truncated:
+        c_.fail(backup_error::kCannotReadFile,
+                output.path() + ": " + backupErrorText(backup_error::kCannotReadArchive));
+        return false;
+    }
+    return false;
+  }
+
+  // A restored file whose data has all been read so far: it takes its name
+  // when the next entry shows that no volume continues it.
+  struct Pending {
+    NewFile file;
+    TFileStream stream;
+    std::string target;
+    int32_t date = 0;
+  };
+
+  // Names an entry that cannot be restored; the restore goes on. Without a
+  // handler to take the report, it is recorded as error code 1.
+  void refuse(const std::string& name, const std::string& reason) {
+    if (c_.OnRestoreFailed) {
+      c_.OnRestoreFailed(c_, name, reason);
+      return;
+    }
+    if (c_.errorCode_ == 0) c_.errorCode_ = backup_error::kCannotReadFile;
+    c_.addDetail("\"" + name + "\" not restored: " + reason);
+  }
+
+  // The folder `target` is walked from (DestDir, the caller's RestoreBelow
+  // folder, "/" or the working folder) and the rest of its path.
+  std::pair<std::string, std::string> walkBase(const std::string& target) const {
+    for (const std::string* base : {&dest_, &below_}) {
+      if (!base->empty() && target.size() > base->size() && target.starts_with(*base)) {
+        return {*base, target.substr(base->size())};
+      }
+    }
+    if (target.starts_with('/')) return {"/", target.substr(1)};
+    return {".", target};
+  }
+
+  // Starts the file for `target` below its base, walking and making its
+  // folders without following links; null when refused (already named).
+  std::unique_ptr<Pending> startFile(const std::string& target, int32_t date) {
+    const auto [base, rest] = walkBase(target);
+    std::string why;
+    if (!base_.isOpen() || base_.path() != platform::includeTrailingSlash(base)) {
+      if (!base_.open(base, why)) {
+        refuse(target, why);
+        return nullptr;
+      }
+    }
+    const auto slash = rest.rfind('/');
+    const std::string folderPart =
+        slash == std::string::npos ? std::string() : rest.substr(0, slash);
+    const std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+    UniqueFd folder = base_.folderOf(folderPart, true, why);
+    auto pending = std::make_unique<Pending>();
+    if (!folder.valid() || !pending->file.create(std::move(folder), name, why)) {
+      refuse(target, why);
+      return nullptr;
+    }
+    pending->stream.attach(pending->file.fd(), target);
+    pending->target = target;
+    pending->date = date;
+    return pending;
+  }
+
+  // Hands the file to OnFileRestored and drops it: its data is incomplete
+  // (damage, a failed write, a stop), so nothing shows under its name.
+  void dropFile(std::unique_ptr<Pending> file) {
+    std::string name = file->target;
+    if (c_.OnFileRestored) c_.OnFileRestored(c_, name, file->stream);
+    file->stream.close();
+    file->file.discard();
+  }
+
+  // Hands the complete file to OnFileRestored, dates it and puts it under
+  // its name.
+  void commitPending() {
+    if (!pending_) return;
+    const std::unique_ptr<Pending> file = std::move(pending_);
+    std::string name = file->target;
+    if (c_.OnFileRestored) c_.OnFileRestored(c_, name, file->stream);
+    file->stream.close();
+    const auto when = fromDosDateTime(file->date);
+    const struct timespec mtime = {when.value_or(0), 0};
+    std::string why;
+    if (!file->file.commit(defaultMode_, when ? &mtime : nullptr, why)) {
+      refuse(file->target, why);
+      return;
+    }
+    ++c_.filesDone_;
+  }
+
+  // Reads the segment into the pending file; keeps the file pending when
+  // the segment is complete, drops it otherwise.
+  void fillPending() {
+    if (restoreSegment(pending_->stream)) return;
+    dropFile(std::move(pending_));
+  }
+
+  bool decide(const std::string& target, int32_t date) const {
+    const auto age = fileDosDateTime(target);
+    switch (c_.restoreMode_) {
+      case TRestoreMode::rmAll:
+        return true;
+      case TRestoreMode::rmNoOverwrite:
+        return !age;
+      case TRestoreMode::rmNewer:
+        return !age || *age < date;
+      case TRestoreMode::rmExisting:
+        return age.has_value();
+      case TRestoreMode::rmExistingNewer:
+        return age && *age < date;
+    }
+    return false;
+  }
+
+  // One entry; false when the restore ends here (end marker or failure).
+  bool readEntry() {
+    const auto nameLength = readInt32(source());
+    if (!nameLength) {
+      c_.raise(backupErrorText(backup_error::kCannotReadArchive), "The archive ends early");
+      return false;
+    }
+    if (*nameLength == 0) return false;
+    std::string name;
+    if (!readName(*nameLength, name)) {
+      c_.raise(backupErrorText(backup_error::kCannotReadArchive), "Damaged entry name");
+      return false;
+    }
+    if (isVolumeSwitch(name)) return nextVolume(name.substr(name.size() - 3));
+    // No volume continues the file before: it is complete.
+    commitPending();
+    const auto date = readInt32(source());
+    if (!date) {
+      c_.raise(backupErrorText(backup_error::kCannotReadArchive), "The archive ends early");
+      return false;
+    }
+    if (name == kFileListName) return skipSegment();
+
+    const std::string stored = platform::fromCodePageBytes(name);
+    c_.currentName_ = stored;
+    auto target = restoreTarget(stored, dest_, c_.restoreFullPath_);
+    if (!target) {
+      // Never followed: the entry is passed over and the restore reports it.
+      if (c_.errorCode_ == 0) c_.errorCode_ = backup_error::kCannotReadFile;
+      c_.addDetail("Unsafe stored path skipped: " + stored);
+      return skipSegment();
+    }
+    bool doRestore = decide(*target, *date);
+    if (c_.OnRestoreFile) c_.OnRestoreFile(c_, *target, *date, doRestore);
+    if (!doRestore) return skipSegment();
+
+    pending_ = startFile(*target, *date);
+    if (!pending_) return skipSegment();
+    fillPending();
+    return c_.continue_;
+  }
+
+  bool nextVolume(const std::string& digits) {
+    if (callerStream_ != nullptr) {
+      c_.raise(backupErrorText(backup_error::kCannotReadArchive),
+               "A stream archive cannot continue in another volume");
+      pending_.reset();
+      return false;
+    }
+    ownVolume_.close();
+    const int volume = std::stoi(digits);
+    const std::string next = changeFileExt(volumeName_, "." + digits);
+    if (c_.askForDisk(volume)) {
+      while (!platform::fileExists(next) && c_.askForDisk(volume)) {
+      }
+    }
+    if (c_.continue_) {
+      volumeName_ = next;
+      if (!ownVolume_.openRead(next)) {
+        c_.raise(backupErrorText(backup_error::kCannotReadArchive),
+                 next + ": " + ownVolume_.errorText());
+      }
+    }
+    if (!c_.continue_) {
+      // The file that was to go on here stays incomplete: it goes.
+      pending_.reset();
+      return false;
+    }
+    if (!pending_) return skipSegment();
+    fillPending();
+    return c_.continue_;
+  }
+
+  TBackupFile& c_;
+  TStream* callerStream_ = nullptr;
+  TFileStream ownVolume_;
+  std::string volumeName_;
+  std::string dest_;
+  std::string below_;
+  DestFolder base_;
+  mode_t defaultMode_ = 0644;
+  std::unique_ptr<Pending> pending_;  // the last restored file, should a volume continue it
+  PieceDecompressor decompressor_;
+  std::array<char, kPieceSize> piece_{};
+  std::array<char, kPieceSize> chunk_{};
+};
+
+bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& DestDir) {
+  if (busy_) return false;
+  if (!platform::fileExists(ArchiveName)) {
+    errorCode_ = 0;
+    raisedError_.clear();
+    errorDetail_ = ArchiveName + ": no such file";
+    return false;
+  }
+  return Reader(*this).restore(nullptr, ArchiveName, DestDir);
+}
+
+bool TBackupFile::RestoreFromStream(TStream* Stream, const std::string& DestDir) {
+  if (Stream == nullptr || busy_) return false;
+  return Reader(*this).restore(Stream, kStreamName, DestDir);
+}
+
+bool TBackupFile::ReadArchiveInfo(const std::string& ArchiveName,
+                                  std::vector<std::string>* FileList, std::string& Title) {
+  Title.clear();
+  if (busy_ || !platform::fileExists(ArchiveName)) return false;
+  errorCode_ = 0;
+  raisedError_.clear();
+  errorDetail_.clear();
+  Reader reader(*this);
+  if (!reader.ownVolume().openRead(ArchiveName)) {
+    errorCode_ = backup_error::kCannotReadArchive;
+    addDetail(ArchiveName + ": " + reader.ownVolume().errorText());
+    reportError();
+    return false;
+  }
+  if (!reader.info(nullptr, ArchiveName, FileList, Title)) {
+    Title.clear();
+    errorCode_ = backup_error::kInvalidArchiveType;
+    reportError();
+    return false;
+  }
+  return true;
+}
+
+bool TBackupFile::ReadArchiveInfoFromStream(TStream* Stream, std::vector<std::string>* FileList,
+                                            std::string& Title) {
+  Title.clear();
+  if (Stream == nullptr || busy_) return false;
+  errorCode_ = 0;
+  raisedError_.clear();
+  errorDetail_.clear();
+  Reader reader(*this);
+  if (!reader.info(Stream, kStreamName, FileList, Title)) {
+    Title.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vaultine::exebuilder

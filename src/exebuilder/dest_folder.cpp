@@ -1,0 +1,304 @@
+// Destination folders walked by descriptor, and restored files put in place
+// only when complete.
+#include "exebuilder/dest_folder.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace vaultine::exebuilder {
+namespace {
+
+bool hiddenOnly = false;
+
+std::string systemError(int err) { return std::strerror(err); }
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// Makes every missing folder of `path`, following links: the caller named it.
+void makeFolders(const std::string& path) {
+  for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    ::mkdir(path.substr(0, at).c_str(), 0777);
+  }
+  ::mkdir(path.c_str(), 0777);
+}
+
+std::string hiddenName() {
+  unsigned char bytes[8] = {};
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  char text[3 * sizeof bytes];
+  for (std::size_t k = 0; k < sizeof bytes; ++k) {
+    std::snprintf(text + 2 * k, 3, "%02x", static_cast<unsigned>(bytes[k]));
+  }
+  return ".vlt-restore-" + std::string(text, 2 * sizeof bytes) + ".tmp";
+}
+
+// Why `existing` keeps a file from going under its name; empty when it
+// does not.
+std::string refusalFor(Existing existing) {
+  switch (existing) {
+    case Existing::Absent:
+    case Existing::File:
+      return {};
+    case Existing::ReadOnlyFile:
+      return "the file there is read-only";
+    case Existing::Folder:
+      return "a folder is in the way";
+    case Existing::Link:
+      return "a symbolic link is in the way";
+    case Existing::Other:
+      return "something other than a file is in the way";
+  }
+  return {};
+}
+
+}  // namespace
+
+void UniqueFd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+bool DestFolder::open(const std::string& path, std::string& why) {
+  path_ = path.empty() ? std::string("/") : path;
+  if (path_.back() != '/') path_ += '/';
+  const std::string folder = path_.size() > 1 ? path_.substr(0, path_.size() - 1) : path_;
+  fd_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd_.valid() && errno == ENOENT) {
+    makeFolders(folder);
+    fd_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (fd_.valid()) return true;
+  why = "the folder " + quoted(folder) + " cannot be opened: " + systemError(errno);
+  return false;
+}
+
+UniqueFd DestFolder::folderOf(std::string_view relative, bool create, std::string& why) const {
+  UniqueFd current(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+  if (!current.valid()) {
+    why = systemError(errno);
+    return {};
+  }
+  std::string shown = path_;
+  std::size_t at = 0;
+  while (at < relative.size()) {
+    const auto slash = relative.find('/', at);
+    const std::string name(
+        relative.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at));
+    at = slash == std::string_view::npos ? relative.size() : slash + 1;
+    if (name.empty() || name == ".") continue;
+    shown += name;
+    if (name == "..") {
+      why = "its path leaves the destination";
+      return {};
+    }
+    if (name.size() > NAME_MAX) {
+      why = "the name is too long: " + quoted(name);
+      return {};
+    }
+    UniqueFd next;
+    for (int attempt = 0; attempt < 3 && !next.valid(); ++attempt) {
+      next.reset(
+          ::openat(current.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (next.valid()) break;
+      const int err = errno;
+      if (err == ENOENT && create) {
+        if (::mkdirat(current.get(), name.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        why = "the folder " + quoted(shown) + " cannot be made: " + systemError(errno);
+        return {};
+      }
+      struct stat st {};
+      if (::fstatat(current.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+          why = "a symbolic link is in the way: " + quoted(shown);
+          return {};
+        }
+        if (!S_ISDIR(st.st_mode)) {
+          why = "a file is in the way: " + quoted(shown);
+          return {};
+        }
+      }
+      why = "the folder " + quoted(shown) + " cannot be opened: " + systemError(err);
+      return {};
+    }
+    if (!next.valid()) {
+      why = "the folder " + quoted(shown) + " keeps changing";
+      return {};
+    }
+    current = std::move(next);
+    shown += '/';
+  }
+  return current;
+}
+
+Existing existingEntry(int folder, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? Existing::Absent : Existing::Other;
+  }
+  if (S_ISLNK(st.st_mode)) return Existing::Link;
+  if (S_ISDIR(st.st_mode)) return Existing::Folder;
+  if (!S_ISREG(st.st_mode)) return Existing::Other;
+  return (st.st_mode & 0222) == 0 ? Existing::ReadOnlyFile : Existing::File;
+}
+
+bool NewFile::create(UniqueFd folder, const std::string& name, std::string& why) {
+  discard();
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    why = "it has no file name";
+    return false;
+  }
+  if (name.size() > NAME_MAX) {
+    why = "the name is too long";
+    return false;
+  }
+  if (const std::string refused = refusalFor(existingEntry(folder.get(), name)); !refused.empty()) {
+    why = refused;
+    return false;
+  }
+  if (!hiddenOnly) {
+    file_.reset(::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    // Only a file system without O_TMPFILE sends us to a hidden name.
+    if (!file_.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      why = systemError(errno);
+      return false;
+    }
+  }
+  for (int attempt = 0; !file_.valid() && attempt < 8; ++attempt) {
+    hiddenName_ = hiddenName();
+    file_.reset(::openat(folder.get(), hiddenName_.c_str(),
+                         O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0600));
+    if (!file_.valid()) {
+      const int err = errno;
+      hiddenName_.clear();
+      if (err != EEXIST) {
+        why = systemError(err);
+        return false;
+      }
+    }
+  }
+  if (!file_.valid()) {
+    why = "no temporary name is free";
+    return false;
+  }
+  folder_ = std::move(folder);
+  name_ = name;
+  return true;
+}
+
+bool NewFile::commit(mode_t mode, const struct timespec* mtime, std::string& why) {
+  if (!file_.valid()) {
+    why = "the file is not open";
+    return false;
+  }
+  if (::fchmod(file_.get(), mode & 0777) != 0) {
+    why = systemError(errno);
+    return false;
+  }
+  if (mtime != nullptr) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, *mtime};
+    (void)::futimens(file_.get(), times);
+  }
+  if (::fsync(file_.get()) != 0) {
+    why = systemError(errno);
+    return false;
+  }
+  if (!putInPlace(why)) return false;
+  file_.reset();
+  folder_.reset();
+  return true;
+}
+
+bool NewFile::putInPlace(std::string& why) {
+  const Existing existing = existingEntry(folder_.get(), name_);
+  if (const std::string refused = refusalFor(existing); !refused.empty()) {
+    why = refused;
+    return false;
+  }
+  if (hiddenName_.empty()) {
+    // An invisible file gets its name by a link: straight under its name
+    // when that is free, else under a hidden name renamed over the old file.
+    const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
+    auto linkAs = [&](const std::string& name) {
+      if (::linkat(AT_FDCWD, self.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+      }
+      return errno == ENOENT &&
+             ::linkat(file_.get(), "", folder_.get(), name.c_str(), AT_EMPTY_PATH) == 0;
+    };
+    if (existing == Existing::Absent) {
+      if (linkAs(name_)) return true;
+      if (errno != EEXIST) {
+        why = errno == ENAMETOOLONG ? "the name is too long" : systemError(errno);
+        return false;
+      }
+      if (const std::string refused = refusalFor(existingEntry(folder_.get(), name_));
+          !refused.empty()) {
+        why = refused;
+        return false;
+      }
+    }
+    for (int attempt = 0; hiddenName_.empty() && attempt < 8; ++attempt) {
+      const std::string hidden = hiddenName();
+      if (linkAs(hidden)) {
+        hiddenName_ = hidden;
+      } else if (errno != EEXIST) {
+        why = systemError(errno);
+        return false;
+      }
+    }
+    if (hiddenName_.empty()) {
+      why = "no temporary name is free";
+      return false;
+    }
+  }
+  if (::renameat(folder_.get(), hiddenName_.c_str(), folder_.get(), name_.c_str()) != 0) {
+    why = errno == ENAMETOOLONG ? "the name is too long" : systemError(errno);
+    return false;
+  }
+  hiddenName_.clear();
+  return true;
+}
+
+void NewFile::discard() {
+  if (!hiddenName_.empty() && folder_.valid()) {
+    (void)::unlinkat(folder_.get(), hiddenName_.c_str(), 0);
+  }
+  hiddenName_.clear();
+  file_.reset();
+  folder_.reset();
+}
+
+mode_t defaultFileMode() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+  }
+  // Without /proc the mask can only be read by setting it for a moment.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+namespace testing {
+void forceHiddenTemporaries(bool on) { hiddenOnly = on; }
+}  // namespace testing
+
+}  // namespace vaultine::exebuilder
