@@ -127,6 +127,25 @@ TEST_F(StandaloneBuildTest, BuildsTheProgramArchiveAndTrailerAndWipesTheCopies) 
   EXPECT_EQ(form.fileListPageShown, 1);
 }
 
+// The encrypted copies carry the files' data: a private file's copy is as
+// private as the file, from the moment it has a name.
+TEST_F(StandaloneBuildTest, CopiesKeepThePermissionBitsOfTheirFiles) {
+  file("private.txt", "secret");
+  file("shared.txt", "public");
+  ::chmod((dir / "private.txt").c_str(), 0600);
+  ::chmod((dir / "shared.txt").c_str(), 0644);
+  std::vector<std::pair<std::string, unsigned>> seen;
+  form.KVCrypt1.OnSuccess = [&](crypto::KVFileEngine& engine) {
+    struct stat st {};
+    ASSERT_EQ(::stat(engine.OutFile().c_str(), &st), 0);
+    seen.emplace_back(fs::path(engine.InFile()).filename().string(), st.st_mode & 0777);
+  };
+  build({"private.txt", "shared.txt"}, dir / "Out");
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, unsigned>>{{"private.txt", 0600},
+                                                                 {"shared.txt", 0644}}));
+  EXPECT_TRUE(form.LastBuild().created);
+}
+
 TEST_F(StandaloneBuildTest, TargetChecksWriteNothing) {
   file("prog.exe", "a program to protect");
   struct Case {
