@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <limits>
-#include <random>
 
 #include <unistd.h>
 
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/random_bytes.h"
 
 namespace vaultine::crypto::detail {
 namespace {
@@ -21,10 +21,9 @@ int32_t saturate(int64_t value) {
 }  // namespace
 
 bool EngineOutput::createTemporary(const std::string& path) {
-  std::random_device random;
   const std::string folder = platform::extractFilePath(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = folder + ".vaultine-" + std::to_string(random()) + ".tmp";
+    std::string temp = folder + ".vaultine-" + std::to_string(platform::randomNumber()) + ".tmp";
     if (file_.createNew(temp)) {
       created_ = temp;
       return true;
