@@ -340,5 +340,38 @@ TEST_F(StandaloneProcess, WindowOpensUnderXvfb) {
   EXPECT_EQ(snapshot(dir / "data"), original);  // nothing restored without Decrypt
 }
 
+// A user's whole path through the window under Xvfb: the destination
+// given on the command line is selected in the tree, the password typed,
+// Decrypt pressed and its question answered, and the completion window
+// closed; the files are then back below the destination. The completion
+// window's picture is kept beside the main window's (vlt-stub-done.png).
+TEST_F(StandaloneProcess, WindowRestoresAfterPasswordAndDecrypt) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  makeSample();
+  ASSERT_EQ(sfx("secret pass", {"-o", dir / "Files.exe", dir / "data"}).exitCode, 0);
+  fs::create_directories(dir / "out");
+  const std::string picture = std::string(VAULTINE_BUILD_DIR) + "/vlt-stub-done.png";
+  fs::remove(picture);
+  const std::string script =
+      "/usr/bin/Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>\"$5\" 2>/dev/null & "
+      "x=$!\n"
+      "for i in $(seq 100); do [ -s \"$5\" ] && break; sleep 0.1; done\n"
+      "export DISPLAY=\":$(cat \"$5\")\"\n"
+      "\"$1\" --dest \"$4\" & p=$!\n"
+      "\"$2\" wait Vaultine 480 type 'secret pass' key Return wait Confirm 0 key Return "
+      "wait Vaultine 380 || { kill $p $x; wait; exit 1; }\n"
+      "\"$3\" Vaultine \"$6\" 20\n"
+      "\"$2\" wait Vaultine 380 key Return\n"
+      "wait $p; s=$?; echo \"program $s\"\n"
+      "kill $x; wait; exit 0\n";
+  const auto run = runProcess({"/bin/sh", "-c", script, "sh", dir / "Files.exe", X_DRIVE,
+                               X_SCREENSHOT, dir / "out", dir / "display", picture});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("program 0"), std::string::npos) << run.out << run.err;
+  EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
+  EXPECT_FALSE(hasTemporaryCopy(dir / "out"));
+  EXPECT_GT(fs::file_size(picture), 1000u);
+}
+
 }  // namespace
 }  // namespace vaultine::test
