@@ -193,6 +193,10 @@ int main(int argc, char** argv) {
     std::printf("window on screen under Xvfb:       (Xvfb did not start)\n");
   } else {
     Display* x = XOpenDisplay(display.c_str());
+    for (int attempt = 0; x == nullptr && attempt < 20; ++attempt) {
+      ::usleep(100000);  // Xvfb may drop a connection made while it is busy
+      x = XOpenDisplay(display.c_str());
+    }
     std::vector<double> window;
     for (int i = 0; x != nullptr && i < runs; ++i) {
       const double ms = windowTime(x, display.c_str(), target, out);

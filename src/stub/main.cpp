@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
     return kStubExitOk;
   }
   const std::string self = ownProgramFile();
-  if (options.console || !displayAvailable()) return runConsole(options, self);
+  if (options.console || !connectDisplay()) return runConsole(options, self);
   return runWindow(options, self);
 }

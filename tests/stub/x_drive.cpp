@@ -73,7 +73,12 @@ bool press(Display* display, KeySym keysym) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Xvfb may drop a connection made while it is busy with another client.
   Display* display = XOpenDisplay(nullptr);
+  for (int attempt = 0; display == nullptr && attempt < 20; ++attempt) {
+    ::usleep(100000);
+    display = XOpenDisplay(nullptr);
+  }
   if (display == nullptr) {
     std::fprintf(stderr, "x-drive: no display\n");
     return 1;

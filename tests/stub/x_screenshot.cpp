@@ -92,7 +92,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double seconds = argc > 3 ? std::atof(argv[3]) : 15.0;
+  // Xvfb may drop a connection made while it is busy with another client.
   Display* display = XOpenDisplay(nullptr);
+  for (int attempt = 0; display == nullptr && attempt < 20; ++attempt) {
+    ::usleep(100000);
+    display = XOpenDisplay(nullptr);
+  }
   if (display == nullptr) {
     std::fprintf(stderr, "x-screenshot: no display\n");
     return 1;
