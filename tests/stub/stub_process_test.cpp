@@ -197,6 +197,9 @@ TEST_F(StandaloneProcess, IsOneStaticProgram) {
 // Needs the right to change root (root, or a user namespace for unshare);
 // skipped with the reason where the machine does not give it.
 TEST_F(StandaloneProcess, RestoresInAnEmptyRoot) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer build links the program with its shared run-time libraries";
+#endif
   const bool root = ::geteuid() == 0;
   const std::vector<std::string> enter =
       root ? std::vector<std::string>{"/usr/sbin/chroot"}
