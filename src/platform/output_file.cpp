@@ -2,7 +2,6 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/random_bytes.h"
 #include "platform/temporary_registry.h"
 
 namespace vaultine::platform {
@@ -24,23 +24,15 @@ bool canNameNamelessFiles() {
   return proc && !namedOnly.load();
 }
 
+// An unguessable name (the file is created with O_EXCL all the same, so a
+// name that is taken is refused, never used).
 std::string randomHiddenName() {
   unsigned char bytes[12];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  if (got < sizeof bytes) {
-    // No getrandom (a very old kernel): the file is created with O_EXCL, so
-    // a guessable name can only be refused, never hijacked.
-    const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      got = static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, bytes, sizeof bytes)));
-      ::close(fd);
-    }
+  if (!randomBytes(bytes, sizeof bytes)) {
+    const uint64_t a = randomNumber();
+    const uint64_t b = randomNumber();
+    std::memcpy(bytes, &a, 8);
+    std::memcpy(bytes + 8, &b, 4);
   }
   std::string name = ".vaultine-";
   char hex[3];

@@ -3,9 +3,8 @@
 #include "stub/console_view.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -17,6 +16,13 @@ namespace vaultine::stub {
 namespace {
 
 constexpr const char* kName = "vlt";
+
+// Output goes through stdio rather than iostreams: the C++ stream library
+// would double the program's size.
+void print(const std::string& text) { std::fputs(text.c_str(), stdout); }
+void report(const std::string& text) {
+  std::fputs((std::string(kName) + ": " + text + "\n").c_str(), stderr);
+}
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -55,21 +61,19 @@ class ConsoleHost : public StubHost {
       }
     }
     reports.push_back(text);
-    std::cerr << kName << ": " << oneLine(text) << "\n";
+    report(oneLine(text));
     return platform::answer::kOk;
   }
 
   void showCompletion(const TForm1& form) override {
     const std::size_t done = form.Decrypted.size();
-    std::cout << "Restored and decrypted " << done << (done == 1 ? " file" : " files") << " below "
-              << form.SelectedFolder << "\n";
-    for (const auto& file : form.Decrypted) std::cout << "  " << file << "\n";
-    if (form.AllDone()) std::cout << kDoneText.plain() << "\n";
+    print("Restored and decrypted " + std::to_string(done) + (done == 1 ? " file" : " files") +
+          " below " + form.SelectedFolder + "\n");
+    for (const auto& file : form.Decrypted) print("  " + file + "\n");
+    if (form.AllDone()) print(kDoneText.plain() + "\n");
   }
-  void showWrongPassword() override { std::cerr << kName << ": " << kWrongText.plain() << "\n"; }
-  void showAbout() override {
-    std::cout << kAboutTitle.plain() << "\n" << kAboutText.plain() << "\n";
-  }
+  void showWrongPassword() override { report(kWrongText.plain()); }
+  void showAbout() override { print(kAboutTitle.plain() + "\n" + kAboutText.plain() + "\n"); }
   void closeMainWindow() override { closed = true; }
 
   std::vector<std::string> reports;
@@ -80,7 +84,13 @@ class ConsoleHost : public StubHost {
   bool terminal_;
 };
 
-std::string withoutLineEnd(std::string line) {
+// The first line of `in` without its line end; empty optional when `in`
+// ends before a line starts.
+std::optional<std::string> firstLine(std::FILE* in) {
+  std::string line;
+  int c = 0;
+  while ((c = std::getc(in)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  if (c == EOF && line.empty()) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
@@ -88,22 +98,20 @@ std::string withoutLineEnd(std::string line) {
 // The password from the options or the terminal; an error text otherwise.
 std::optional<std::string> readPassword(const StubOptions& options, bool terminal,
                                         std::string& error) {
-  std::string line;
   if (options.passwordStdin) {
-    if (!std::getline(std::cin, line) && line.empty()) {
-      error = "no password on standard input";
-      return std::nullopt;
-    }
-    return withoutLineEnd(line);
+    auto line = firstLine(stdin);
+    if (!line) error = "no password on standard input";
+    return line;
   }
   if (!options.passwordFile.empty()) {
-    std::ifstream in(options.passwordFile, std::ios::binary);
-    if (!in) {
+    std::FILE* in = std::fopen(options.passwordFile.c_str(), "rbe");
+    if (in == nullptr) {
       error = "cannot read password file \"" + options.passwordFile + "\"";
       return std::nullopt;
     }
-    std::getline(in, line);
-    return withoutLineEnd(line);
+    auto line = firstLine(in);
+    std::fclose(in);
+    return line.value_or("");
   }
   if (!terminal) {
     error =
@@ -117,29 +125,28 @@ std::optional<std::string> readPassword(const StubOptions& options, bool termina
 }
 
 void listStoredFiles(const TForm1& form) {
-  std::cout << form.ListView.size() << (form.ListView.size() == 1 ? " file" : " files")
-            << " stored:\n";
+  print(std::to_string(form.ListView.size()) + (form.ListView.size() == 1 ? " file" : " files") +
+        " stored:\n");
   for (const TListItem& item : form.ListView) {
-    std::cout << "  " << item.Caption << "\t" << item.Date << "\t" << item.Time << "\t" << item.Size
-              << "\t" << item.Path << "/\n";
+    print("  " + item.Caption + "\t" + item.Date + "\t" + item.Time + "\t" + item.Size + "\t" +
+          item.Path + "/\n");
   }
 }
 
 void reportProblems(const TForm1& form) {
   for (const auto& file : form.StayedEncrypted) {
-    std::cerr << kName << ": stayed encrypted (the password does not open it): \"" << file
-              << "\"\n";
+    report("stayed encrypted (the password does not open it): \"" + file + "\"");
   }
   for (const auto& problem : form.NotDecrypted) {
-    std::cerr << kName << ": not decrypted: " << problem.reason << "\n";
+    report("not decrypted: " + problem.reason);
   }
   for (const auto& problem : form.NotRestored) {
     if (problem.path.empty()) continue;  // the archive error, already reported
-    std::cerr << kName << ": not restored: \"" << problem.path << "\": " << problem.reason << "\n";
+    report("not restored: \"" + problem.path + "\": " + problem.reason);
   }
   // Restored copies left when the restore was cancelled before its end.
   for (const auto& file : form.ListBox1) {
-    std::cerr << kName << ": restore cancelled; left encrypted: \"" << file << "\"\n";
+    report("restore cancelled; left encrypted: \"" + file + "\"");
   }
 }
 
@@ -151,7 +158,7 @@ int runConsole(const StubOptions& options, const std::string& programFile) {
   if (!options.dest.empty()) {
     destination = std::filesystem::path(platform::absolutePath(options.dest)).lexically_normal();
     if (!platform::isDirectory(destination)) {
-      std::cerr << kName << ": the destination \"" << options.dest << "\" is not a folder\n";
+      report("the destination \"" + options.dest + "\" is not a folder");
       return kStubExitUsage;
     }
   }
@@ -165,13 +172,13 @@ int runConsole(const StubOptions& options, const std::string& programFile) {
 
   listStoredFiles(form);
   if (!options.yes && !terminal) {
-    std::cerr << kName << ": no terminal to ask \"" << kExtractQuestion << "\" on; add --yes\n";
+    report(std::string("no terminal to ask \"") + kExtractQuestion + "\" on; add --yes");
     return kStubExitUsage;
   }
   std::string error;
   const auto password = readPassword(options, terminal, error);
   if (!password) {
-    std::cerr << kName << ": " << error << "\n";
+    report(error);
     return kStubExitUsage;
   }
   form.EditPass = *password;
@@ -182,7 +189,7 @@ int runConsole(const StubOptions& options, const std::string& programFile) {
   }
   if (form.PasswordRefused) return kStubExitNotDone;
   if (!form.Unpacked) {
-    std::cerr << kName << ": nothing restored\n";
+    report("nothing restored");
     return kStubExitNotDone;
   }
   reportProblems(form);

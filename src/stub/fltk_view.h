@@ -9,8 +9,9 @@
 
 namespace vaultine::stub {
 
-// True when an X display can be opened ($DISPLAY is set and answers).
-bool displayAvailable();
+// Connects to the X display named by $DISPLAY and hands the connection to
+// FLTK; false when $DISPLAY is unset or the display does not answer.
+bool connectDisplay();
 // Runs the program with its windows; returns the exit status.
 int runWindow(const StubOptions& options, const std::string& programFile);
 

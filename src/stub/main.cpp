@@ -2,10 +2,10 @@
 // as the first part of a stand-alone executable it finds the archive
 // appended to its own file. With a display it opens its window; with
 // --console, or without a display, it works in the terminal.
+#include <sys/auxv.h>
 #include <unistd.h>
 
-#include <clocale>
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,12 +15,21 @@
 
 namespace {
 
+// The program's own file, which carries the archive. /proc is missing in a
+// bare chroot or container; the path the program was started by (as the
+// kernel passed it to execve) serves there.
 std::string ownProgramFile() {
   std::string buffer(4096, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return {};
-  buffer.resize(static_cast<std::size_t>(n));
-  return buffer;
+  if (n > 0 && static_cast<std::size_t>(n) < buffer.size()) {
+    buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
+  }
+  const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  if (started == nullptr || *started == '\0') return {};
+  if (*started == '/') return started;
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return started;
+  return std::string(buffer.c_str()) + "/" + started;
 }
 
 std::string baseName(const char* argv0) {
@@ -37,16 +46,14 @@ int main(int argc, char** argv) {
   StubOptions options;
   if (auto error = parseStubOptions(
           std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), options)) {
-    std::cerr << program << ": " << *error << "\n" << stubUsage(program);
+    std::fputs((program + ": " + *error + "\n" + stubUsage(program)).c_str(), stderr);
     return kStubExitUsage;
   }
   if (options.help) {
-    std::cout << stubUsage(program);
+    std::fputs(stubUsage(program).c_str(), stdout);
     return kStubExitOk;
   }
-  // Stored dates are shown in the user's short date form.
-  std::setlocale(LC_TIME, "");
   const std::string self = ownProgramFile();
-  if (options.console || !displayAvailable()) return runConsole(options, self);
+  if (options.console || !connectDisplay()) return runConsole(options, self);
   return runWindow(options, self);
 }

@@ -30,14 +30,16 @@ std::string currentDirectory() {
   return platform::includeTrailingSlash(buffer);
 }
 
-// Date and time of a DOS date-time in the locale's short forms.
+// Date and time of a DOS date-time, in local time. The date is in ISO form
+// (2024-03-01): the program stays in the C library's built-in locale, and
+// the ISO form reads the same to everyone.
 void renderDosDateTime(int32_t dos, std::string& date, std::string& time) {
   const auto utc = exebuilder::fromDosDateTime(dos);
   if (!utc) return;
   std::tm local{};
   if (::localtime_r(&*utc, &local) == nullptr) return;
   char text[64];
-  if (std::strftime(text, sizeof text, "%x", &local) > 0) date = text;
+  if (std::strftime(text, sizeof text, "%Y-%m-%d", &local) > 0) date = text;
   if (std::strftime(text, sizeof text, "%H:%M", &local) > 0) time = text;
 }
 

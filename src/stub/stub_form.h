@@ -32,7 +32,7 @@ constexpr const char* kEnterPassword = "You must enter a password";
 // One stored file as the (hidden) list view shows it.
 struct TListItem {
   std::string Caption;  // file name
-  std::string Date;     // short date
+  std::string Date;     // ISO date, 2024-03-01
   std::string Time;     // short time
   std::string Size;     // as the file-ID list has it
   std::string Path;     // folder, without a trailing "/"

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "crypto/kvcrypt_s.h"
@@ -95,6 +96,11 @@ TEST_F(StubFormTest, RightPasswordRestoresBelowTheDestinationAndDecrypts) {
   ASSERT_EQ(form->ListView.size(), 3u);
   EXPECT_EQ(form->ListView[0].Caption, "Vlt~000001.tmp");
   EXPECT_EQ(form->ListView[0].Path + "/", sa.sourceFolder + "Data/");
+  // Dates in ISO form whatever the locale: the program loads no locale data.
+  EXPECT_TRUE(std::regex_match(form->ListView[0].Date, std::regex(R"(\d{4}-\d\d-\d\d)")))
+      << form->ListView[0].Date;
+  EXPECT_TRUE(std::regex_match(form->ListView[0].Time, std::regex(R"(\d\d:\d\d)")))
+      << form->ListView[0].Time;
   EXPECT_EQ(form->Label0, "S\xC3\xA9lection 3 file(s), " +
                               std::to_string(std::stoll(form->ListView[0].Size) +
                                              std::stoll(form->ListView[1].Size) +

@@ -1,9 +1,11 @@
 // Stand-alone files as users and scripts run them: built by vaultine-cli
 // sfx, run in console mode with the password on standard input, their
-// restored files compared with the originals; the file layout, the shared
-// libraries they need, the program alone, damage, and the window under Xvfb.
+// restored files compared with the originals; the file layout, the static
+// program in an empty root, the program alone, damage, and the window under
+// Xvfb.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -213,19 +215,25 @@ TEST_F(StandaloneProcess, DeleteOriginalsLeavesTheExecutableAsTheOnlyCopy) {
   EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
 }
 
-TEST_F(StandaloneProcess, NeedsNoLibraryBeyondGlibcAndX11) {
+// The carried program is one static executable: no shared library, no
+// program interpreter, so it starts whatever C library the machine has.
+TEST_F(StandaloneProcess, IsOneStaticProgram) {
   put(dir / "data/a.txt", "a");
   ASSERT_EQ(sfx("pw", {"-o", dir / "a.exe", dir / "data"}).exitCode, 0);
-  const auto ldd = runProcess({"/usr/bin/ldd", dir / "a.exe"});
-  ASSERT_EQ(ldd.exitCode, 0) << ldd.err;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  // (A sanitizer build brings its run-time libraries and the C++ library.)
-  for (const char* forbidden : {"Qt", "libz.", "fltk", "libstdc++", "libgcc_s", "freetype",
-                                "fontconfig", "libpng", "sodium"}) {
-    EXPECT_EQ(ldd.out.find(forbidden), std::string::npos) << forbidden << " in\n" << ldd.out;
+  // (A sanitizer build links the program with its shared run-time libraries.)
+  for (const std::string& file : {std::string(VLT_STUB), dir / "a.exe"}) {
+    const auto dynamic = runProcess({"/usr/bin/readelf", "-d", file});
+    EXPECT_EQ(dynamic.out.find("(NEEDED)"), std::string::npos) << file << "\n" << dynamic.out;
+    const auto headers = runProcess({"/usr/bin/readelf", "-lW", file});
+    ASSERT_EQ(headers.exitCode, 0) << headers.err;
+    EXPECT_EQ(headers.out.find("INTERP"), std::string::npos) << file << "\n" << headers.out;
+    EXPECT_NE(headers.out.find("EXEC (Executable file)"), std::string::npos) << headers.out;
+    const auto ldd = runProcess({"/usr/bin/ldd", file});
+    EXPECT_NE((ldd.out + ldd.err).find("not a dynamic executable"), std::string::npos)
+        << ldd.out << ldd.err;
   }
 #endif
-  EXPECT_NE(ldd.out.find("libX11"), std::string::npos) << ldd.out;
 
   // An empty environment (no DISPLAY, no HOME, no PATH) is console mode.
   fs::create_directories(dir / "out");
@@ -234,6 +242,55 @@ TEST_F(StandaloneProcess, NeedsNoLibraryBeyondGlibcAndX11) {
       "pw\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(readFile(restoredBelow(dir / "out") + "/a.txt"), "a");
+}
+
+// A stand-alone file copied alone into an empty folder and run with that
+// folder as its root: no C library, no /proc, no /dev, no /etc, no /tmp.
+// Needs the right to change root (root, or a user namespace for unshare);
+// skipped with the reason where the machine does not give it.
+TEST_F(StandaloneProcess, RestoresInAnEmptyRoot) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer build links the program with its shared run-time libraries";
+#endif
+  const bool root = ::geteuid() == 0;
+  const std::vector<std::string> enter =
+      root ? std::vector<std::string>{"/usr/sbin/chroot"}
+           : std::vector<std::string>{"/usr/bin/unshare", "-r", "--root"};
+  if (!fs::exists(enter[0])) GTEST_SKIP() << enter[0] << " is not installed";
+  makeSample();
+  for (const bool strong : {false, true}) {
+    SCOPED_TRACE(strong ? "strong" : "compatibility");
+    const std::string jail = dir / (strong ? "jail-strong" : "jail");
+    fs::create_directories(jail);
+    std::vector<std::string> build{"-o", jail + "/Files.exe", dir / "data"};
+    if (strong) build.insert(build.begin(), "--strong");
+    ASSERT_EQ(sfx("Secret pass", build).exitCode, 0);
+
+    std::vector<std::string> args = enter;
+    if (root) {
+      args.push_back(jail);
+    } else {
+      args.back() += "=" + jail;
+    }
+    args.insert(args.end(),
+                {"/Files.exe", "--console", "--password-stdin", "--yes", "--dest", "/"});
+    const auto run = runProcess(args, "Secret pass\n");
+    // chroot and unshare report their own failures with 125 or 1 and their
+    // name; the program's own messages start with "vlt:".
+    if (run.exitCode != 0 && run.err.find("vlt:") == std::string::npos &&
+        (run.err.find("chroot:") != std::string::npos ||
+         run.err.find("unshare:") != std::string::npos)) {
+      GTEST_SKIP() << "cannot change root here: " << run.err;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    Tree restored = snapshot(jail);
+    restored.erase("Files.exe");
+    Tree expected;
+    for (const auto& [name, content] : original) {
+      expected[(dir / "data").substr(1) + "/" + name] = content;
+    }
+    EXPECT_EQ(restored, expected);
+  }
 }
 
 TEST_F(StandaloneProcess, ProgramAloneRefusesEveryPasswordAndWritesNothing) {
@@ -299,26 +356,76 @@ TEST_F(StandaloneProcess, ConsoleUsage) {
 // The window opens under Xvfb; its picture is kept in the build folder
 // (vlt-stub-window.png) for a person to look at. The server picks a free
 // display itself (-displayfd), so tests running at the same time do not
-// compete for one.
+// compete for one. The fonts come from the machine's fontconfig setup and
+// are drawn anti-aliased: the "Destination directory" label takes many grey
+// levels. Without any fontconfig setup the window still opens.
 TEST_F(StandaloneProcess, WindowOpensUnderXvfb) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   makeSample();
   ASSERT_EQ(sfx("pw", {"-o", dir / "Files.exe", dir / "data"}).exitCode, 0);
   const std::string picture = std::string(VAULTINE_BUILD_DIR) + "/vlt-stub-window.png";
+  const std::string withoutSetup =
+      std::string(VAULTINE_BUILD_DIR) + "/vlt-stub-window-no-fontconfig.png";
   fs::remove(picture);
+  fs::remove(withoutSetup);
+  // One server for both runs; the second has no fontconfig setup at all.
   const std::string script =
       "/usr/bin/Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>\"$5\" 2>/dev/null & x=$!\n"
       "for i in $(seq 100); do [ -s \"$5\" ] && break; sleep 0.1; done\n"
       "export DISPLAY=\":$(cat \"$5\")\"\n"
       "\"$1\" --dest \"$4\" & p=$!\n"
-      "\"$2\" Vaultine \"$3\" 20; r=$?\n"
+      "\"$2\" Vaultine \"$3\" 20 15 62 300 20; r=$?\n"
+      "kill $p; wait $p\n"
+      "echo next\n"
+      "FONTCONFIG_FILE=/nonexistent/fonts.conf \"$1\" --dest \"$4\" & p=$!\n"
+      "\"$2\" Vaultine \"$6\" 20 || r=1\n"
       "kill $p $x; wait; exit $r\n";
   const auto run = runProcess({"/bin/sh", "-c", script, "sh", dir / "Files.exe", X_SCREENSHOT,
-                               picture, dir / "data/sub folder", dir / "display"});
+                               picture, dir / "data/sub folder", dir / "display", withoutSetup});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("480x470"), std::string::npos) << run.out;
+  const std::string first = run.out.substr(0, run.out.find("next"));
+  const std::string second = run.out.substr(first.size());
+  EXPECT_NE(first.find("480x470"), std::string::npos) << run.out;
+  EXPECT_NE(second.find("480x470"), std::string::npos) << run.out;
   EXPECT_GT(fs::file_size(picture), 1000u);
+  EXPECT_GT(fs::file_size(withoutSetup), 1000u);
+  const auto levels = first.find("levels ");
+  ASSERT_NE(levels, std::string::npos) << run.out;
+  EXPECT_GE(std::stoi(first.substr(levels + 7)), 6) << run.out;
   EXPECT_EQ(snapshot(dir / "data"), original);  // nothing restored without Decrypt
+}
+
+// A user's whole path through the window under Xvfb: the destination
+// given on the command line is selected in the tree, the password typed,
+// Decrypt pressed and its question answered, and the completion window
+// closed; the files are then back below the destination. The completion
+// window's picture is kept beside the main window's (vlt-stub-done.png).
+TEST_F(StandaloneProcess, WindowRestoresAfterPasswordAndDecrypt) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  makeSample();
+  ASSERT_EQ(sfx("secret pass", {"-o", dir / "Files.exe", dir / "data"}).exitCode, 0);
+  fs::create_directories(dir / "out");
+  const std::string picture = std::string(VAULTINE_BUILD_DIR) + "/vlt-stub-done.png";
+  fs::remove(picture);
+  const std::string script =
+      "/usr/bin/Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>\"$5\" 2>/dev/null & "
+      "x=$!\n"
+      "for i in $(seq 100); do [ -s \"$5\" ] && break; sleep 0.1; done\n"
+      "export DISPLAY=\":$(cat \"$5\")\"\n"
+      "\"$1\" --dest \"$4\" & p=$!\n"
+      "\"$2\" wait Vaultine 480 type 'secret pass' key Return wait Confirm 0 key Return "
+      "wait Vaultine 380 || { kill $p $x; wait; exit 1; }\n"
+      "\"$3\" Vaultine \"$6\" 20\n"
+      "\"$2\" wait Vaultine 380 key Return\n"
+      "wait $p; s=$?; echo \"program $s\"\n"
+      "kill $x; wait; exit 0\n";
+  const auto run = runProcess({"/bin/sh", "-c", script, "sh", dir / "Files.exe", X_DRIVE,
+                               X_SCREENSHOT, dir / "out", dir / "display", picture});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("program 0"), std::string::npos) << run.out << run.err;
+  EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
+  EXPECT_FALSE(hasTemporaryCopy(dir / "out"));
+  EXPECT_GT(fs::file_size(picture), 1000u);
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 // x-screenshot: waits until a top-level window whose name contains TEXT is
 // shown on the X display, then writes its picture as a PNG file. Used by
-// the window test of the self-decrypting program under Xvfb.
+// the window test of the self-decrypting program under Xvfb. With a
+// rectangle it also prints how many grey levels its pixels take ("levels
+// N"): text drawn with anti-aliasing has many between the ink and the
+// background, text drawn without has two.
 //
-// Usage: x-screenshot TEXT OUTPUT.png [SECONDS]
+// Usage: x-screenshot TEXT OUTPUT.png [SECONDS [X Y WIDTH HEIGHT]]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,11 +88,16 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: x-screenshot TEXT OUTPUT.png [SECONDS]\n");
+    std::fprintf(stderr, "usage: x-screenshot TEXT OUTPUT.png [SECONDS [X Y WIDTH HEIGHT]]\n");
     return 2;
   }
   const double seconds = argc > 3 ? std::atof(argv[3]) : 15.0;
+  // Xvfb may drop a connection made while it is busy with another client.
   Display* display = XOpenDisplay(nullptr);
+  for (int attempt = 0; display == nullptr && attempt < 20; ++attempt) {
+    ::usleep(100000);
+    display = XOpenDisplay(nullptr);
+  }
   if (display == nullptr) {
     std::fprintf(stderr, "x-screenshot: no display\n");
     return 1;
@@ -121,5 +131,18 @@ int main(int argc, char** argv) {
   XCloseDisplay(display);
   if (!writePng(argv[2], attributes.width, attributes.height, rgb)) return 1;
   std::printf("%dx%d\n", attributes.width, attributes.height);
+  if (argc > 7) {
+    const int left = std::atoi(argv[4]), top = std::atoi(argv[5]);
+    const int right = std::min(attributes.width, left + std::atoi(argv[6]));
+    const int bottom = std::min(attributes.height, top + std::atoi(argv[7]));
+    std::set<int> levels;
+    for (int y = std::max(top, 0); y < bottom; ++y) {
+      for (int x = std::max(left, 0); x < right; ++x) {
+        const uint8_t* p = &rgb[(static_cast<std::size_t>(y) * attributes.width + x) * 3];
+        levels.insert((p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000);
+      }
+    }
+    std::printf("levels %zu\n", levels.size());
+  }
   return 0;
 }

@@ -1,0 +1,216 @@
+// The self-decrypting program as a recipient meets it: its size (beside
+// the 2 MB ceiling) and the size of the smallest stand-alone file, the time
+// a one-file stand-alone file takes to restore in console mode (beside
+// 50 ms) and the time until its window is on an Xvfb screen (beside
+// 300 ms). Each time is the median of several runs, start-up included.
+// Usage: bench_stub [RUNS]
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "exebuilder/embedded_stub.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr long kSizeCeiling = 2097152;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+long fileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// Starts `args` with `input` on its standard input and its output discarded.
+pid_t start(const std::vector<std::string>& args, const std::string& input,
+            const char* display = nullptr) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipeFds[0], 0);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    if (display != nullptr) {
+      ::setenv("DISPLAY", display, 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[0]);
+  if (!input.empty() && ::write(pipeFds[1], input.data(), input.size()) < 0) {
+  }
+  ::close(pipeFds[1]);
+  return child;
+}
+
+int wait(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int run(const std::vector<std::string>& args, const std::string& input) {
+  const pid_t child = start(args, input);
+  return child < 0 ? -1 : wait(child);
+}
+
+bool windowNamed(Display* display, Window window, const char* text) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) == 0 || name == nullptr) return false;
+  const bool found = std::strstr(name, text) != nullptr;
+  XFree(name);
+  return found;
+}
+
+// Milliseconds from the start of the program until its window is mapped on
+// the display; negative when it does not appear within ten seconds.
+double windowTime(Display* display, const char* displayName, const std::string& program,
+                  const std::string& dest) {
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, True);
+  const auto begin = Clock::now();
+  const pid_t child = start({program, "--dest", dest}, "", displayName);
+  double ms = -1;
+  while (ms < 0 && millisecondsSince(begin) < 10000) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == MapNotify && windowNamed(display, event.xmap.window, "Vaultine")) {
+        ms = millisecondsSince(begin);
+      }
+    }
+    if (ms < 0) ::usleep(500);
+  }
+  ::kill(child, SIGTERM);
+  wait(child);
+  return ms;
+}
+
+// Starts Xvfb on a free display; its display name, or empty.
+std::string startXvfb(pid_t& server, const std::string& fdFile) {
+  const int fd = ::open(fdFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  server = ::fork();
+  if (server == 0) {
+    ::dup2(fd, 3);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten",
+            "tcp", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fd);
+  for (int i = 0; i < 100; ++i) {
+    if (fileSize(fdFile) > 0) {
+      std::FILE* f = std::fopen(fdFile.c_str(), "r");
+      int number = -1;
+      if (f != nullptr && std::fscanf(f, "%d", &number) == 1) {
+        std::fclose(f);
+        return ":" + std::to_string(number);
+      }
+      if (f != nullptr) std::fclose(f);
+    }
+    ::usleep(100000);
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  char folderTemplate[] = "/tmp/vaultine-bench-stub-XXXXXX";
+  if (::mkdtemp(folderTemplate) == nullptr) return 2;
+  const std::string folder = folderTemplate;
+  const std::string data = folder + "/data", out = folder + "/out", target = folder + "/one.exe";
+  ::mkdir(data.c_str(), 0700);
+  ::mkdir(out.c_str(), 0700);
+  {
+    std::FILE* f = std::fopen((data + "/a.txt").c_str(), "wb");
+    if (f == nullptr) return 2;
+    std::fputs("a", f);
+    std::fclose(f);
+  }
+  if (run({VAULTINE_CLI, "sfx", "--password-stdin", "-o", target, data}, "pw\n") != 0) {
+    std::fprintf(stderr, "bench_stub: vaultine-cli sfx failed\n");
+    return 2;
+  }
+
+  const long stub = fileSize(VLT_STUB);
+  std::printf("vlt-stub size:                     %9ld bytes   (ceiling %ld bytes, %s)\n", stub,
+              kSizeCeiling, stub <= kSizeCeiling ? "within" : "OVER");
+  std::printf("carried in vaultine, vaultine-cli:  %9zu bytes   (zlib-compressed container item)\n",
+              vaultine::exebuilder::embeddedStubDefinition().size());
+  std::printf("smallest stand-alone file (1 B):   %9ld bytes\n", fileSize(target));
+
+  std::vector<double> console;
+  for (int i = 0; i < runs; ++i) {
+    const std::string dest = out + "/" + std::to_string(i);
+    ::mkdir(dest.c_str(), 0700);
+    const auto begin = Clock::now();
+    const int code =
+        run({target, "--console", "--password-stdin", "--yes", "--dest", dest}, "pw\n");
+    console.push_back(millisecondsSince(begin));
+    if (code != 0) {
+      std::fprintf(stderr, "bench_stub: console restore failed (%d)\n", code);
+      return 2;
+    }
+  }
+  std::printf("console restore, one file:         %9.1f ms      (goal under 50 ms)\n",
+              median(console));
+
+  pid_t server = -1;
+  const std::string display = startXvfb(server, folder + "/display");
+  if (display.empty()) {
+    std::printf("window on screen under Xvfb:       (Xvfb did not start)\n");
+  } else {
+    Display* x = XOpenDisplay(display.c_str());
+    for (int attempt = 0; x == nullptr && attempt < 20; ++attempt) {
+      ::usleep(100000);  // Xvfb may drop a connection made while it is busy
+      x = XOpenDisplay(display.c_str());
+    }
+    std::vector<double> window;
+    for (int i = 0; x != nullptr && i < runs; ++i) {
+      const double ms = windowTime(x, display.c_str(), target, out);
+      if (ms >= 0) window.push_back(ms);
+    }
+    if (x != nullptr) XCloseDisplay(x);
+    std::printf(
+        "window on screen under Xvfb:       %9.1f ms      (goal under 300 ms; %zu of %d runs)\n",
+        median(window), window.size(), runs);
+  }
+  if (server > 0) {
+    ::kill(server, SIGTERM);
+    wait(server);
+  }
+  std::string remove = "rm -rf '" + folder + "'";
+  return std::system(remove.c_str()) == 0 ? 0 : 1;
+}

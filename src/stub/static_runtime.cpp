@@ -1,0 +1,36 @@
+// What keeps the statically linked C library sound in vlt-stub (see
+// CMakeLists.txt): the program never loads a shared object, never loads
+// locale data, and asks the name services only through the modules built
+// into the static C library. The wrappers replace every call of dlopen and
+// setlocale in the program and its static libraries (-Wl,--wrap=...).
+#include <nss.h>
+#include <clocale>
+
+extern "C" {
+
+char* __real_setlocale(int category, const char* locale);
+
+// A shared object would arrive with its own C library. The callers (libX11
+// for libXcursor, FLTK for libXrandr) carry on without it.
+void* __wrap_dlopen(const char*, int) { return nullptr; }
+
+// Every locale asked for becomes the built-in "C" one; a query still
+// answers.
+char* __wrap_setlocale(int category, const char* locale) {
+  return __real_setlocale(category, locale == nullptr ? nullptr : "C");
+}
+
+}  // extern "C"
+
+namespace {
+
+// Before main: look-ups of users and hosts use the built-in "files" and
+// "dns" modules only; a service named in /etc/nsswitch.conf that lives in
+// a shared object (systemd, mdns, sss, ...) would have to be loaded.
+[[gnu::constructor]] void useBuiltInNameServices() {
+  ::__nss_configure_lookup("passwd", "files");
+  ::__nss_configure_lookup("group", "files");
+  ::__nss_configure_lookup("hosts", "files dns");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// x-drive: plays a user's part on an X display through the XTest extension,
+// for the window test of the self-decrypting program under Xvfb. Steps run
+// in order; the program fails at the first that cannot be done.
+//
+//   wait TEXT WIDTH   wait (up to 20 s) for a shown top-level window whose
+//                     name contains TEXT and whose width is WIDTH (0: any),
+//                     then put the pointer and the keyboard focus into it
+//   type TEXT         type TEXT (letters, digits and spaces)
+//   key KEYSYM        press and release one key (Return, Escape, Tab, ...)
+//
+// Usage: x-drive STEP...
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+Window findWindow(Display* display, const char* text, int width) {
+  Window root = DefaultRootWindow(display);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes{};
+    char* name = nullptr;
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable && (width == 0 || attributes.width == width) &&
+        XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+      if (std::strstr(name, text) != nullptr) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+bool waitFor(Display* display, const char* text, int width) {
+  Window window = 0;
+  for (int waited = 0; window == 0 && waited < 200; ++waited) {
+    window = findWindow(display, text, width);
+    if (window == 0) ::usleep(100000);
+  }
+  if (window == 0) return false;
+  ::usleep(300000);  // let it take its focus and draw
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  XTestFakeMotionEvent(display, DefaultScreen(display), attributes.x + attributes.width / 2,
+                       attributes.y + attributes.height / 2, 0);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  ::usleep(100000);
+  return true;
+}
+
+bool press(Display* display, KeySym keysym) {
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  if (code == 0) return false;
+  XTestFakeKeyEvent(display, code, True, 0);
+  XTestFakeKeyEvent(display, code, False, 0);
+  XSync(display, False);
+  ::usleep(30000);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Xvfb may drop a connection made while it is busy with another client.
+  Display* display = XOpenDisplay(nullptr);
+  for (int attempt = 0; display == nullptr && attempt < 20; ++attempt) {
+    ::usleep(100000);
+    display = XOpenDisplay(nullptr);
+  }
+  if (display == nullptr) {
+    std::fprintf(stderr, "x-drive: no display\n");
+    return 1;
+  }
+  int ignored = 0;
+  if (!XTestQueryExtension(display, &ignored, &ignored, &ignored, &ignored)) {
+    std::fprintf(stderr, "x-drive: the display has no XTest extension\n");
+    return 1;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string step = argv[i];
+    bool done = false;
+    if (step == "wait" && i + 2 < argc) {
+      done = waitFor(display, argv[i + 1], std::atoi(argv[i + 2]));
+      i += 2;
+    } else if (step == "type" && i + 1 < argc) {
+      done = true;
+      for (const char* c = argv[++i]; *c != '\0' && done; ++c) {
+        const char name[2] = {*c, '\0'};
+        done = press(display, *c == ' ' ? XK_space : XStringToKeysym(name));
+      }
+    } else if (step == "key" && i + 1 < argc) {
+      done = press(display, XStringToKeysym(argv[++i]));
+    }
+    if (!done) {
+      std::fprintf(stderr, "x-drive: step %d (%s) failed\n", i, step.c_str());
+      return 1;
+    }
+    std::printf("%s done\n", step.c_str());
+    std::fflush(stdout);
+  }
+  XCloseDisplay(display);
+  return 0;
+}
