@@ -106,6 +106,9 @@ class TBatchForm {
   void ResetFeedback();
   virtual void ShowFileListPage() = 0;
   void SE10Click();
+  // Stop, already confirmed elsewhere (closing the window during a batch):
+  // the batch ends at its next check without asking "Confirme ?".
+  void StopConfirmed();
   void T1Timer();
   void T2Timer();
 
@@ -193,6 +196,9 @@ class TBatchForm {
   virtual std::vector<std::string> selectedNames() = 0;
   // Refreshes the file list (after a retry shows page 1).
   virtual void refreshFileList() {}
+  // Called each time a batch has ended or stopped (possibly twice for one
+  // batch), deep inside the command that ran it.
+  virtual void BatchEnded() {}
   // Shows an error raised by a handler, as the toolkit reports exceptions.
   void reportError(const std::string& message);
   int ask(const std::string& text, const std::string& caption, int flags);
@@ -206,7 +212,13 @@ class TBatchForm {
   void finishListing();
   void startNextSearch();
   bool refuseWhileRunning();
-  void endBatch() { batchRunning_ = false; }
+  // True (and reported) when CurrentFolder is not absolute.
+  bool refuseRelativeFolder();
+  void endBatch() {
+    batchRunning_ = false;
+    stopConfirmed_ = false;
+    BatchEnded();
+  }
   void stopBatch();
   void startBlink(platform::TTimer& timer, int& counter, const char* control);
   void runDecryptLoop(bool legacy);
@@ -220,6 +232,7 @@ class TBatchForm {
 
   std::string legacyVerif_;
   bool batchRunning_ = false;
+  bool stopConfirmed_ = false;
   double fileProgress_ = 0;
   bool listing_ = false;
   bool listingStopped_ = false;                 // Stop was confirmed inside a folder search

@@ -34,6 +34,7 @@ bool TBatchForm::showListingCount(bool force) {
 }
 
 void TBatchForm::SkinButton3Click() {
+  if (refuseRelativeFolder()) return;
   if (!program_.FoundFiles) program_.FoundFiles = std::make_unique<TFoundFiles>();
   batchRunning_ = true;
   listing_ = true;

@@ -163,6 +163,8 @@ bool EngineJob::openInput() {
 void EngineJob::processMessages() { engine_.host_->processMessages(); }
 
 void EngineJob::progress(int64_t position) {
+  engine_.progressTotal64_ = inputSize_;
+  engine_.progressPosition64_ = position;
   if (engine_.OnProgress) engine_.OnProgress(engine_, total_, saturate(position));
 }
 

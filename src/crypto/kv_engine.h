@@ -83,6 +83,12 @@ class KVFileEngine {
   // after the same-path route, which leaves OutFile on its temporary).
   const std::string& writtenFile() const { return writtenFile_; }
 
+  // The progress of the running operation in bytes, as OnProgress last
+  // reported it but without the 2^31-1 ceiling of its figures; read it in
+  // OnProgress to follow files larger than 2 GiB.
+  int64_t ProgressTotal64() const { return progressTotal64_; }
+  int64_t ProgressPosition64() const { return progressPosition64_; }
+
   // The window whose pending messages run between blocks.
   void setHost(platform::Host& host) { host_ = &host; }
 
@@ -119,6 +125,8 @@ class KVFileEngine {
   EngineError lastError_ = EngineError::None;
   std::string lastErrorText_;
   std::string writtenFile_;
+  int64_t progressTotal64_ = 0;
+  int64_t progressPosition64_ = 0;
   platform::Host* host_;
 };
 
