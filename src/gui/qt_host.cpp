@@ -142,11 +142,14 @@ bool QtHost::setFocus(const std::string& control) {
   return true;
 }
 
+// The pauses of the animations: the window is painted and timers run, but
+// user input waits until the animation is over, so that no click reaches a
+// half-drawn window or opens a window over it.
 void QtHost::sleep(int milliseconds) {
   QElapsedTimer waited;
   waited.start();
   while (waited.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     QThread::msleep(10);
   }
 }
