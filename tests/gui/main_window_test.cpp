@@ -7,14 +7,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOptionButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
@@ -29,14 +33,37 @@
 #include "gui/about_window.h"
 #include "gui/main_window.h"
 #include "gui/shell_list_view.h"
+#include "gui/tips_window.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
+#include "ui/skin_engine.h"
 
 using vaultine::gui::MainWindow;
 using vaultine::test::DialogAnswerer;
 using vaultine::test::TempDir;
 
 namespace {
+
+// The contrast of a drawn foreground (text, tick, glyph) in `area` of a
+// picture: its most common colour is the background, and the pixel that
+// contrasts most with it is the foreground's full colour.
+double drawnContrast(const QImage& picture, const QRect& area) {
+  QHash<QRgb, int> counts;
+  const QRect r = area.intersected(picture.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) ++counts[picture.pixel(x, y)];
+  }
+  QRgb background = 0;
+  int most = -1;
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
+    if (it.value() > most) most = it.value(), background = it.key();
+  }
+  double best = 1;
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
+    best = std::max(best, vaultine::ui::contrastRatio(QColor(it.key()), QColor(background)));
+  }
+  return best;
+}
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -330,6 +357,54 @@ class MainWindowTest : public QObject {
     QVERIFY(answers_->done());
     const double share = static_cast<double>(highest) / bar->maximum();
     QVERIFY2(share > 0.005 && share < 0.04, qPrintable(QString("bar at %1 %").arg(share * 100)));
+  }
+
+  // In every skin the tips texts, the tick of a checked box and the Close
+  // and Minimize glyphs read on what is drawn behind them (4.5:1).
+  void everySkinKeepsItsTextsAndMarksReadable() {
+    start();
+    QStringList faults;
+    for (int n = 1; n <= vaultine::ui::kSkinCount; ++n) {
+      window_->form().MN1Click("MN" + std::to_string(n));
+      window_->syncFromModel();
+      QApplication::processEvents();
+      const QString skin = QString::fromUtf8(vaultine::ui::kSkinCaptions[n - 1]);
+      auto check = [&](const QString& what, double ratio) {
+        if (ratio < 4.5) faults << QString("%1: %2 at %3:1").arg(skin, what).arg(ratio, 0, 'f', 2);
+      };
+      // Everything is measured on the whole window as drawn.
+      const QImage drawn = window_->grab().toImage();
+      const auto inWindow = [&](QWidget* w, const QRect& r) {
+        return r.translated(w->mapTo(window_.get(), QPoint(0, 0)));
+      };
+      auto* box = window_->findChild<QCheckBox*>("ChOrigine");
+      QVERIFY(box->isChecked());
+      QStyleOptionButton option;
+      option.initFrom(box);
+      const QRect indicator =
+          box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+      check("check mark", drawnContrast(drawn, inWindow(box, indicator.adjusted(2, 2, -2, -2))));
+      auto* bar = window_->findChild<QToolBar*>("ToolBar");
+      for (const char* control : {"SE8", "SE11"}) {
+        QWidget* button = bar->widgetForAction(window_->findChild<QAction*>(control));
+        check(control,
+              drawnContrast(drawn, inWindow(button, button->rect().adjusted(3, 3, -3, -3))));
+      }
+      vaultine::gui::TForm4 tips(
+          *host_, *program_, [] { return std::string(); }, window_.get());
+      tips.model().freshOpening = false;
+      tips.show();
+      QApplication::processEvents();
+      const QImage tipsDrawn = tips.grab().toImage();
+      for (const char* name : {"L1", "L2"}) {
+        auto* label = tips.findChild<QLabel*>(name);
+        QVERIFY(!label->text().isEmpty());
+        check(name,
+              drawnContrast(tipsDrawn, QRect(label->mapTo(&tips, QPoint(0, 0)), label->size())));
+      }
+      tips.hide();
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
   }
 
   void progressMovesInsideALargeFile() {
