@@ -207,6 +207,11 @@ void SkinApplier::select(int n) {
     for (const char* name : {"ShellList1", "ShellList1Report"}) {
       if (auto* view = window->findChild<QAbstractItemView*>(name)) view->clearSelection();
     }
+    // The refreshed tree shows the selected folder where it was.
+    main_->syncFromModel();
+    if (auto* tree = window->findChild<QAbstractItemView*>("ShellTree1")) {
+      tree->scrollTo(tree->currentIndex());
+    }
   }
   for (QWidget* panel : skinned) {
     host_.processMessages();

@@ -19,6 +19,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
@@ -405,6 +406,29 @@ class MainWindowTest : public QObject {
       tips.hide();
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+  }
+
+  // A skin change reloads the tree; the selected folder stays in view.
+  void treeKeepsTheSelectedFolderInViewAfterASkinChange() {
+    const std::string d = dir_->path() + "deep";
+    for (int i = 0; i < 80; ++i)
+      std::filesystem::create_directories(d + "/f" + std::to_string(100 + i));
+    start();
+    showFolder(d + "/f170");
+    auto* tree = window_->findChild<QTreeView*>("ShellTree1");
+    QVERIFY(tree != nullptr);
+    const auto inView = [tree] {
+      const QModelIndex current = tree->currentIndex();
+      return current.isValid() && current.data().toString() == "f170" &&
+             tree->viewport()->rect().intersects(tree->visualRect(current));
+    };
+    QTRY_VERIFY(inView());
+    for (const char* skin : {"MN10", "MN3"}) {
+      window_->form().MN1Click(skin);
+      window_->syncFromModel();
+      QTest::qWait(50);
+      QVERIFY2(inView(), skin);
+    }
   }
 
   void progressMovesInsideALargeFile() {

@@ -245,6 +245,31 @@ class ShellViewsTest : public QObject {
              QString("Vaultine encrypted file"));
   }
 
+  // Home and Trash at the top of the tree show their expand button when
+  // they hold folders, like every other folder.
+  void homeAndTrashShowTheirExpandButton() {
+    fs::create_directories(*dir_ / "home/Documents");
+    fs::create_directories(*dir_ / "data/Trash/files/old folder");
+    views_.reset();  // a tree made now, with the folders in place
+    views_ = std::make_unique<Views>(*host_);
+    host_->sync();
+    QAbstractItemModel* model = views_->treeView->model();
+    QModelIndex home, trash;
+    const auto look = [&](const QModelIndex& parent) {
+      for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex child = model->index(row, 0, parent);
+        if (child.data().toString() == "Home") home = child;
+        if (child.data().toString() == "Trash") trash = child;
+      }
+    };
+    look({});
+    for (int row = 0; row < model->rowCount(); ++row) look(model->index(row, 0));
+    QVERIFY(home.isValid());
+    QVERIFY(trash.isValid());
+    QVERIFY(model->hasChildren(home));
+    QVERIFY(model->hasChildren(trash));
+  }
+
   void renameInPlace() {
     write(d_ + "old.txt");
     write(d_ + "taken.txt");
