@@ -59,18 +59,24 @@ QIcon glyphIcon(const char* control, const QColor& color) {
   return QIcon(pm);
 }
 
-void fitToolbarGlyphs(QMainWindow& window) {
+void fitToolbarGlyphs(QMainWindow& window, const std::vector<QColor>& toolbarFill) {
   auto* toolbar = window.findChild<QToolBar*>("ToolBar");
   if (!toolbar) return;
-  toolbar->ensurePolished();
-  QImage background(toolbar->size(), QImage::Format_ARGB32_Premultiplied);
-  background.fill(window.palette().color(QPalette::Window));
-  toolbar->render(&background, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  // Rendering a window that is not shown yet would lay it out at its size
+  // hint: before the first showing the skin's colours stand for the toolbar.
+  QImage background;
+  if (window.isVisible()) {
+    background = QImage(toolbar->size(), QImage::Format_ARGB32_Premultiplied);
+    background.fill(window.palette().color(QPalette::Window));
+    toolbar->render(&background, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  }
   for (const char* control : {"SE8", "SE11"}) {
     QAction* action = window.findChild<QAction*>(control);
     QWidget* button = action ? toolbar->widgetForAction(action) : nullptr;
     if (!button) continue;
-    action->setIcon(glyphIcon(control, ui::readableOn(background, button->geometry())));
+    const QColor color = background.isNull() ? ui::readableOn(toolbarFill)
+                                             : ui::readableOn(background, button->geometry());
+    action->setIcon(glyphIcon(control, color));
   }
 }
 
@@ -191,7 +197,9 @@ void SkinApplier::select(int n) {
   window->update();
   if (splitter) splitter->update();
   current_ = n;
-  fitToolbarGlyphs(*window);
+  fitToolbarGlyphs(*window, sd1_.Loaded()
+                                ? sd1_.fill("toolbar", "background").stops
+                                : std::vector<QColor>{window->palette().color(QPalette::Window)});
 
   for (const char* name : {"ShellTree1", "ShellList1", "ShellList1Report"}) {
     if (auto* frame = window->findChild<QFrame*>(name)) {
@@ -208,7 +216,6 @@ void SkinApplier::select(int n) {
       if (auto* view = window->findChild<QAbstractItemView*>(name)) view->clearSelection();
     }
     // The refreshed tree shows the selected folder where it was.
-    main_->syncFromModel();
     if (auto* tree = window->findChild<QAbstractItemView*>("ShellTree1")) {
       tree->scrollTo(tree->currentIndex());
     }

@@ -171,12 +171,14 @@ QString checkMarkFile(const QColor& color) {
   static QTemporaryDir folder;
   const QString file = folder.path() + QString("/check-%1.png").arg(color.name().mid(1));
   if (!QFileInfo::exists(file)) {
-    QImage mark(24, 24, QImage::Format_ARGB32_Premultiplied);
+    // The size of the indicator the sheets draw (12 px), so that the
+    // picture does not make the boxes larger.
+    QImage mark(12, 12, QImage::Format_ARGB32_Premultiplied);
     mark.fill(Qt::transparent);
     QPainter p(&mark);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 6.5)}));
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(2.5, 6.25), QPointF(5, 8.75), QPointF(9.5, 3.25)}));
     p.end();
     mark.save(file);
   }
