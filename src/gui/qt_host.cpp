@@ -120,6 +120,8 @@ std::optional<std::string> QtHost::saveFileDialog(const platform::SaveDialogRequ
   }
   QFileDialog dialog(main_, qs(request.title), qs(request.folder), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // The program asks its own "already exists" question after the dialog.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setDefaultSuffix(qs(request.defaultExtension));
   dialog.selectFile(qs(request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

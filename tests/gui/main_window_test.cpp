@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -623,6 +624,37 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(
         std::filesystem::exists(opened) ? vaultine::test::readFile(opened) : std::string(),
         expected, 3000);
+  }
+
+  // Choosing a file that exists in the save dialog asks nothing there: the
+  // program's own question comes after it.
+  void saveDialogLeavesTheOverwriteQuestionToTheProgram() {
+    const std::string existing = dir_->path() + "Files.exe";
+    write(existing, "old");
+    start();
+    QTimer poll;
+    bool chosen = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      if (chosen) {
+        dialog->reject();  // still open after the choice: it asked and stayed
+        return;
+      }
+      chosen = true;
+      dialog->selectFile(QString::fromStdString(existing));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    poll.start(20);
+    vaultine::platform::SaveDialogRequest request;
+    request.folder = dir_->path();
+    request.filter = "Applications (*EXE)|*exe";
+    const auto answer = host_->saveFileDialog(request);
+    poll.stop();
+    QVERIFY(chosen);
+    QVERIFY(answers_->seen.isEmpty());
+    QVERIFY(answer.has_value());
+    QCOMPARE(*answer, existing);
   }
 
   void commandLinePathSelectsItsFile() {
