@@ -49,6 +49,7 @@ TForm1::TForm1(platform::Host& host, ProgramState& program, Collaborators parts,
 }
 
 TForm1::~TForm1() {
+  *alive_ = false;
   parts_.tree->OnChange = nullptr;
   parts_.list->OnSelectItem = nullptr;
 }

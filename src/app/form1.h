@@ -89,6 +89,9 @@ class TForm1 : public batch::TBatchForm {
   // binds OnClosed to end the program.
   bool Closed = false;
   std::function<void()> OnClosed;
+  // Whether the window is on screen (the closing animation plays only
+  // then); unset: it is.
+  std::function<bool()> WindowVisible;
 
   // Folder handling and views.
   void ShowFileListPage() override;
@@ -127,6 +130,8 @@ class TForm1 : public batch::TBatchForm {
   int Top = 0;
   int Width = kDesignWidth;
   int Height = kDesignHeight;
+  // Left and Top came from the settings file (else they centre the design size).
+  bool StoredPosition = false;
 
   // Fields.
   std::string ProgramFolder;
@@ -144,12 +149,16 @@ class TForm1 : public batch::TBatchForm {
  protected:
   std::vector<std::string> selectedNames() override { return parts_.list->SelectedNames(); }
   void refreshFileList() override { SkinButton23Click(); }
+  void BatchEnded() override;
 
  private:
   void readSettings();
   void writeSettingsAtClose();
+  // The end of a confirmed close: settings, animation, OnClosed.
+  void closeNow();
   void updateHistoryButtons();
   void showFolderStatus();
+  void showFolder(const std::string& folder);
   void selectCommandLineItem();
 
   Collaborators parts_;
@@ -157,6 +166,9 @@ class TForm1 : public batch::TBatchForm {
   std::string settingsFile_;
   bool shown_ = false;
   bool applyingAutorun_ = false;  // CB5 set to the option in force, not clicked
+  bool closeAfterBatch_ = false;
+  // Cleared by the destructor, for the close posted at the end of a batch.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vaultine::app

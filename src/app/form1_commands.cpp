@@ -42,6 +42,17 @@ void TForm1::SE8Click() {
   if (OnClosed) OnClosed();
 }
 
+void TForm1::closeNow() {
+  try {
+    writeSettingsAtClose();
+  } catch (const platform::EIniFileException& e) {
+    reportError(e.what());
+  }
+  if (!WindowVisible || WindowVisible()) parts_.animation->DisappearRectangle();
+  Closed = true;
+  if (OnClosed) OnClosed();
+}
+
 void TForm1::SE12Click() { parts_.tips->SE12Click(); }
 
 void TForm1::MN1Click(const std::string& entryName) { parts_.skins->MN1Click(entryName); }
@@ -51,9 +62,7 @@ void TForm1::SkinSpeedButton9Click() {
   if (KvListBox4.Items.empty() || KvListBox4.ItemIndex <= 0) return;
   --KvListBox4.ItemIndex;
   parts_.tree->setSelectedFolder(KvListBox4.Items[static_cast<std::size_t>(KvListBox4.ItemIndex)]);
-  CurrentFolder = parts_.tree->SelectedFolder();
-  if (CurrentFolder.empty() || CurrentFolder.back() != '/') CurrentFolder += '/';
-  parts_.list->setPath(parts_.tree->SelectedFolder());
+  showFolder(parts_.tree->SelectedFolder());
 }
 
 void TForm1::SkinSpeedButton10Click() {
@@ -61,9 +70,7 @@ void TForm1::SkinSpeedButton10Click() {
   if (KvListBox4.ItemIndex >= static_cast<int>(KvListBox4.Items.size()) - 1) return;
   ++KvListBox4.ItemIndex;
   parts_.tree->setSelectedFolder(KvListBox4.Items[static_cast<std::size_t>(KvListBox4.ItemIndex)]);
-  CurrentFolder = parts_.tree->SelectedFolder();
-  if (CurrentFolder.empty() || CurrentFolder.back() != '/') CurrentFolder += '/';
-  parts_.list->setPath(parts_.tree->SelectedFolder());
+  showFolder(parts_.tree->SelectedFolder());
 }
 
 void TForm1::SkinSpeedButton8Click() { parts_.tree->SelectParent(); }

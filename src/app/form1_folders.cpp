@@ -7,9 +7,7 @@ namespace vaultine::app {
 void TForm1::ShellTree1Change() {
   SE4Click();
   const std::string selected = parts_.tree->SelectedFolder();
-  CurrentFolder = selected;
-  if (CurrentFolder.empty() || CurrentFolder.back() != '/') CurrentFolder += '/';
-  parts_.list->setPath(selected);
+  showFolder(selected);
   showFolderStatus();
 
   if (!HistoryNavigating) {
@@ -59,9 +57,15 @@ void TForm1::ShellList1SelectItem() {
 void TForm1::SkinButton23Click() {
   HistoryNavigating = true;
   parts_.tree->Refresh();
-  CurrentFolder = parts_.tree->SelectedFolder();
+  showFolder(parts_.tree->SelectedFolder());
+}
+
+// The batches build their paths from CurrentFolder and the names the list
+// shows, so both always change together.
+void TForm1::showFolder(const std::string& folder) {
+  CurrentFolder = folder;
   if (CurrentFolder.empty() || CurrentFolder.back() != '/') CurrentFolder += '/';
-  parts_.list->setPath(parts_.tree->SelectedFolder());
+  parts_.list->setPath(folder);
 }
 
 void TForm1::SkinButton13Click() {

@@ -59,6 +59,7 @@ void TForm1::readSettings() {
   guarded([&] { Top = ini.ReadInteger("Top", "Top", centredTop); });
   guarded([&] { Width = ini.ReadInteger("Width", "Width", createdWidth); });
   guarded([&] { Height = ini.ReadInteger("Height", "Height", createdHeight); });
+  StoredPosition = Left != centredLeft || Top != centredTop;
   guarded([&] {
     ViewStyle = ini.ReadInteger("LV", "LV", 1);
     guarded([&] {
@@ -95,7 +96,8 @@ void TForm1::readSettings() {
 void TForm1::FormShow() {
   shown_ = true;
   if (options_.commandLine.empty() || options_.commandLine.front().empty()) return;
-  CommandLineFile = options_.commandLine.front();
+  // A relative path names a file of the folder the program was started in.
+  CommandLineFile = platform::absolutePath(options_.commandLine.front());
   CommandLineFolder = withSlash(platform::extractFilePath(CommandLineFile));
   parts_.tree->setSelectedFolder(CommandLineFolder);
 }
@@ -105,7 +107,7 @@ void TForm1::FormActivate() {
   Activated = true;
   guarded([&] {
     program_.FoundFiles = std::make_unique<batch::TFoundFiles>();
-    parts_.list->setPath(parts_.tree->SelectedFolder());
+    showFolder(parts_.tree->SelectedFolder());
     showFolderStatus();  // the status must describe the folder now shown
     if (!HistoryNavigating) {
       KvListBox4.Items.push_back(parts_.tree->SelectedFolder());
@@ -173,6 +175,15 @@ void TForm1::writeSettingsAtClose() {
 }
 
 TCloseAction TForm1::FormClose() {
+  // During a batch the window stays until the batch has stopped: the
+  // question is Stop's own, and the close follows the stop (BatchEnded).
+  if (BatchRunning()) {
+    if (ask("Confirme ?", platform::mb::kWarningYesNo) == platform::answer::kYes) {
+      closeAfterBatch_ = true;
+      StopConfirmed();
+    }
+    return TCloseAction::caNone;
+  }
   try {
     writeSettingsAtClose();
   } catch (const platform::EIniFileException& e) {
@@ -184,8 +195,19 @@ TCloseAction TForm1::FormClose() {
                        kCaption, platform::mb::kWarningYesNo) != platform::answer::kYes) {
     return TCloseAction::caNone;
   }
-  parts_.animation->DisappearRectangle();
+  // A window hidden in the tray closes at once.
+  if (!WindowVisible || WindowVisible()) parts_.animation->DisappearRectangle();
   return TCloseAction::caFree;
+}
+
+void TForm1::BatchEnded() {
+  if (!closeAfterBatch_) return;
+  closeAfterBatch_ = false;
+  // The command that ran the batch is still on the stack: close once it
+  // has returned.
+  host_.post([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (auto a = alive.lock(); a && *a) closeNow();
+  });
 }
 
 }  // namespace vaultine::app

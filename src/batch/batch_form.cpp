@@ -29,8 +29,11 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
        {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
         static_cast<crypto::KVFileEngine*>(&KVCrypt2), static_cast<crypto::KVFileEngine*>(&Kv2400),
         static_cast<crypto::KVFileEngine*>(&KVCrypt3)}) {
-    engine->OnProgress = [this](crypto::KVFileEngine&, int32_t total, int32_t position) {
-      fileProgress_ = total > 0 ? static_cast<double>(position) / total : 0.0;
+    // The 64-bit figures: the event's own stop at 2 GiB.
+    engine->OnProgress = [this](crypto::KVFileEngine& e, int32_t, int32_t) {
+      const int64_t total = e.ProgressTotal64();
+      fileProgress_ =
+          total > 0 ? std::min(1.0, static_cast<double>(e.ProgressPosition64()) / total) : 0.0;
     };
     engine->OnFinish = [this](crypto::KVFileEngine&) { fileProgress_ = 0; };
     // Stop is honoured inside a file too: the engine asks before each block.
@@ -109,6 +112,7 @@ void TBatchForm::reportError(const std::string& message) {
 
 bool TBatchForm::ConfirmStop() {
   host_.processMessages();
+  if (stopConfirmed_) return true;
   if (program_.StopRequested &&
       ask("Confirme ?", platform::mb::kWarningYesNo) == platform::answer::kYes) {
     return true;
@@ -123,6 +127,12 @@ void TBatchForm::ResetFeedback() {
 }
 
 void TBatchForm::SE10Click() { program_.StopRequested = true; }
+
+void TBatchForm::StopConfirmed() {
+  if (!batchRunning_) return;
+  program_.StopRequested = true;
+  stopConfirmed_ = true;
+}
 
 void TBatchForm::SE5Click() {
   NB.PageIndex = 1;

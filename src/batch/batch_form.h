@@ -108,6 +108,9 @@ class TBatchForm {
   void ResetFeedback();
   virtual void ShowFileListPage() = 0;
   void SE10Click();
+  // Stop, already confirmed elsewhere (closing the window during a batch):
+  // the batch ends at its next check without asking "Confirme ?".
+  void StopConfirmed();
   void T1Timer();
   void T2Timer();
 
@@ -201,6 +204,9 @@ class TBatchForm {
   virtual std::vector<std::string> selectedNames() = 0;
   // Refreshes the file list (after a retry shows page 1).
   virtual void refreshFileList() {}
+  // Called each time a batch has ended or stopped (possibly twice for one
+  // batch), deep inside the command that ran it.
+  virtual void BatchEnded() {}
   // Shows an error raised by a handler, as the toolkit reports exceptions.
   void reportError(const std::string& message);
   int ask(const std::string& text, const std::string& caption, int flags);
@@ -214,11 +220,15 @@ class TBatchForm {
   void finishListing();
   void startNextSearch();
   bool refuseWhileRunning();
+  // True (and reported) when CurrentFolder is not absolute.
+  bool refuseRelativeFolder();
   void endBatch() {
     batchRunning_ = false;
+    stopConfirmed_ = false;
     // A retry of the undecrypted list is a new choice of the user's, not
     // the listing's: it reads whatever has the listed names then.
     identities_.clear();
+    BatchEnded();
   }
   void stopBatch();
   void startBlink(platform::TTimer& timer, int& counter, const char* control);
@@ -248,6 +258,7 @@ class TBatchForm {
 
   std::string legacyVerif_;
   bool batchRunning_ = false;
+  bool stopConfirmed_ = false;
   double fileProgress_ = 0;
   bool listing_ = false;
   bool listingStopped_ = false;                 // Stop was confirmed inside a folder search

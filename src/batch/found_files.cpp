@@ -1,8 +1,12 @@
 // Text order and the sorted accumulator.
 #include "batch/found_files.h"
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
+#include <memory>
 
 namespace vaultine::batch {
 namespace {
@@ -23,9 +27,47 @@ char32_t fold(char32_t cp) {
   return static_cast<char32_t>(std::towlower(static_cast<wint_t>(cp)));
 }
 
-}  // namespace
+// The locale whose collation orders texts, as an ICU locale name: the
+// user's (LC_ALL, LC_COLLATE, LANG, in POSIX's order of precedence)
+// without its code set or modifier. The POSIX locale collates by bytes,
+// which puts "Á" after "Z"; there the language-neutral order is used ("").
+std::string collationLocale() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  std::string locale = name ? name : "";
+  locale = locale.substr(0, locale.find_first_of(".@"));
+  if (locale == "C" || locale == "POSIX") locale.clear();
+  return locale;
+}
 
-int compareText(const std::string& a, const std::string& b) {
+struct CloseCollator {
+  void operator()(UCollator* c) const { ucol_close(c); }
+};
+
+// One collator per thread (a collator is not shared between threads), at
+// secondary strength: accents count, case does not. Null when ICU cannot
+// open one; the code-point order is used then.
+UCollator* collator() {
+  thread_local const std::unique_ptr<UCollator, CloseCollator> c = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* opened = ucol_open(collationLocale().c_str(), &status);
+    if (U_FAILURE(status)) {
+      if (opened) ucol_close(opened);
+      return std::unique_ptr<UCollator, CloseCollator>();
+    }
+    ucol_setStrength(opened, UCOL_SECONDARY);
+    return std::unique_ptr<UCollator, CloseCollator>(opened);
+  }();
+  return c.get();
+}
+
+int codePointOrder(const std::string& a, const std::string& b) {
   // Equal bytes fold equal: skip the common prefix (paths share long folder
   // parts), backing up to the start of a character.
   std::size_t p = static_cast<std::size_t>(
@@ -55,6 +97,30 @@ int compareText(const std::string& a, const std::string& b) {
   }
   if (i < a.size()) return 1;
   if (j < b.size()) return -1;
+  return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+}
+
+}  // namespace
+
+int compareText(const std::string& a, const std::string& b) {
+  UCollator* c = collator();
+  if (c == nullptr) return codePointOrder(a, b);
+  // Paths share long folder parts: skip the common prefix up to its last
+  // '/', which no collation element spans.
+  const std::size_t common = static_cast<std::size_t>(
+      std::mismatch(a.begin(), a.begin() + static_cast<long>(std::min(a.size(), b.size())),
+                    b.begin())
+          .first -
+      a.begin());
+  const std::size_t slash = common == 0 ? std::string::npos : a.rfind('/', common - 1);
+  const std::size_t p = slash == std::string::npos ? 0 : slash + 1;
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult order =
+      ucol_strcollUTF8(c, a.data() + p, static_cast<int32_t>(a.size() - p), b.data() + p,
+                       static_cast<int32_t>(b.size() - p), &status);
+  if (U_FAILURE(status)) return codePointOrder(a, b);
+  if (order != UCOL_EQUAL) return order == UCOL_LESS ? -1 : 1;
+  // Texts that collate equal ("a.txt" and "A.txt") are still two files.
   return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
 }
 

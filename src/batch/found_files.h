@@ -10,8 +10,8 @@
 
 namespace vaultine::batch {
 
-// Case-insensitive order of texts (UTF-8), ties broken by the bytes; 0 only
-// for equal bytes.
+// The locale's order of texts (UTF-8) without regard to case ("Á" beside
+// "a"), ties broken by the bytes; 0 only for equal bytes.
 int compareText(const std::string& a, const std::string& b);
 
 struct TextOrder {

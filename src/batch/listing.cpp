@@ -24,8 +24,7 @@ constexpr const char* kListingText = "Listing files. Please wait ...";
 constexpr const char* kUnreadableFoldersText =
     "These folders could not be read; the files in them are left as they are:\n";
 constexpr const char* kSkippedText = "These items of the selection were left as they are:\n";
-constexpr const char* kRelativeFolderText =
-    "The folder shown is not known yet (no absolute path); nothing was done. Choose the folder "
+nothing was done. Choose the folder "
     "again.";
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
@@ -50,13 +49,8 @@ bool TBatchForm::showListingCount(bool force) {
 }
 
 void TBatchForm::SkinButton3Click() {
+  if (refuseRelativeFolder()) return;
   if (!program_.FoundFiles) program_.FoundFiles = std::make_unique<TFoundFiles>();
-  // A relative folder would be taken from the program's working folder:
-  // files nobody selected. That is a fault of the caller, never a guess.
-  if (CurrentFolder.empty() || CurrentFolder.front() != '/') {
-    ask(kRelativeFolderText, platform::mb::kErrorOk);
-    return;
-  }
   batchRunning_ = true;
   listing_ = true;
   problems_.clear();

@@ -58,7 +58,7 @@ EngineJob::EngineJob(KVFileEngine& engine) : engine_(engine) {
   engine_.lastErrorText_.clear();
   engine_.writtenFile_.clear();
   engine_.notice_.clear();
-  engine_.position64_ = engine_.size64_ = 0;
+  engine_.progressTotal64_ = engine_.progressPosition64_ = 0;
   expectedIn_ = std::exchange(engine_.expectedIn_, {});
 }
 
@@ -155,7 +155,6 @@ bool EngineJob::openInput() {
   // What a later delete or replacement must still find under the name.
   expectedIn_ = platform::identityOf(inputStat_);
   inputSize_ = size;
-  engine_.size64_ = size;
   engine_.taille_ = total_ = saturate(size);
   return true;
 }
@@ -172,7 +171,8 @@ bool EngineJob::processMessages() {
 }
 
 void EngineJob::progress(int64_t position) {
-  engine_.position64_ = position;
+  engine_.progressTotal64_ = inputSize_;
+  engine_.progressPosition64_ = position;
   if (engine_.OnProgress) engine_.OnProgress(engine_, total_, saturate(position));
 }
 

@@ -86,6 +86,12 @@ class KVFileEngine {
   // after the same-path route, which leaves OutFile on its temporary).
   const std::string& writtenFile() const { return writtenFile_; }
 
+  // The progress of the running operation in bytes, as OnProgress last
+  // reported it but without the 2^31-1 ceiling of its figures; read it in
+  // OnProgress to follow files larger than 2 GiB.
+  int64_t ProgressTotal64() const { return progressTotal64_; }
+  int64_t ProgressPosition64() const { return progressPosition64_; }
+
   // The window whose pending messages run between blocks.
   void setHost(platform::Host& host) { host_ = &host; }
   // Asked before each block; true stops the operation there: its output is
@@ -99,10 +105,6 @@ class KVFileEngine {
   // After a successful operation: why InFile was kept although it was to be
   // deleted (empty when nothing was kept).
   const std::string& lastNotice() const { return notice_; }
-  // How far the last (or current) operation got, in bytes, past the 2 GiB
-  // that Taille and the progress event can show.
-  int64_t Position64() const { return position64_; }
-  int64_t Size64() const { return size64_; }
 
   ProgressEvent OnProgress;
   NotifyEvent OnOverWrite;
@@ -140,8 +142,8 @@ class KVFileEngine {
   std::string notice_;
   platform::FileIdentity expectedIn_;
   std::function<bool()> stopCheck_;
-  int64_t position64_ = 0;
-  int64_t size64_ = 0;
+  int64_t progressTotal64_ = 0;
+  int64_t progressPosition64_ = 0;
   platform::Host* host_;
 };
 

@@ -9,6 +9,7 @@
 #include "app/program_entry.h"
 #include "desktop/desktop_command.h"
 #include "gui/app_icon.h"
+#include "gui/application_identity.h"
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
 #include "gui/splash_window.h"
@@ -26,7 +27,7 @@ class QtProgramWindows : public vaultine::app::ProgramWindows {
       : host_(host), program_(program), args_(std::move(args)), startInTray_(startInTray) {}
 
   void setApplicationTitle(const std::string& title) override {
-    QApplication::setApplicationDisplayName(QString::fromStdString(title));
+    vaultine::gui::setApplicationTitle(title);
   }
   void createSplash() override {
     splash_ = std::make_unique<vaultine::gui::TFormSpl>(host_);

@@ -4,12 +4,15 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 
@@ -24,6 +27,7 @@
 #include "gui/shell_list_view.h"
 #include "gui/shell_tree_view.h"
 #include "gui/skin_applier.h"
+#include "gui/window_placement.h"
 #include "ui/form_anim.h"
 
 namespace vaultine::gui {
@@ -54,6 +58,7 @@ void showFrame(QFrame* frame, bool visible) {
 MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
                        std::vector<std::string> commandLine, std::string programFile)
     : host_(host) {
+  endProgram = [] { QCoreApplication::quit(); };
   setObjectName("Form1");
   buildWidgets();
   host_.setMainWidget(this);
@@ -92,8 +97,22 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
   host_.setSyncHook([this] { syncFromModel(); });
 
   setWindowTitle(app::kCaption);
-  setGeometry(form_->Left, form_->Top, form_->Width, form_->Height);
+  place();
   syncFromModel();
+}
+
+// At least the size the layout needs; centred when no position was stored,
+// else where it was, brought back onto the nearest screen when it now lies
+// off every screen.
+void MainWindow::place() {
+  resize(QSize(form_->Width, form_->Height).expandedTo(minimumSizeHint()));
+  QList<QRect> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  if (form_->StoredPosition) {
+    move(onNearestScreen(QRect(QPoint(form_->Left, form_->Top), size()), screens).topLeft());
+  } else if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    move(centredOn(size(), primary->availableGeometry()).topLeft());
+  }
 }
 
 MainWindow::~MainWindow() {
@@ -110,7 +129,13 @@ void MainWindow::run(const std::function<void()>& handler) {
 
 void MainWindow::bindModel() {
   auto& f = *form_;
-  f.OnClosed = [this] { close(); };
+  // A confirmed close ends the program, also when the window is hidden in
+  // the tray (a hidden window's close would not end the event loop).
+  f.OnClosed = [this] {
+    close();
+    if (endProgram) endProgram();
+  };
+  f.WindowVisible = [this] { return isVisible() && !isMinimized(); };
   QObject::connect(password_, &QLineEdit::textEdited, this, [this](const QString& text) {
     run([&] {
       form_->EdPasse.Text = text.toStdString();
@@ -259,6 +284,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (form_->FormClose() == app::TCloseAction::caFree) {
     form_->Closed = true;
     event->accept();
+    if (endProgram) endProgram();
   } else {
     event->ignore();
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ class MainWindow : public QMainWindow {
   app::TForm1& form() { return *form_; }
   // Shows the model's state in the widgets.
   void syncFromModel();
+  // Runs when a close is confirmed: quits the event loop (tests replace it).
+  std::function<void()> endProgram;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -46,6 +49,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void buildWidgets();
+  void place();
   QWidget* buildFilePage();
   QWidget* buildUndecryptedPage();
   QWidget* buildOptionsPanel();

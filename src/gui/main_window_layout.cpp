@@ -88,27 +88,39 @@ QWidget* MainWindow::buildFilePage() {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(button(page, "SkinButton23", "Refresh",
-                            [this] { run([this] { form_->SkinButton23Click(); }); }));
-  buttons->addWidget(button(page, "SkinButton13", "Icons",
-                            [this] { run([this] { form_->SkinButton13Click(); }); }));
-  buttons->addWidget(button(page, "SkinButton15", "Report",
-                            [this] { run([this] { form_->SkinButton15Click(); }); }));
-  buttons->addWidget(button(page, "SkinButton14", "List",
-                            [this] { run([this] { form_->SkinButton14Click(); }); }));
-  buttons->addWidget(button(page, "SkinButton17", "Select all",
-                            [this] { run([this] { form_->SkinButton17Click(); }); }));
-  buttons->addWidget(button(page, "SkinButton18", "Select none",
-                            [this] { run([this] { form_->SkinSpeedButton7Click(); }); }));
-  buttons->addWidget(button(page, "SkinButton19", "Parent directory",
-                            [this] { run([this] { form_->SkinSpeedButton8Click(); }); }));
+  // Two rows, so that the window keeps its design width.
+  auto* buttons = new QGridLayout;
+  const std::pair<QPushButton*, int> row[] = {
+      {button(page, "SkinButton23", "Refresh",
+              [this] { run([this] { form_->SkinButton23Click(); }); }),
+       0},
+      {button(page, "SkinButton13", "Icons",
+              [this] { run([this] { form_->SkinButton13Click(); }); }),
+       0},
+      {button(page, "SkinButton15", "Report",
+              [this] { run([this] { form_->SkinButton15Click(); }); }),
+       0},
+      {button(page, "SkinButton14", "List",
+              [this] { run([this] { form_->SkinButton14Click(); }); }),
+       0},
+      {button(page, "SkinButton17", "Select all",
+              [this] { run([this] { form_->SkinButton17Click(); }); }),
+       1},
+      {button(page, "SkinButton18", "Select none",
+              [this] { run([this] { form_->SkinSpeedButton7Click(); }); }),
+       1},
+      {button(page, "SkinButton19", "Parent directory",
+              [this] { run([this] { form_->SkinSpeedButton8Click(); }); }),
+       1},
+  };
+  int column[2] = {0, 0};
+  for (auto [b, r] : row) buttons->addWidget(b, r, column[r]++);
   back_ = button(page, "SkinButton20", "Last",
                  [this] { run([this] { form_->SkinSpeedButton9Click(); }); });
   next_ = button(page, "SkinButton21", "Next",
                  [this] { run([this] { form_->SkinSpeedButton10Click(); }); });
-  buttons->addWidget(back_);
-  buttons->addWidget(next_);
+  buttons->addWidget(back_, 0, column[0]);
+  buttons->addWidget(next_, 1, column[1]);
   layout->addLayout(buttons);
 
   auto* folderRow = new QHBoxLayout;
@@ -201,6 +213,13 @@ QWidget* MainWindow::buildOptionsPanel() {
   grid->addWidget(passwordChecker_, 2, 2);
   grid->addWidget(legacy_, 2, 3);
   grid->addWidget(strong_, 3, 0, 1, 2);
+  // The boxes and fields that come and go with "Change the names" keep
+  // their room, so ticking it moves nothing under the mouse.
+  for (QWidget* w : std::initializer_list<QWidget*>{prefix_, changeExtensions_, extension_}) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  }
   return panel;
 }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/autorun_note.h"
+#include "gui/about_window.h"
 #include "gui/tips_window.h"
 
 namespace vaultine::gui {
@@ -38,9 +39,9 @@ void showAutorunNote(QWidget* parent) {
 }
 
 void QtAbout::ShowModal() {
-  showTextDialog(parent_, "About",
-                 "Vaultine 2005 for Linux\n\nProtects files with a password: encrypts, decrypts, "
-                 "wipes, and builds stand-alone self-decrypting files.");
+  TForm3 about(parent_);
+  about.exec();
+  if (parent_) parent_->activateWindow();
 }
 
 QtTips::QtTips(QWidget* parent, platform::Host& host, batch::ProgramState& program,

@@ -122,6 +122,8 @@ std::optional<std::string> QtHost::saveFileDialog(const platform::SaveDialogRequ
   }
   QFileDialog dialog(main_, qs(request.title), qs(request.folder), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // The program asks its own "already exists" question after the dialog.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setDefaultSuffix(qs(request.defaultExtension));
   dialog.selectFile(qs(request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -144,11 +146,14 @@ bool QtHost::setFocus(const std::string& control) {
   return true;
 }
 
+// The pauses of the animations: the window is painted and timers run, but
+// user input waits until the animation is over, so that no click reaches a
+// half-drawn window or opens a window over it.
 void QtHost::sleep(int milliseconds) {
   QElapsedTimer waited;
   waited.start();
   while (waited.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     QThread::msleep(10);
   }
 }

@@ -75,6 +75,14 @@ ShellListModel::Row ShellListModel::makeRow(const shell::TShellListItem& item) {
   row.caption = toQString(item.caption);
   row.name = toQString(item.item.isFileSystem() ? item.item.name : item.caption);
   row.details = detailTexts(item);
+  // The type column names a file's type as the desktop does.
+  if (const QString type = icons_.typeText(item.item); !type.isEmpty()) {
+    for (std::size_t c = 1; c < columns_.size(); ++c) {
+      if (columns_[c].caption == "Type" && static_cast<qsizetype>(c) <= row.details.size()) {
+        row.details[static_cast<qsizetype>(c) - 1] = type;
+      }
+    }
+  }
   row.iconKind = item.item.icon;
   row.cut = item.cut;
   row.icon = row.cut ? cutIcon(icons_.icon(item.item)) : icons_.icon(item.item);

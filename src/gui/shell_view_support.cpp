@@ -50,26 +50,38 @@ QString toQString(const std::string& text) {
 
 std::string toStdString(const QString& text) { return text.toUtf8().toStdString(); }
 
-QIcon ShellIcons::icon(const shell::ShellItem& item) {
+const ShellIcons::FileType* ShellIcons::fileType(const shell::ShellItem& item) {
   const bool plainFile =
       item.icon == shell::IconKind::File || item.icon == shell::IconKind::FileLink;
-  if (plainFile && item.isFileSystem()) {
-    // The theme's icon for the file's type, which the suffix decides.
-    const QFileInfo info(toQString(shell::itemPath(item)));
-    const QString suffix = info.suffix().toLower();
-    auto cached = bySuffix_.find(suffix);
-    if (cached != bySuffix_.end()) return *cached;
-    QIcon icon = provider_.icon(info);
-    if (icon.isNull()) icon = providerIcon(provider_, item.icon);
-    bySuffix_.insert(suffix, icon);
-    return icon;
-  }
+  if (!plainFile || !item.isFileSystem()) return nullptr;
+  // By the name only: reading every file of a large folder would cost more
+  // than the listing itself.
+  const QString path = toQString(shell::itemPath(item));
+  const QMimeType type = mime_.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+  auto cached = byMimeType_.find(type.name());
+  if (cached != byMimeType_.end()) return &*cached;
+  QIcon fallback = provider_.icon(QFileInfo(path));
+  if (fallback.isNull()) fallback = providerIcon(provider_, item.icon);
+  FileType found;
+  found.icon =
+      QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), fallback));
+  found.comment = type.comment();
+  return &*byMimeType_.insert(type.name(), found);
+}
+
+QIcon ShellIcons::icon(const shell::ShellItem& item) {
+  if (const FileType* type = fileType(item)) return type->icon;
   auto cached = byKind_.find(item.icon);
   if (cached != byKind_.end()) return cached->second;
   QIcon icon = QIcon::fromTheme(QString::fromLatin1(shell::iconName(item.icon)),
                                 providerIcon(provider_, item.icon));
   byKind_.emplace(item.icon, icon);
   return icon;
+}
+
+QString ShellIcons::typeText(const shell::ShellItem& item) {
+  const FileType* type = fileType(item);
+  return type ? type->comment : QString();
 }
 
 QIcon cutIcon(const QIcon& icon) {

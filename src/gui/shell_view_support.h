@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QString>
 #include <cstddef>
@@ -39,11 +40,23 @@ std::string toStdString(const QString& text);
 class ShellIcons {
  public:
   QIcon icon(const shell::ShellItem& item);
+  // A file's type as the shared MIME database describes it ("plain text
+  // document"); empty for folders, the program's own files and items
+  // outside the file system, whose type the shell model names.
+  QString typeText(const shell::ShellItem& item);
 
  private:
+  struct FileType {
+    QIcon icon;
+    QString comment;
+  };
+  // The type of a plain file on disk, or null.
+  const FileType* fileType(const shell::ShellItem& item);
+
   QFileIconProvider provider_;
+  QMimeDatabase mime_;
   std::map<shell::IconKind, QIcon> byKind_;
-  QHash<QString, QIcon> bySuffix_;
+  QHash<QString, FileType> byMimeType_;
 };
 
 // The icon a cut item is drawn with: the normal one, faded.

@@ -12,8 +12,10 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "gui/main_window.h"
+#include "ui/skin_engine.h"
 
 namespace vaultine::gui {
 namespace {
@@ -38,6 +40,44 @@ QIcon paletteIcon() {
     p.drawEllipse(at[i], 2.3, 2.3);
   }
   return QIcon(pm);
+}
+
+// The Close and Minimize buttons' pictures: plain glyphs, drawn in the
+// colour that reads on the toolbar as the skin paints it.
+QIcon glyphIcon(const char* control, const QColor& color) {
+  QPixmap pm(24, 24);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(color, 3, Qt::SolidLine, Qt::RoundCap));
+  if (std::string_view(control) == "SE8") {
+    p.drawLine(QPointF(6, 6), QPointF(18, 18));
+    p.drawLine(QPointF(18, 6), QPointF(6, 18));
+  } else {
+    p.drawLine(QPointF(5, 17), QPointF(19, 17));
+  }
+  return QIcon(pm);
+}
+
+void fitToolbarGlyphs(QMainWindow& window, const std::vector<QColor>& toolbarFill) {
+  auto* toolbar = window.findChild<QToolBar*>("ToolBar");
+  if (!toolbar) return;
+  // Rendering a window that is not shown yet would lay it out at its size
+  // hint: before the first showing the skin's colours stand for the toolbar.
+  QImage background;
+  if (window.isVisible()) {
+    background = QImage(toolbar->size(), QImage::Format_ARGB32_Premultiplied);
+    background.fill(window.palette().color(QPalette::Window));
+    toolbar->render(&background, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  }
+  for (const char* control : {"SE8", "SE11"}) {
+    QAction* action = window.findChild<QAction*>(control);
+    QWidget* button = action ? toolbar->widgetForAction(action) : nullptr;
+    if (!button) continue;
+    const QColor color = background.isNull() ? ui::readableOn(toolbarFill)
+                                             : ui::readableOn(background, button->geometry());
+    action->setIcon(glyphIcon(control, color));
+  }
 }
 
 }  // namespace
@@ -157,6 +197,9 @@ void SkinApplier::select(int n) {
   window->update();
   if (splitter) splitter->update();
   current_ = n;
+  fitToolbarGlyphs(*window, sd1_.Loaded()
+                                ? sd1_.fill("toolbar", "background").stops
+                                : std::vector<QColor>{window->palette().color(QPalette::Window)});
 
   for (const char* name : {"ShellTree1", "ShellList1", "ShellList1Report"}) {
     if (auto* frame = window->findChild<QFrame*>(name)) {
@@ -171,6 +214,10 @@ void SkinApplier::select(int n) {
     // The reloaded list has nothing selected: neither have its views.
     for (const char* name : {"ShellList1", "ShellList1Report"}) {
       if (auto* view = window->findChild<QAbstractItemView*>(name)) view->clearSelection();
+    }
+    // The refreshed tree shows the selected folder where it was.
+    if (auto* tree = window->findChild<QAbstractItemView*>("ShellTree1")) {
+      tree->scrollTo(tree->currentIndex());
     }
   }
   for (QWidget* panel : skinned) {

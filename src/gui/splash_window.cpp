@@ -39,11 +39,19 @@ void TFormSpl::Start() {
   const int top = (host_.screenHeight() - height()) / 2;
   move(left, top);
 
+  // The grab comes in device pixels (1.5 times the window's size under a
+  // scale factor of 1.5): it is compared and used in the window's own,
+  // logical, pixels.
   QImage behind;
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    behind = screen->grabWindow(0, left, top, width(), height()).toImage();
+    const QPixmap grab = screen->grabWindow(0, left, top, width(), height());
+    const QSize logical = (QSizeF(grab.size()) / screen->devicePixelRatio()).toSize();
+    if (!grab.isNull() && logical == size()) {
+      behind = grab.toImage().scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      behind.setDevicePixelRatio(1);
+    }
   }
-  if (behind.isNull() || behind.size() != size()) {
+  if (behind.isNull()) {
     behind = QImage(size(), ui::kRevealFormat);
     behind.fill(kPlainBackground);
   }

@@ -198,7 +198,6 @@ TForm4::TForm4(platform::Host& host, batch::ProgramState& program,
   L1_->setFont(titleFont);
   L1_->setWordWrap(true);
   L1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  L1_->setStyleSheet("color: black;");
 
   QFont textFont("Times New Roman", 11);
   textFont.setStyleHint(QFont::Serif);
@@ -208,7 +207,6 @@ TForm4::TForm4(platform::Host& host, batch::ProgramState& program,
   L2_->setFont(textFont);
   L2_->setWordWrap(true);
   L2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  L2_->setStyleSheet("color: black;");
 
   image2_ = new QLabel(P1_);
   image2_->setObjectName("Image2");
@@ -249,6 +247,27 @@ ui::TPointDirection TForm4::arrowDirection() const { return arrow_->direction();
 void TForm4::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FormActivate();
+  fitTextColours();
+}
+
+// The skin paints the panel (a colour, a gradient or a picture); the tips
+// texts take black or white, whichever reads on the panel as drawn behind
+// each of them.
+void TForm4::fitTextColours() {
+  ensurePolished();
+  P1_->ensurePolished();
+  QImage panel(P1_->size(), QImage::Format_ARGB32_Premultiplied);
+  panel.fill(palette().color(QPalette::Window));
+  P1_->render(&panel, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  for (QLabel* label : {L1_, L2_}) {
+    const QColor text = ui::readableOn(panel, label->geometry());
+    label->setStyleSheet(QString("color: %1;").arg(text.name()));
+  }
+}
+
+void TForm4::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::StyleChange && isVisible()) fitTextColours();
 }
 
 void TForm4::FormActivate() {

@@ -40,12 +40,14 @@ class TForm4 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void done(int result) override;
 
  private:
   void FormActivate();
   void displayTip();
   void storeShowAtStartup();
+  void fitTextColours();
 
   platform::Host& host_;
   batch::ProgramState& program_;

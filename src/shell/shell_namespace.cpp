@@ -410,6 +410,10 @@ std::vector<ShellItem> enumerate(const ShellItemId& folder, bool probeSubfolders
       auto add = [&](std::optional<ShellItem> item) {
         if (!item) return;
         item->fixedOrder = order++;
+        // Home and Trash show an expand button only when they hold folders.
+        if (probeSubfolders && item->folder && item->id.kind == ItemKind::Folder) {
+          item->hasSubfolders = hasSubfolder(item->id.path);
+        }
         items.push_back(*item);
       };
       add(specialFolderItem(SF_PERSONAL));

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -141,6 +145,44 @@ QString SkinFill::css() const {
 double contrastRatio(const QColor& a, const QColor& b) {
   const double la = luminance(a), lb = luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const std::vector<QColor>& backgrounds) {
+  double onBlack = 21, onWhite = 21;
+  for (const QColor& b : backgrounds) {
+    onBlack = std::min(onBlack, contrastRatio(Qt::black, b));
+    onWhite = std::min(onWhite, contrastRatio(Qt::white, b));
+  }
+  return onBlack >= onWhite ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor readableOn(const QImage& picture, const QRect& area) {
+  std::vector<QColor> pixels;
+  const QRect r = area.intersected(picture.rect());
+  // A sample is enough: panels are plain colours, gradients or pictures.
+  const int step = std::max(1, std::max(r.width(), r.height()) / 40);
+  for (int y = r.top(); y <= r.bottom(); y += step) {
+    for (int x = r.left(); x <= r.right(); x += step) pixels.push_back(picture.pixelColor(x, y));
+  }
+  return readableOn(pixels);
+}
+
+QString checkMarkFile(const QColor& color) {
+  static QTemporaryDir folder;
+  const QString file = folder.path() + QString("/check-%1.png").arg(color.name().mid(1));
+  if (!QFileInfo::exists(file)) {
+    // The size of the indicator the sheets draw (12 px), so that the
+    // picture does not make the boxes larger.
+    QImage mark(12, 12, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(2.5, 6.25), QPointF(5, 8.75), QPointF(9.5, 3.25)}));
+    p.end();
+    mark.save(file);
+  }
+  return file;
 }
 
 TSkinData::TSkinData() = default;
@@ -318,7 +360,10 @@ void TSkinData::buildSheets() {
            "%2; border-radius: %3px; }\n")
            .arg(c("checkbox", "border"), f("checkbox", "indicator"))
            .arg(boxRadius);
-  s += QString("QCheckBox::indicator:checked { background: %1; }\n").arg(f("checkbox", "checked"));
+  // The tick takes black or white, whichever reads on the box's fill.
+  s += QString("QCheckBox::indicator:checked { background: %1; image: url(%2); }\n")
+           .arg(f("checkbox", "checked"),
+                quoted(checkMarkFile(readableOn(fill("checkbox", "checked").stops))));
   s += QString(
            "QAbstractItemView { background: %1; alternate-background-color: %2; color: %3; "
            "selection-background-color: %4; selection-color: %5; }\n")

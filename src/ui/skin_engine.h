@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <array>
@@ -38,6 +40,14 @@ SkinFill parseSkinFill(const std::string& text);
 
 // WCAG contrast ratio of two colours (1 to 21).
 double contrastRatio(const QColor& a, const QColor& b);
+// Black or white, whichever contrasts more with every one of `backgrounds`
+// (at least 4.58:1 against any single colour).
+QColor readableOn(const std::vector<QColor>& backgrounds);
+// The same against the pixels of `area` in a rendered picture.
+QColor readableOn(const QImage& picture, const QRect& area);
+// A check mark of `color` on a transparent square, as a file the style
+// sheets can name (made once per colour, kept for the program's life).
+QString checkMarkFile(const QColor& color);
 
 // The dynamic properties the engine works with.
 constexpr const char* kSkinPanelProperty = "vaultineSkinPanel";  // a skinned panel

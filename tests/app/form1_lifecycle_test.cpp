@@ -214,13 +214,18 @@ TEST_F(Form1Test, CommandLineNameNotInTheFolderStaysPending) {
   EXPECT_FALSE(f.T5.Enabled());
 }
 
-TEST_F(Form1Test, CommandLinePathWithoutFolderSelectsTheRoot) {
-  // The tree starts on the root already, so take it elsewhere first.
+// A path without a folder names a file of the folder the program was
+// started in, as a shell's relative path does.
+TEST_F(Form1Test, CommandLinePathWithoutFolderIsInTheWorkingFolder) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
   create({"file.txt"});
-  form->ShellTree1().setSelectedFolder(dir.path());
+  form->ShellTree1().setSelectedFolder("/");
   form->FormShow();
-  EXPECT_EQ(form->CommandLineFolder, "/");
-  EXPECT_EQ(form->ShellTree1().SelectedFolder(), "/");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(form->CommandLineFile, dir / "file.txt");
+  EXPECT_EQ(form->CommandLineFolder, dir.path());
+  EXPECT_EQ(form->ShellTree1().SelectedFolder(), dir.path());
 }
 
 TEST_F(Form1Test, LaterActivationsDoNothing) {

@@ -1,4 +1,5 @@
 // From the selection to the sorted work list, and Stop during the listing.
+#include "batch/found_files.h"
 #include "batch_fixture.h"
 #include "platform/fs.h"
 
@@ -144,6 +145,55 @@ TEST_F(BatchTest, StopBeforeTheSecondFileOfEachBatch) {
     EXPECT_TRUE(platform::fileExists(dir / "b"));
     EXPECT_FALSE(form.BatchRunning());
   }
+}
+
+// A folder that is not absolute would resolve against the working folder of
+// the process: the batch refuses it before reading or deleting anything,
+// whatever the working folder holds.
+TEST_F(BatchTest, RelativeFolderIsRefusedAndNothingIsTouched) {
+  file("media/secret.txt", "secret");
+  file("secret.txt", "secret");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  struct Case {
+    const char* folder;
+    bool wipe;
+  };
+  for (const Case c : {Case{"", false}, Case{"", true}, Case{"media/", false}, Case{"./", true}}) {
+    SCOPED_TRACE(std::string("folder \"") + c.folder + (c.wipe ? "\", wipe" : "\", encrypt"));
+    setDeleteOriginals(true);
+    form.CurrentFolder = c.folder;
+    form.selected = {"media", "secret.txt"};
+    if (c.wipe) {
+      host.expect(kWipeQuestion, kYes);
+    } else {
+      host.expect(kDeleteOriginals, kOk);
+      host.expect(kRiskWarning, kYes);
+    }
+    host.expect(std::string("Internal error: the folder of the selection (\"") + c.folder +
+                    "\") is not an absolute path.\nNothing was done.",
+                kOk, platform::mb::kErrorOk);
+    c.wipe ? form.SE9Click() : form.SE2Click();
+    EXPECT_EQ(files(), (std::set<std::string>{"media/secret.txt", "secret.txt"}));
+    EXPECT_FALSE(form.BatchRunning());
+    EXPECT_TRUE(form.ListBox1.Items.empty());
+  }
+  std::filesystem::current_path(before);
+}
+
+// The work list follows the locale's collation: accented letters sort with
+// their base letter ("Ábaco" before "abc", not after "Zeta"), case does not
+// order names, and names that collate equal keep their byte order and stay
+// two entries (two files on Linux).
+TEST(FoundFilesOrder, FollowsTheCollationWithTheByteTieBreak) {
+  batch::TFoundFiles found;
+  for (const char* path : {"/d/Zeta", "/d/b", "/d/abc", "/d/\u00c1baco", "/d/Abc",
+                           "/d/\u00e9t\u00e9", "/d/ete", "/d/abc", "/e/a"}) {
+    found.Add(path);
+  }
+  EXPECT_EQ(found.Strings(),
+            (std::vector<std::string>{"/d/\u00c1baco", "/d/Abc", "/d/abc", "/d/b", "/d/ete",
+                                      "/d/\u00e9t\u00e9", "/d/Zeta", "/e/a"}));
 }
 
 }  // namespace

@@ -1,78 +1,71 @@
 // The real main window, driven like a user would: typing, selecting,
 // pressing toolbar buttons and answering the message boxes.
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSet>
+#include <QStyleOptionButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 
+#include <csignal>
+
 #include "crypto/kvcrypt_s.h"
+#include "desktop/go_to_web.h"
+#include "dialog_answerer.h"
+#include "gui/about_window.h"
 #include "gui/main_window.h"
 #include "gui/shell_list_view.h"
+#include "gui/tips_window.h"
+#include "platform/paths.h"
 #include "support/temp_dir.h"
+#include "ui/skin_engine.h"
 
 using vaultine::gui::MainWindow;
+using vaultine::test::DialogAnswerer;
 using vaultine::test::TempDir;
 
 namespace {
 
-// Answers the message boxes that pop up, in order, and records their texts.
-class DialogAnswerer : public QObject {
- public:
-  struct Answer {
-    QString text;  // a part of the expected text
-    QMessageBox::StandardButton button;
-  };
-
-  DialogAnswerer() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
-    timer_.start();
+// The contrast of a drawn foreground (text, tick, glyph) in `area` of a
+// picture: its most common colour is the background, and the pixel that
+// contrasts most with it is the foreground's full colour.
+double drawnContrast(const QImage& picture, const QRect& area) {
+  QHash<QRgb, int> counts;
+  const QRect r = area.intersected(picture.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) ++counts[picture.pixel(x, y)];
   }
-  void expect(const QString& text, QMessageBox::StandardButton button) {
-    script_.push_back({text, button});
+  QRgb background = 0;
+  int most = -1;
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
+    if (it.value() > most) most = it.value(), background = it.key();
   }
-  bool done() const { return script_.empty(); }
-  std::function<void()> whilePolling;
-  QStringList seen;
-  QStringList unexpected;
-
- private:
-  void poll() {
-    if (whilePolling) whilePolling();
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || box->property("answered").toBool()) return;
-    box->setProperty("answered", true);
-    seen << box->text();
-    QMessageBox::StandardButton button = QMessageBox::NoButton;
-    if (!script_.empty() && box->text().contains(script_.front().text)) {
-      button = script_.front().button;
-      script_.pop_front();
-    } else {
-      unexpected << box->text();
-    }
-    QAbstractButton* target = button != QMessageBox::NoButton ? box->button(button) : nullptr;
-    if (target) {
-      target->click();
-    } else {
-      box->reject();
-    }
+  double best = 1;
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
+    best = std::max(best, vaultine::ui::contrastRatio(QColor(it.key()), QColor(background)));
   }
-  QTimer timer_;
-  std::deque<Answer> script_;
-};
+  return best;
+}
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -83,10 +76,12 @@ class MainWindowTest : public QObject {
   std::unique_ptr<vaultine::batch::ProgramState> program_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<DialogAnswerer> answers_;
+  int programEnds_ = 0;
 
   MainWindow& start(std::vector<std::string> args = {}) {
     window_ =
         std::make_unique<MainWindow>(*host_, *program_, std::move(args), "/opt/vaultine/vaultine");
+    window_->endProgram = [this] { ++programEnds_; };
     window_->show();
     QTest::qWait(300);  // first activation and its start-up steps
     return *window_;
@@ -128,6 +123,7 @@ class MainWindowTest : public QObject {
     host_ = std::make_unique<vaultine::gui::QtHost>();
     program_ = std::make_unique<vaultine::batch::ProgramState>();
     answers_ = std::make_unique<DialogAnswerer>();
+    programEnds_ = 0;
   }
 
   void cleanup() {
@@ -238,6 +234,204 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->form().La6.Caption, std::string());
   }
 
+  // Closing the window during a batch asks Stop's question. Yes stops the
+  // batch and then ends the program; No keeps the window and the batch.
+  void closeDuringABatch_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("Yes stops, then closes") << true;
+    QTest::newRow("No keeps the window") << false;
+  }
+  void closeDuringABatch() {
+    QFETCH(bool, confirm);
+    const std::string d = dir_->path() + "many";
+    for (int i = 0; i < 200; ++i)
+      write(d + "/f" + std::to_string(1000 + i), std::string(50000, 'x'));
+    start();
+    showFolder(dir_->path());
+    selectInList({"many"});
+    typePasswords("pw");
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    answers_->expect("Confirme ?", confirm ? QMessageBox::Yes : QMessageBox::No);
+    if (!confirm) answers_->expect("Done with success", QMessageBox::Ok);
+    bool closed = false;
+    answers_->whilePolling = [&] {
+      if (!closed && window_->form().SkinProgressBar1.Position >= 3) {
+        closed = true;
+        // As the window manager's close button does, from the event loop
+        // (the answerer must be free to answer the question that follows).
+        QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
+      }
+    };
+    trigger("SE2");
+    answers_->whilePolling = nullptr;
+    QVERIFY(closed);
+    QTest::qWait(100);  // the close that follows the stop is posted
+    int encrypted = 0;
+    for (const auto& e : std::filesystem::directory_iterator(d)) {
+      encrypted += e.path().extension() == ".vlt";
+    }
+    if (confirm) {
+      QVERIFY2(encrypted >= 3 && encrypted < 200, qPrintable(QString::number(encrypted)));
+      QCOMPARE(programEnds_, 1);
+      QVERIFY(!window_->isVisible());
+      QVERIFY(!window_->form().BatchRunning());
+    } else {
+      QCOMPARE(encrypted, 200);
+      QCOMPARE(programEnds_, 0);
+      QVERIFY(window_->isVisible());
+    }
+  }
+
+  // The work list, and so the undecrypted-files list, follows the locale's
+  // collation: "Ábaco" sorts beside the other names in a, not after "Zeta";
+  // names that collate equal keep their byte order ("Abc" before "abc").
+  void workListFollowsTheCollation() {
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_COLLATE");
+    qunsetenv("LANG");
+    const std::string d = dir_->path() + "names";
+    const QStringList sorted = {"Ábaco.txt", "Abc.txt", "abc.txt", "b.txt", "Zeta.txt"};
+    for (const QString& name :
+         QStringList{"Zeta.txt", "b.txt", "abc.txt", "Ábaco.txt", "Abc.txt"}) {
+      write(d + "/" + name.toStdString(), "text of " + name.toStdString());
+    }
+    start();
+    window_->findChild<QCheckBox*>("CB1")->setChecked(false);
+    window_->form().CB1.setChecked(false);
+    showFolder(d);
+    selectInList(sorted);
+    typePasswords("right");
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    answers_->expect("Done with success", QMessageBox::Ok);
+    trigger("SE2");
+    QVERIFY(answers_->done());
+
+    showFolder(d);
+    selectInList(sorted);
+    typePasswords("wrong");
+    answers_->expect("do you want to overwrite them", QMessageBox::No);
+    answers_->expect("Confirme ?", QMessageBox::Yes);
+    answers_->expect("were not decrypted", QMessageBox::Ok);
+    trigger("SE3");
+    QVERIFY(answers_->done());
+    QStringList shown;
+    auto* list = window_->findChild<QListWidget*>("SkinListBox3");
+    for (int i = 0; i < list->count(); ++i) {
+      shown << QString::fromStdString(
+          vaultine::platform::extractFileName(list->item(i)->text().toStdString()));
+    }
+    QCOMPARE(shown, sorted);
+  }
+
+  // Past 2 GiB the engines' 32-bit figures stop growing; the bar follows
+  // the bytes. A 12 GB file (sparse) is encrypted until the output reaches
+  // the file size limit set here (240 MB), where the engine fails: the bar
+  // then stands near 2 % of the file, not near 11 % (240 MB of 2 GiB).
+  void progressFollowsFilesBeyondTwoGiB() {
+    const std::string d = dir_->path() + "huge";
+    std::filesystem::create_directories(d);
+    {
+      std::FILE* f = std::fopen((d + "/huge.bin").c_str(), "wb");
+      QVERIFY(f && std::fseek(f, 12'000'000'000L - 1, SEEK_SET) == 0 && std::fputc(0, f) == 0);
+      std::fclose(f);
+    }
+    start();
+    showFolder(d);
+    selectInList({"huge.bin"});
+    typePasswords("pw");
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    answers_->expect("could not be encrypted", QMessageBox::Ok);
+    auto* bar = window_->findChild<QProgressBar*>("SkinProgressBar1");
+    int highest = 0;
+    answers_->whilePolling = [&] { highest = std::max(highest, bar->value()); };
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit limit{240'000'000, before.rlim_max};
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    trigger("SE2");
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    answers_->whilePolling = nullptr;
+    QVERIFY(answers_->done());
+    const double share = static_cast<double>(highest) / bar->maximum();
+    QVERIFY2(share > 0.005 && share < 0.04, qPrintable(QString("bar at %1 %").arg(share * 100)));
+  }
+
+  // In every skin the tips texts, the tick of a checked box and the Close
+  // and Minimize glyphs read on what is drawn behind them (4.5:1).
+  void everySkinKeepsItsTextsAndMarksReadable() {
+    start();
+    QStringList faults;
+    for (int n = 1; n <= vaultine::ui::kSkinCount; ++n) {
+      window_->form().MN1Click("MN" + std::to_string(n));
+      window_->syncFromModel();
+      QApplication::processEvents();
+      const QString skin = QString::fromUtf8(vaultine::ui::kSkinCaptions[n - 1]);
+      auto check = [&](const QString& what, double ratio) {
+        if (ratio < 4.5) faults << QString("%1: %2 at %3:1").arg(skin, what).arg(ratio, 0, 'f', 2);
+      };
+      // Everything is measured on the whole window as drawn.
+      const QImage drawn = window_->grab().toImage();
+      const auto inWindow = [&](QWidget* w, const QRect& r) {
+        return r.translated(w->mapTo(window_.get(), QPoint(0, 0)));
+      };
+      auto* box = window_->findChild<QCheckBox*>("ChOrigine");
+      QVERIFY(box->isChecked());
+      QStyleOptionButton option;
+      option.initFrom(box);
+      const QRect indicator =
+          box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+      check("check mark", drawnContrast(drawn, inWindow(box, indicator.adjusted(2, 2, -2, -2))));
+      auto* bar = window_->findChild<QToolBar*>("ToolBar");
+      for (const char* control : {"SE8", "SE11"}) {
+        QWidget* button = bar->widgetForAction(window_->findChild<QAction*>(control));
+        check(control,
+              drawnContrast(drawn, inWindow(button, button->rect().adjusted(3, 3, -3, -3))));
+      }
+      vaultine::gui::TForm4 tips(
+          *host_, *program_, [] { return std::string(); }, window_.get());
+      tips.model().freshOpening = false;
+      tips.show();
+      QApplication::processEvents();
+      const QImage tipsDrawn = tips.grab().toImage();
+      for (const char* name : {"L1", "L2"}) {
+        auto* label = tips.findChild<QLabel*>(name);
+        QVERIFY(!label->text().isEmpty());
+        check(name,
+              drawnContrast(tipsDrawn, QRect(label->mapTo(&tips, QPoint(0, 0)), label->size())));
+      }
+      tips.hide();
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+  }
+
+  // A skin change reloads the tree; the selected folder stays in view.
+  void treeKeepsTheSelectedFolderInViewAfterASkinChange() {
+    const std::string d = dir_->path() + "deep";
+    for (int i = 0; i < 80; ++i)
+      std::filesystem::create_directories(d + "/f" + std::to_string(100 + i));
+    start();
+    showFolder(d + "/f170");
+    auto* tree = window_->findChild<QTreeView*>("ShellTree1");
+    QVERIFY(tree != nullptr);
+    const auto inView = [tree] {
+      const QModelIndex current = tree->currentIndex();
+      return current.isValid() && current.data().toString() == "f170" &&
+             tree->viewport()->rect().intersects(tree->visualRect(current));
+    };
+    QTRY_VERIFY(inView());
+    for (const char* skin : {"MN10", "MN3"}) {
+      window_->form().MN1Click(skin);
+      window_->syncFromModel();
+      QTest::qWait(50);
+      QVERIFY2(inView(), skin);
+    }
+  }
+
   void progressMovesInsideALargeFile() {
     const std::string d = dir_->path() + "big";
     std::filesystem::create_directories(d);
@@ -322,6 +516,145 @@ class MainWindowTest : public QObject {
     trigger("SE11");
     QVERIFY(window_->findChild<QLineEdit*>("EdPasse")->text().isEmpty());
     QVERIFY(window_->form().EdConfirme.Text.empty());
+  }
+
+  // Before the first folder change the list shows the start folder "/":
+  // an item selected there is read from "/", never from the working folder
+  // of the process, which here holds a file of the same name.
+  void firstFolderIsTheFolderTheListShows() {
+    const std::string name = "vaultine-gui-test-" + std::to_string(::getpid());
+    const std::string inRoot = "/" + name;
+    std::error_code error;
+    if (!std::filesystem::create_directory(inRoot, error) || error) {
+      QSKIP("the test needs a folder of its own in \"/\" (run it as root)");
+    }
+    struct RemoveAtEnd {
+      std::string path;
+      ~RemoveAtEnd() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+      }
+    } removeAtEnd{inRoot};
+    write(inRoot + "/secret.txt", "in the root");
+    const std::string work = dir_->path() + "w";
+    write(work + "/" + name + "/secret.txt", "in the working folder");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    start();
+    QCOMPARE(window_->form().CurrentFolder, std::string("/"));
+    selectInList({QString::fromStdString(name)});
+    typePasswords("pw");
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    answers_->expect("Done with success", QMessageBox::Ok);
+    trigger("SE2");
+    std::filesystem::current_path(before);
+    QVERIFY(answers_->done());
+    QCOMPARE(vaultine::test::readFile(work + "/" + name + "/secret.txt"),
+             std::string("in the working folder"));
+    QVERIFY(!std::filesystem::exists(work + "/" + name + "/F000001.vlt"));
+    QVERIFY(std::filesystem::exists(inRoot + "/F000001.vlt"));
+  }
+
+  // A relative path on the command line is taken in the working folder.
+  void relativeCommandLinePathSelectsItsFile_data() {
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("name only") << "report.txt"
+                               << "";
+    QTest::newRow("with a folder") << "docs/report.txt"
+                                   << "docs/";
+    QTest::newRow("with dot segments") << "./docs/../docs/report.txt"
+                                       << "docs/";
+  }
+  void relativeCommandLinePathSelectsItsFile() {
+    QFETCH(QString, argument);
+    QFETCH(QString, folder);
+    const std::string d = dir_->path() + "cwd/";
+    write(d + "report.txt", "r");
+    write(d + "docs/report.txt", "r");
+    write(d + "docs/other.txt", "o");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(d);
+    start({argument.toStdString()});
+    std::filesystem::current_path(before);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->form().ShellList1().SelectedNames(),
+                              std::vector<std::string>{"report.txt"}, 1500);
+    QCOMPARE(window_->form().CurrentFolder, d + folder.toStdString());
+  }
+
+  // The About window: its caption, its four labels painted plain from
+  // scrambled captions, the first and fourth opening their addresses in
+  // the browser (here a stand-in for the desktop's opener), and "Close".
+  void aboutWindowShowsItsLabelsAndOpensItsPages() {
+    const std::string bin = dir_->path() + "bin";
+    const std::string opened = dir_->path() + "opened";
+    write(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin) + ":" + path);
+    start();
+    QString caption;
+    QStringList texts;
+    bool scrambled = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* about = dynamic_cast<vaultine::gui::TForm3*>(QApplication::activeModalWidget());
+      if (!about || !caption.isEmpty()) return;
+      caption = about->windowTitle();
+      for (auto* label : {about->Label1, about->Label2, about->Label3, about->Label4}) {
+        texts << label->text();
+        scrambled = scrambled && label->caption().Caption() != label->text().toStdString();
+      }
+      QTest::mouseClick(about->Label1, Qt::LeftButton);
+      QTest::mouseClick(about->Label4, Qt::LeftButton);
+      about->findChild<QPushButton*>("Button1")->click();
+    });
+    poll.start(20);
+    trigger("SE6");
+    poll.stop();
+    qputenv("PATH", path);
+    QCOMPARE(caption, QString("About"));
+    QCOMPARE(texts.size(), 4);
+    QCOMPARE(texts[0], QString("Vaultine 2005 for Linux"));
+    QVERIFY(scrambled);
+    using namespace vaultine::desktop;
+    const std::string expected =
+        decodeAddress(address::kWebSite) + "\n" + decodeAddress(address::kAboutLabel4) + "\n";
+    QTRY_COMPARE_WITH_TIMEOUT(
+        std::filesystem::exists(opened) ? vaultine::test::readFile(opened) : std::string(),
+        expected, 3000);
+  }
+
+  // Choosing a file that exists in the save dialog asks nothing there: the
+  // program's own question comes after it.
+  void saveDialogLeavesTheOverwriteQuestionToTheProgram() {
+    const std::string existing = dir_->path() + "Files.exe";
+    write(existing, "old");
+    start();
+    QTimer poll;
+    bool chosen = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      if (chosen) {
+        dialog->reject();  // still open after the choice: it asked and stayed
+        return;
+      }
+      chosen = true;
+      dialog->selectFile(QString::fromStdString(existing));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    poll.start(20);
+    vaultine::platform::SaveDialogRequest request;
+    request.folder = dir_->path();
+    request.filter = "Applications (*EXE)|*exe";
+    const auto answer = host_->saveFileDialog(request);
+    poll.stop();
+    QVERIFY(chosen);
+    QVERIFY(answers_->seen.isEmpty());
+    QVERIFY(answer.has_value());
+    QCOMPARE(*answer, existing);
   }
 
   void commandLinePathSelectsItsFile() {

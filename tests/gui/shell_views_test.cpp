@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QSet>
 #include <QSplitter>
 #include <QUrl>
 #include <QtTest>
@@ -211,6 +213,61 @@ class ShellViewsTest : public QObject {
     QCOMPARE(views_->listView->selectedTexts(), QStringList{"a.txt"});
     QCOMPARE(views_->list.SelectedNames(), std::vector<std::string>{"a.txt"});
     QCOMPARE(views_->list.Items()[4].caption, std::string("a.txt"));
+  }
+
+  // Each file's type and icon come from the desktop's MIME database; the
+  // program's own encrypted files keep their own type.
+  void fileTypesComeFromTheMimeDatabase() {
+    const QStringList names = {"notes.txt", "picture.png", "page.html", "archive.zip"};
+    for (const QString& name : names) write(d_ + name.toStdString());
+    write(d_ + "secret.vlt");
+    showFolder(d_);
+    QAbstractItemModel* model = views_->listView->itemModel();
+    int typeColumn = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+      if (model->headerData(c, Qt::Horizontal).toString() == "Type") typeColumn = c;
+    }
+    QVERIFY(typeColumn > 0);
+    const QMimeDatabase db;
+    QSet<QString> types;
+    for (const QString& name : names) {
+      const QModelIndex row = listRow(name);
+      const QMimeType mime = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+      QVERIFY2(!mime.isDefault(), qPrintable(name));
+      QCOMPARE(row.siblingAtColumn(typeColumn).data().toString(), mime.comment());
+      types << mime.comment();
+      if (QIcon::hasThemeIcon(mime.iconName())) {
+        QCOMPARE(row.data(Qt::DecorationRole).value<QIcon>().name(), mime.iconName());
+      }
+    }
+    QCOMPARE(types.size(), names.size());
+    QCOMPARE(listRow("secret.vlt").siblingAtColumn(typeColumn).data().toString(),
+             QString("Vaultine encrypted file"));
+  }
+
+  // Home and Trash at the top of the tree show their expand button when
+  // they hold folders, like every other folder.
+  void homeAndTrashShowTheirExpandButton() {
+    fs::create_directories(*dir_ / "home/Documents");
+    fs::create_directories(*dir_ / "data/Trash/files/old folder");
+    views_.reset();  // a tree made now, with the folders in place
+    views_ = std::make_unique<Views>(*host_);
+    host_->sync();
+    QAbstractItemModel* model = views_->treeView->model();
+    QModelIndex home, trash;
+    const auto look = [&](const QModelIndex& parent) {
+      for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex child = model->index(row, 0, parent);
+        if (child.data().toString() == "Home") home = child;
+        if (child.data().toString() == "Trash") trash = child;
+      }
+    };
+    look({});
+    for (int row = 0; row < model->rowCount(); ++row) look(model->index(row, 0));
+    QVERIFY(home.isValid());
+    QVERIFY(trash.isValid());
+    QVERIFY(model->hasChildren(home));
+    QVERIFY(model->hasChildren(trash));
   }
 
   void renameInPlace() {
