@@ -24,8 +24,6 @@ constexpr const char* kListingText = "Listing files. Please wait ...";
 constexpr const char* kUnreadableFoldersText =
     "These folders could not be read; the files in them are left as they are:\n";
 constexpr const char* kSkippedText = "These items of the selection were left as they are:\n";
-nothing was done. Choose the folder "
-    "again.";
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 

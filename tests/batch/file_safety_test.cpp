@@ -253,10 +253,9 @@ TEST_F(FileSafety, ARelativeFolderIsRefused) {
     form.selected = {"a.txt"};
     host.expect(kKeepOriginals, kOk, 49);
     host.expect(kRiskWarning, kYes, 52);
-    host.expect(
-        "The folder shown is not known yet (no absolute path); nothing was done. Choose "
-        "the folder again.",
-        kOk, 16);
+    host.expect("Internal error: the folder of the selection (\"" + std::string(folder) +
+                    "\") is not an absolute path.\nNothing was done.",
+                kOk, 16);
     form.SE2Click();
     EXPECT_FALSE(form.BatchRunning());
   }
