@@ -9,6 +9,7 @@
 
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/printable.h"
 #include "platform/terminal.h"
 #include "stub/captions.h"
 #include "stub/stub_form.h"
@@ -46,7 +47,8 @@ class ConsoleHost : public StubHost {
       if (options_.overwrite) return platform::answer::kYes;
       if (!terminal_) return platform::answer::kNo;
       for (;;) {
-        const auto answer = platform::readLine(text + " [y]es, [n]o, [c]ancel: ");
+        const auto answer =
+            platform::readLine(platform::printableName(text) + " [y]es, [n]o, [c]ancel: ");
         if (!answer) return platform::answer::kCancel;
         const std::string a = lower(*answer);
         if (a == "y" || a == "yes") return platform::answer::kYes;
@@ -55,15 +57,17 @@ class ConsoleHost : public StubHost {
       }
     }
     reports.push_back(text);
-    std::cerr << kName << ": " << oneLine(text) << "\n";
+    std::cerr << kName << ": " << platform::printableName(oneLine(text)) << "\n";
     return platform::answer::kOk;
   }
 
   void showCompletion(const TForm1& form) override {
     const std::size_t done = form.Decrypted.size();
     std::cout << "Restored and decrypted " << done << (done == 1 ? " file" : " files") << " below "
-              << form.SelectedFolder << "\n";
-    for (const auto& file : form.Decrypted) std::cout << "  " << file << "\n";
+              << platform::printableName(form.SelectedFolder) << "\n";
+    for (const auto& file : form.Decrypted) {
+      std::cout << "  " << platform::printableName(file) << "\n";
+    }
     if (form.AllDone()) std::cout << kDoneText.plain() << "\n";
   }
   void showWrongPassword() override { std::cerr << kName << ": " << kWrongText.plain() << "\n"; }
@@ -99,7 +103,7 @@ std::optional<std::string> readPassword(const StubOptions& options, bool termina
   if (!options.passwordFile.empty()) {
     std::ifstream in(options.passwordFile, std::ios::binary);
     if (!in) {
-      error = "cannot read password file \"" + options.passwordFile + "\"";
+      error = "cannot read password file \"" + platform::printableName(options.passwordFile) + "\"";
       return std::nullopt;
     }
     std::getline(in, line);
@@ -120,26 +124,29 @@ void listStoredFiles(const TForm1& form) {
   std::cout << form.ListView.size() << (form.ListView.size() == 1 ? " file" : " files")
             << " stored:\n";
   for (const TListItem& item : form.ListView) {
-    std::cout << "  " << item.Caption << "\t" << item.Date << "\t" << item.Time << "\t" << item.Size
-              << "\t" << item.Path << "/\n";
+    std::cout << "  " << platform::printableName(item.Caption) << "\t" << item.Date << "\t"
+              << item.Time << "\t" << item.Size << "\t"
+              << platform::printableName(platform::extractFilePath(item.fullPath())) << "\n";
   }
 }
 
 void reportProblems(const TForm1& form) {
   for (const auto& file : form.StayedEncrypted) {
-    std::cerr << kName << ": stayed encrypted (the password does not open it): \"" << file
-              << "\"\n";
+    std::cerr << kName << ": stayed encrypted (the password does not open it): \""
+              << platform::printableName(file) << "\"\n";
   }
   for (const auto& problem : form.NotDecrypted) {
-    std::cerr << kName << ": not decrypted: " << problem.reason << "\n";
+    std::cerr << kName << ": not decrypted: " << platform::printableName(problem.reason) << "\n";
   }
   for (const auto& problem : form.NotRestored) {
     if (problem.path.empty()) continue;  // the archive error, already reported
-    std::cerr << kName << ": not restored: \"" << problem.path << "\": " << problem.reason << "\n";
+    std::cerr << kName << ": not restored: \"" << platform::printableName(problem.path)
+              << "\": " << platform::printableName(problem.reason) << "\n";
   }
   // Restored copies left when the restore was cancelled before its end.
   for (const auto& file : form.ListBox1) {
-    std::cerr << kName << ": restore cancelled; left encrypted: \"" << file << "\"\n";
+    std::cerr << kName << ": restore cancelled; left encrypted: \"" << platform::printableName(file)
+              << "\"\n";
   }
 }
 
@@ -151,7 +158,8 @@ int runConsole(const StubOptions& options, const std::string& programFile) {
   if (!options.dest.empty()) {
     destination = std::filesystem::path(platform::absolutePath(options.dest)).lexically_normal();
     if (!platform::isDirectory(destination)) {
-      std::cerr << kName << ": the destination \"" << options.dest << "\" is not a folder\n";
+      std::cerr << kName << ": the destination \"" << platform::printableName(options.dest)
+                << "\" is not a folder\n";
       return kStubExitUsage;
     }
   }
