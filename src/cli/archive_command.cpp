@@ -95,7 +95,7 @@ void attachVolumePrompt(TBackupFile& backup, const std::string& archive, bool wr
       go = false;
       return;
     }
-    const auto answer = platform::readLine("Volume \"" + volume +
+    const auto answer = platform::readLine("Volume \"" + platform::printableName(volume) +
                                            "\" is missing. Put it in place and press Enter "
                                            "(q to stop): ");
     if (!answer || *answer == "q" || *answer == "Q") go = false;

@@ -156,8 +156,9 @@ std::optional<UsageError> resolvePaths(BatchOptions& opt) {
 
 // The wipe question on the terminal; false unless answered yes.
 bool confirmWipe(const BatchOptions& opt) {
-  const std::string what = opt.paths.size() == 1 ? "\"" + opt.paths.front() + "\""
-                                                 : std::to_string(opt.paths.size()) + " paths";
+  const std::string what = opt.paths.size() == 1
+                               ? "\"" + platform::printableName(opt.paths.front()) + "\""
+                               : std::to_string(opt.paths.size()) + " paths";
   auto answer = platform::readLine("Wipe " + what +
                                    " for ever? Every file is overwritten three times and deleted; "
                                    "folders are kept, emptied. [y/N] ");

@@ -1,13 +1,16 @@
 // The archive reader: restores entries by the restore mode, follows volume
-// switches, and reads the header and file-ID list for ReadArchiveInfo.
+// switches, and reads the header and file-ID list for ReadArchiveInfo. What
+// a forged archive can make it hold or write is bounded (backup_file.h).
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "exebuilder/archive_layout.h"
@@ -131,10 +134,6 @@ class TBackupFile::Reader {
   }
 
   TFileStream& ownVolume() { return ownVolume_; }
-  void setListLimits(int64_t maxLines, int64_t maxBytes) {
-    maxListLines_ = maxLines;
-    maxListBytes_ = maxBytes;
-  }
 
  private:
   enum class Segment { Ok, Stopped, BadType, Truncated, WriteFailed, InflateFailed, TooLong };
@@ -150,7 +149,7 @@ class TBackupFile::Reader {
   // than the rest of the archive has room for: such a list is refused while
   // it is inflated, before it costs memory.
   bool readFileList(std::string& text) {
-    int64_t limit = std::min<int64_t>(maxListLines_, TBackupFile::kMaxFileCount);
+    int64_t limit = TBackupFile::kMaxFileCount;
     if (singleVolume()) limit = std::min(limit, remainingBytes() / kSmallestEntry);
     listLineLimit_ = limit;
     listLines_ = 0;
@@ -255,7 +254,7 @@ class TBackupFile::Reader {
           produced = *inflated;
         }
         if (memory != nullptr) {
-          if (static_cast<int64_t>(memory->size() + produced) > maxListBytes_) {
+          if (static_cast<int64_t>(memory->size() + produced) > kMaxFileListBytes) {
             return Segment::BadType;
           }
           if (listLineLimit_ >= 0) {
@@ -542,9 +541,7 @@ class TBackupFile::Reader {
   DestFolder base_;
   mode_t defaultMode_ = 0644;
   std::unique_ptr<Pending> pending_;  // the last restored file, should a volume continue it
-  int64_t maxListLines_ = TBackupFile::kMaxFileCount;
-  int64_t maxListBytes_ = kMaxFileListBytes;
-  int64_t listLineLimit_ = -1;  // while a file-ID list is read
+  int64_t listLineLimit_ = -1;        // while a file-ID list is read
   int64_t listLines_ = 0;
   std::unordered_map<std::string, int64_t> listedSizes_;  // stored name (bytes) to size
   int64_t entryBytes_ = 0;   // of the file being restored, over all its volumes

@@ -202,9 +202,11 @@ TEST_F(CliHostile, EngineEncryptRefusesAnEmptyPassword) {
   EXPECT_FALSE(fs::exists(dir / "out.vlt"));
 }
 
-// Reads from the pseudo-terminal until `wanted` shows or two seconds pass.
-bool waitFor(int master, const std::string& wanted) {
-  std::string seen;
+// Reads from the pseudo-terminal until `wanted` shows or ten seconds pass;
+// what was read is added to `seen` when given.
+bool waitFor(int master, const std::string& wanted, std::string* shown = nullptr) {
+  std::string local;
+  std::string& seen = shown != nullptr ? *shown : local;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < until) {
     char buffer[256];
@@ -256,6 +258,58 @@ TEST_F(CliHostile, InterruptedPasswordPromptLeavesEchoOn) {
     EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo left off";
     ::close(master);
     EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// Runs vaultine-cli on a pseudo-terminal, answers the first question that
+// ends with `question` and returns the exit status and what was shown.
+std::pair<int, std::string> answerOnTerminal(const std::vector<std::string>& args,
+                                             const std::string& question,
+                                             const std::string& answer) {
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (child < 0) return {-1, ""};
+  if (child == 0) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(VAULTINE_CLI));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VAULTINE_CLI, argv.data());
+    ::_exit(127);
+  }
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string shown;
+  if (waitFor(master, question, &shown)) {
+    (void)::write(master, answer.data(), answer.size());
+  }
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    char buffer[256];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::close(master);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown};
+}
+
+TEST_F(CliHostile, RestoringToStoredPathsListsThemAndAsksFirst) {
+  const std::string victim = put("home/victim.txt", "mine");
+  const std::string archive =
+      put("x.arc", ForgedArchive("", 5, 1).entry(victim).segment("PWNED").finish());
+  struct Case {
+    const char* answer;
+    int exitCode;
+    const char* victimIs;
+  };
+  const Case cases[] = {{"\n", 1, "mine"}, {"n\n", 1, "mine"}, {"y\n", 0, "PWNED"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const auto [exitCode, shown] = answerOnTerminal(
+        {"archive", "extract", "--to-stored-paths", "--mode", "all", archive}, "[y/N] ", c.answer);
+    EXPECT_EQ(exitCode, c.exitCode) << shown;
+    EXPECT_NE(shown.find("  " + victim), std::string::npos) << shown;
+    EXPECT_EQ(readFile(victim), c.victimIs);
   }
 }
 
