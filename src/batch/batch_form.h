@@ -268,6 +268,7 @@ class TBatchForm {
   int64_t lastListingUpdate_ = 0;
   bool writeStandaloneProgram(exebuilder::TStream& out);
   bool temporaryCopyTaken(const std::string& path);
+  std::string storedPathBase() const;
   void endBuild(bool stopped);
 
   std::vector<BatchProblem> problems_;
@@ -284,6 +285,9 @@ class TBatchForm {
   bool eventFolderOpen_ = false;
   EraseWarningCheck eraseWarningCheck_;
   StandaloneBuild lastBuild_;
+  // The folder holding the selection's items when it was last listed: a
+  // stand-alone file stores its files by their paths below it.
+  std::string selectionFolder_;
   std::string prefix_;
   std::string extension_;
 };

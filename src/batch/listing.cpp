@@ -15,6 +15,7 @@
 
 #include "batch/batch_form.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace vaultine::batch {
 namespace {
@@ -59,6 +60,11 @@ void TBatchForm::SkinButton3Click() {
   program_.FoundFiles->Clear();
   La6.Caption = kListingText;
   SkinListBox2.Items = selectedNames();
+  selectionFolder_.clear();
+  for (const std::string& name : SkinListBox2.Items) {
+    selectionFolder_ =
+        platform::commonFolder(selectionFolder_, platform::extractFilePath(CurrentFolder + name));
+  }
   showListingCount(true);
   for (int i = static_cast<int>(SkinListBox2.Items.size()) - 1; i >= 0; --i) {
     if (ConfirmStop()) {

@@ -105,6 +105,20 @@ bool TBatchForm::temporaryCopyTaken(const std::string& path) {
   return false;
 }
 
+// The folder the stored paths start below: the folder of the selection's
+// items ("trip/notes.txt" for a selected folder "trip"), or, for files that
+// did not come from the last listing, the deepest folder holding them all.
+// The recipient never sees the sender's folders above the selection.
+std::string TBatchForm::storedPathBase() const {
+  bool allBelow = !selectionFolder_.empty();
+  std::string common;
+  for (const std::string& file : ListBox2.Items) {
+    if (!file.starts_with(selectionFolder_)) allBelow = false;
+    common = platform::commonFolder(common, platform::extractFilePath(file));
+  }
+  return allBelow ? selectionFolder_ : common;
+}
+
 // Writes the self-decrypting program at the start of the unnamed output.
 bool TBatchForm::writeStandaloneProgram(exebuilder::TStream& out) {
   if (ResStorage2.StoredItems().Count() == 0 && !exebuilder::loadEmbeddedStub(ResStorage2)) {
@@ -248,6 +262,7 @@ void TBatchForm::Button3Click() {
   BackupFile1.setSetArchiveFlag(false);
   BackupFile1.setRestoreFullPath(false);
   BackupFile1.setSaveFileID(true);
+  BackupFile1.setStoreBelow(storedPathBase());
   BackupFile1.OnProgress = [this](exebuilder::TBackupFile&, const std::string& name,
                                   exebuilder::TPercentage percent,
                                   bool& go) { BackupFile1Progress(name, percent, go); };

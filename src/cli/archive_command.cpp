@@ -16,6 +16,7 @@
 #include "exebuilder/dos_file.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
+#include "platform/printable.h"
 #include "platform/terminal.h"
 
 namespace vaultine::cli {
@@ -24,7 +25,7 @@ namespace {
 using exebuilder::TBackupFile;
 
 int usage(const std::string& message) {
-  std::cerr << "vaultine-cli archive: " << message << "\n"
+  std::cerr << "vaultine-cli archive: " << platform::printableName(message) << "\n"
             << "Try 'vaultine-cli archive --help'.\n";
   return kExitUsage;
 }
@@ -67,7 +68,8 @@ class ProgressBar {
     const int filled = percent / 5;
     std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
               << std::string(static_cast<std::size_t>(20 - filled), ' ') << "] " << percent << "% "
-              << name.substr(name.size() > 50 ? name.size() - 50 : 0) << "\x1b[K" << std::flush;
+              << platform::printableName(name.substr(name.size() > 50 ? name.size() - 50 : 0))
+              << "\x1b[K" << std::flush;
     drawn_ = true;
   }
 
@@ -88,11 +90,12 @@ void attachVolumePrompt(TBackupFile& backup, const std::string& archive, bool wr
     if (platform::fileExists(volume)) return;
     bar.clear();
     if (!platform::haveTerminal()) {
-      std::cerr << "vaultine-cli: volume \"" << volume << "\" is missing\n";
+      std::cerr << "vaultine-cli: volume \"" << platform::printableName(volume)
+                << "\" is missing\n";
       go = false;
       return;
     }
-    const auto answer = platform::readLine("Volume \"" + volume +
+    const auto answer = platform::readLine("Volume \"" + platform::printableName(volume) +
                                            "\" is missing. Put it in place and press Enter "
                                            "(q to stop): ");
     if (!answer || *answer == "q" || *answer == "Q") go = false;
@@ -113,7 +116,8 @@ int reportFailure(const TBackupFile& backup, int reportedCode) {
     std::size_t at = 0;
     while (at <= detail.size()) {
       const auto end = detail.find('\n', at);
-      std::cerr << "vaultine-cli:   " << detail.substr(at, end - at) << "\n";
+      std::cerr << "vaultine-cli:   " << platform::printableName(detail.substr(at, end - at))
+                << "\n";
       if (end == std::string::npos) break;
       at = end + 1;
     }
@@ -219,8 +223,8 @@ int create(const std::vector<std::string>& args) {
   bar.clear();
   if (!done) return reportFailure(backup, reported);
   std::cerr << "vaultine-cli: stored " << plural(backup.FilesDone(), "file") << " ("
-            << plural(backup.TotalSize(), "byte") << ") in \"" << archive << "\", compression rate "
-            << backup.CompressionRatio() << " %\n";
+            << plural(backup.TotalSize(), "byte") << ") in \"" << platform::printableName(archive)
+            << "\", compression rate " << backup.CompressionRatio() << " %\n";
   return kExitOk;
 }
 
@@ -234,7 +238,7 @@ int list(const std::vector<std::string>& args) {
   if (p.operands.size() != 1) return usage("list expects ARCHIVE");
   const std::string& archive = p.operands[0];
   if (!platform::fileExists(archive)) {
-    std::cerr << "vaultine-cli: cannot read \"" << archive << "\"\n";
+    std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(archive) << "\"\n";
     return kExitUsage;
   }
   TBackupFile backup;
@@ -243,18 +247,19 @@ int list(const std::vector<std::string>& args) {
   std::vector<std::string> lines;
   std::string title;
   if (!backup.ReadArchiveInfo(archive, &lines, title)) {
-    std::cerr << "vaultine-cli: " << exebuilder::backupErrorText(reported) << ": \"" << archive
-              << "\"\n";
+    std::cerr << "vaultine-cli: " << exebuilder::backupErrorText(reported) << ": \""
+              << platform::printableName(archive) << "\"\n";
     return kExitUsage;
   }
-  std::cout << "Title: " << platform::fromCodePageBytes(title) << "\n";
+  std::cout << "Title: " << platform::printableName(platform::fromCodePageBytes(title)) << "\n";
   if (lines.empty()) {
     // No file-ID list: walk the entries, restoring none of them.
     ProgressBar bar;
     attachVolumePrompt(backup, archive, false, bar);
     backup.OnRestoreFile = [&](TBackupFile&, std::string& name, int32_t date, bool& doRestore) {
       doRestore = false;
-      std::cout << dateText(date) << "  " << std::string(12, ' ') << "-  " << name << "\n";
+      std::cout << dateText(date) << "  " << std::string(12, ' ') << "-  "
+                << platform::printableName(name) << "\n";
     };
     if (!backup.Restore(archive, "")) return reportFailure(backup, reported);
   } else {
@@ -262,14 +267,14 @@ int list(const std::vector<std::string>& args) {
       const auto tab = line.rfind('\t');
       const auto equals = line.rfind('=');
       if (tab == std::string::npos || equals == std::string::npos || equals < tab) {
-        std::cout << line << "\n";
+        std::cout << platform::printableName(line) << "\n";
         continue;
       }
       const std::string date = line.substr(tab + 1, equals - tab - 1);
       char size[32];
       std::snprintf(size, sizeof size, "%13s", line.substr(equals + 1).c_str());
       std::cout << dateText(static_cast<int32_t>(std::strtol(date.c_str(), nullptr, 10))) << " "
-                << size << "  " << line.substr(0, tab) << "\n";
+                << size << "  " << platform::printableName(line.substr(0, tab)) << "\n";
     }
   }
   std::cout << plural(backup.FileCount(), "file") << ", " << plural(backup.TotalSize(), "byte")
@@ -277,15 +282,36 @@ int list(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
+// Every stored path the archive would restore, for the question before a
+// restore to the stored paths; false when the archive cannot be walked.
+bool storedPaths(const std::string& archive, std::vector<std::string>& paths) {
+  TBackupFile walker;
+  walker.OnRestoreFile = [&](TBackupFile&, std::string& name, int32_t, bool& doRestore) {
+    paths.push_back(name);
+    doRestore = false;
+  };
+  walker.OnNeedDisk = [&archive](TBackupFile&, uint16_t disk, bool& go) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, ".%03u", static_cast<unsigned>(disk));
+    go = platform::fileExists(exebuilder::changeFileExt(archive, digits));
+  };
+  return walker.Restore(archive, "");
+}
+
 int extract(const std::vector<std::string>& args) {
-  const Parsed p = parse(args, {"--dest", "--mode"}, {"--full-path"});
+  const Parsed p = parse(args, {"--dest", "--mode"}, {"--full-path", "--to-stored-paths", "--yes"});
   if (!p.error.empty()) return usage(p.error);
   if (p.help) {
     printArchiveHelp();
     return kExitOk;
   }
   TBackupFile backup;
-  std::string dest;
+  // Nothing already there is replaced unless asked for.
+  backup.setRestoreMode(exebuilder::TRestoreMode::rmNoOverwrite);
+  std::optional<std::string> dest;
+  bool fullPath = false;
+  bool toStoredPaths = false;
+  bool yes = false;
   for (const auto& [name, value] : p.options) {
     if (name == "--dest") {
       if (value.empty()) return usage("--dest needs a folder");
@@ -295,14 +321,48 @@ int extract(const std::vector<std::string>& args) {
       if (!mode) return usage("--mode takes all, no-overwrite, newer, existing or existing-newer");
       backup.setRestoreMode(*mode);
     } else if (name == "--full-path") {
-      backup.setRestoreFullPath(true);
+      fullPath = true;
+    } else if (name == "--to-stored-paths") {
+      toStoredPaths = true;
+    } else if (name == "--yes") {
+      yes = true;
     }
   }
+  if (toStoredPaths && dest) return usage("--to-stored-paths and --dest exclude each other");
   if (p.operands.size() != 1) return usage("extract expects ARCHIVE");
   const std::string& archive = p.operands[0];
   if (!platform::fileExists(archive)) {
-    std::cerr << "vaultine-cli: cannot read \"" << archive << "\"\n";
+    std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(archive) << "\"\n";
     return kExitUsage;
+  }
+  if (!dest && !toStoredPaths) {
+    // Below the current folder, stored folders kept and a leading "/"
+    // dropped, as archivers do by default.
+    dest = ".";
+    fullPath = true;
+  }
+  backup.setRestoreFullPath(fullPath);
+  if (toStoredPaths && !yes) {
+    std::vector<std::string> paths;
+    if (!storedPaths(archive, paths)) {
+      std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(archive) << "\"\n";
+      return kExitUsage;
+    }
+    if (!platform::haveTerminal()) {
+      std::cerr << "vaultine-cli: restoring to the stored paths needs a terminal to ask on; add "
+                   "--yes\n";
+      return kExitUsage;
+    }
+    std::cerr << "The archive restores to these paths:\n";
+    for (const std::string& path : paths)
+      std::cerr << "  " << platform::printableName(path) << "\n";
+    const auto answer =
+        platform::readLine("Restore " + plural(static_cast<int64_t>(paths.size()), "file") +
+                           " to these paths? [y/N] ");
+    if (!answer || (*answer != "y" && *answer != "Y" && *answer != "yes")) {
+      std::cerr << "vaultine-cli: nothing restored\n";
+      return kExitNotDone;
+    }
   }
   int reported = 0;
   backup.OnError = [&](TBackupFile&, int code, const std::string&) { reported = code; };
@@ -314,17 +374,20 @@ int extract(const std::vector<std::string>& args) {
   int64_t refused = 0;
   backup.OnRestoreFailed = [&](TBackupFile&, const std::string& name, const std::string& why) {
     bar.clear();
-    std::cerr << "vaultine-cli: not restored: \"" << name << "\": " << why << "\n";
+    std::cerr << "vaultine-cli: not restored: \"" << platform::printableName(name)
+              << "\": " << platform::printableName(why) << "\n";
     ++refused;
   };
   bar.attach(backup);
   attachVolumePrompt(backup, archive, false, bar);
-  const bool done = backup.Restore(archive, dest);
+  const bool done = backup.Restore(archive, dest.value_or(""));
   bar.clear();
   if (!done) return reportFailure(backup, reported);
   std::cerr << "vaultine-cli: restored " << plural(backup.FilesDone(), "file");
   if (refused > 0) std::cerr << ", " << refused << " not restored";
-  if (skipped > 0) std::cerr << ", left " << skipped << " as they were (--mode)";
+  if (skipped > 0) {
+    std::cerr << ", left " << skipped << " as they were (--mode all replaces existing files)";
+  }
   std::cerr << "\n";
   return refused > 0 ? kExitNotDone : kExitOk;
 }
@@ -337,7 +400,8 @@ void printArchiveHelp() {
          "                                  [--volume-size BYTES] [--no-file-list] ARCHIVE "
          "FILESPEC...\n"
          "       vaultine-cli archive list ARCHIVE\n"
-         "       vaultine-cli archive extract [--dest DIR] [--full-path]\n"
+         "       vaultine-cli archive extract [--dest DIR [--full-path] | --to-stored-paths "
+         "[--yes]]\n"
          "                                    [--mode all|no-overwrite|newer|existing|"
          "existing-newer] ARCHIVE\n"
          "\n"
@@ -349,9 +413,15 @@ void printArchiveHelp() {
          "  --volume-size N  split into volumes ARCHIVE, NAME.002, NAME.003, ... of at most\n"
          "                   N bytes (at least 16489)\n"
          "  --no-file-list   do not store the file-ID list as the first entry\n"
-         "  --dest DIR       restore below DIR (default: every file to its stored path)\n"
+         "  (no --dest)      restore below the current folder, with the stored folders\n"
+         "                   (a leading / of a stored path is dropped)\n"
+         "  --dest DIR       restore below DIR, by file name\n"
          "  --full-path      recreate the stored folders below DIR\n"
-         "  --mode M         which files to restore (default all)\n"
+         "  --to-stored-paths  restore every file to its stored path; the paths are listed\n"
+         "                   and asked about on the terminal first\n"
+         "  --yes            restore to the stored paths without asking\n"
+         "  --mode M         which files to restore (default no-overwrite: existing files\n"
+         "                   are left as they are; all replaces them)\n"
          "\n"
          "Exit status: 0 done, 1 some files not done, 2 usage error or unreadable archive.\n";
 }

@@ -20,6 +20,7 @@
 #include "cli/password_input.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/printable.h"
 #include "platform/terminal.h"
 
 namespace vaultine::cli {
@@ -49,7 +50,7 @@ struct UsageError {
 };
 
 int usage(const std::string& command, const std::string& message) {
-  std::cerr << "vaultine-cli " << command << ": " << message << "\n"
+  std::cerr << "vaultine-cli " << command << ": " << platform::printableName(message) << "\n"
             << "Try 'vaultine-cli " << command << " --help'.\n";
   return kExitUsage;
 }
@@ -155,8 +156,9 @@ std::optional<UsageError> resolvePaths(BatchOptions& opt) {
 
 // The wipe question on the terminal; false unless answered yes.
 bool confirmWipe(const BatchOptions& opt) {
-  const std::string what = opt.paths.size() == 1 ? "\"" + opt.paths.front() + "\""
-                                                 : std::to_string(opt.paths.size()) + " paths";
+  const std::string what = opt.paths.size() == 1
+                               ? "\"" + platform::printableName(opt.paths.front()) + "\""
+                               : std::to_string(opt.paths.size()) + " paths";
   auto answer = platform::readLine("Wipe " + what +
                                    " for ever? Every file is overwritten three times and deleted; "
                                    "folders are kept, emptied. [y/N] ");
@@ -232,20 +234,20 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
   bool unexplained = false;
   if (opt.kind == Kind::Decrypt) {
     for (const std::string& file : form.ListBox2.Items) {
-      std::cerr << "vaultine-cli: wrong password: \"" << file << "\"\n";
+      std::cerr << "vaultine-cli: wrong password: \"" << platform::printableName(file) << "\"\n";
       notDone.insert(file);
     }
   }
   for (const auto& problem : form.Problems()) {
-    std::cerr << "vaultine-cli: " << problem.reason << "\n";
+    std::cerr << "vaultine-cli: " << platform::printableName(problem.reason) << "\n";
     notDone.insert(problem.path);
   }
   // Warnings are said but leave the file counted as done.
   for (const auto& warning : form.Warnings()) {
-    std::cerr << "vaultine-cli: warning: " << warning.reason << "\n";
+    std::cerr << "vaultine-cli: warning: " << platform::printableName(warning.reason) << "\n";
   }
   for (const auto& problem : form.unreadable) {
-    std::cerr << "vaultine-cli: " << problem.reason << "\n";
+    std::cerr << "vaultine-cli: " << platform::printableName(problem.reason) << "\n";
     notDone.insert(problem.path);
   }
   if (opt.kind == Kind::Wipe && program.WipeFailed && form.Problems().empty()) {
@@ -257,7 +259,7 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
     if (isEmptyListReport(report)) {
       emptyList = true;
     } else if (!isKnownReport(report)) {
-      std::cerr << "vaultine-cli: " << oneLine(report.text) << "\n";
+      std::cerr << "vaultine-cli: " << platform::printableName(oneLine(report.text)) << "\n";
       unexplained = true;
     }
   }
@@ -271,7 +273,7 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
   }
   if (emptyList) {
     for (const auto& skipped : form.Skipped()) {
-      std::cerr << "vaultine-cli: " << skipped.reason << "\n";
+      std::cerr << "vaultine-cli: " << platform::printableName(skipped.reason) << "\n";
       unexplained = true;
     }
     std::cerr << "vaultine-cli: no files to " << opt.command << " in the given paths\n";

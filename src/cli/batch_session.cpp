@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "platform/printable.h"
+
 namespace vaultine::cli {
 namespace {
 
@@ -111,7 +113,7 @@ void ProgressLine::update(const CliBatchForm& form) {
            std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " +
            std::to_string(position) + "/" + std::to_string(max) + "  ";
     if (position >= 0 && static_cast<std::size_t>(position) < form.ListBox1.Items.size()) {
-      tail = form.ListBox1.Items[static_cast<std::size_t>(position)];
+      tail = platform::printableName(form.ListBox1.Items[static_cast<std::size_t>(position)]);
     }
   }
   const std::size_t headLength = characters(head);

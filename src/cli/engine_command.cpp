@@ -13,6 +13,7 @@
 #include "crypto/kvcrypt_e.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/printable.h"
 
 namespace vaultine::cli {
 namespace {
@@ -31,7 +32,7 @@ struct EngineOptions {
 };
 
 int usage(const std::string& message) {
-  std::cerr << "vaultine-cli engine: " << message << "\n"
+  std::cerr << "vaultine-cli engine: " << platform::printableName(message) << "\n"
             << "Try 'vaultine-cli engine --help'.\n";
   return kExitUsage;
 }
@@ -119,17 +120,23 @@ int runEngineCommand(const std::vector<std::string>& args) {
   const std::string& in = opt.operands[0];
   const std::string& out = opt.operands[1];
   if (!platform::fileExists(in)) {
-    std::cerr << "vaultine-cli: cannot read \"" << in << "\"\n";
+    std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(in) << "\"\n";
     return kExitUsage;
   }
   if (!opt.encrypt && !platform::isDirectory(out)) {
-    std::cerr << "vaultine-cli: \"" << out << "\" is not a folder\n";
+    std::cerr << "vaultine-cli: \"" << platform::printableName(out) << "\" is not a folder\n";
     return kExitUsage;
   }
 
   PasswordResult password = readPassword(opt.password, opt.encrypt);
   if (!password.password) {
     std::cerr << "vaultine-cli: " << password.error << "\n";
+    return kExitUsage;
+  }
+  // An empty password would make a file anyone opens; the batch commands
+  // refuse it the same way.
+  if (opt.encrypt && password.password->empty()) {
+    std::cerr << "vaultine-cli engine: the password is empty\n";
     return kExitUsage;
   }
 
@@ -160,10 +167,10 @@ int runEngineCommand(const std::vector<std::string>& args) {
     engine->Decrypt();
   }
   if (succeeded) {
-    std::cout << engine->writtenFile() << "\n";
+    std::cout << platform::printableName(engine->writtenFile()) << "\n";
     return kExitOk;
   }
-  std::cerr << "vaultine-cli: " << engine->lastErrorText() << "\n";
+  std::cerr << "vaultine-cli: " << platform::printableName(engine->lastErrorText()) << "\n";
   switch (engine->lastError()) {
     case crypto::EngineError::OpenInput:
       return kExitUsage;

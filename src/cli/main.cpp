@@ -9,6 +9,7 @@
 #include "cli/engine_command.h"
 #include "cli/exit_codes.h"
 #include "cli/sfx_command.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   if (command == "sfx") return vaultine::cli::runSfxCommand(args);
   if (command == "desktop") return vaultine::cli::runDesktopCommand(args);
   if (vaultine::cli::isBatchCommand(command)) return vaultine::cli::runBatchCommand(command, args);
-  std::cerr << "vaultine-cli: unknown command '" << command << "'\nTry 'vaultine-cli --help'.\n";
+  std::cerr << "vaultine-cli: unknown command '" << vaultine::platform::printableName(command)
+            << "'\nTry 'vaultine-cli --help'.\n";
   return vaultine::cli::kExitUsage;
 }

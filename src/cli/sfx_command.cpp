@@ -20,6 +20,7 @@
 #include "exebuilder/standalone.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/printable.h"
 #include "platform/terminal.h"
 
 namespace vaultine::cli {
@@ -37,7 +38,7 @@ struct SfxOptions {
 };
 
 int usage(const std::string& message) {
-  std::cerr << "vaultine-cli sfx: " << message << "\n"
+  std::cerr << "vaultine-cli sfx: " << platform::printableName(message) << "\n"
             << "Try 'vaultine-cli sfx --help'.\n";
   return kExitUsage;
 }
@@ -149,7 +150,7 @@ std::string files(std::size_t count) {
 int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
   const batch::StandaloneBuild& build = form.LastBuild();
   for (const auto& failure : build.notEncrypted) {
-    std::cerr << "vaultine-cli: " << failure.reason << "\n";
+    std::cerr << "vaultine-cli: " << platform::printableName(failure.reason) << "\n";
   }
   bool emptyList = false;
   bool refused = false;
@@ -158,19 +159,21 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
       emptyList = true;
     } else if (report.flags == platform::mb::kErrorOk && !build.started) {
       // The target checks: the program itself, a file of the work list.
-      std::cerr << "vaultine-cli sfx: " << oneLine(report.text) << "\n";
+      std::cerr << "vaultine-cli sfx: " << platform::printableName(oneLine(report.text)) << "\n";
       refused = true;
     } else if (!build.created || report.caption == "Error") {
-      std::cerr << "vaultine-cli: " << oneLine(report.text) << "\n";
+      std::cerr << "vaultine-cli: " << platform::printableName(oneLine(report.text)) << "\n";
     }
   }
   if (emptyList) {
-    std::cerr << "vaultine-cli sfx: no files to put in \"" << build.target << "\"\n";
+    std::cerr << "vaultine-cli sfx: no files to put in \"" << platform::printableName(build.target)
+              << "\"\n";
     return kExitUsage;
   }
   if (refused) return kExitUsage;
   for (const auto& copy : build.leftCopies) {
-    std::cerr << "vaultine-cli: encrypted copy left on disk: \"" << copy << "\"\n";
+    std::cerr << "vaultine-cli: encrypted copy left on disk: \"" << platform::printableName(copy)
+              << "\"\n";
   }
   if (host.stopped || build.stopped) {
     if (build.created) {
@@ -179,26 +182,28 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
     } else {
       // The program is written nameless and named only when complete: an
       // earlier file under the target's name is as it was.
-      std::cerr << "vaultine-cli: stopped; \"" << build.target << "\" was not built\n";
+      std::cerr << "vaultine-cli: stopped; \"" << platform::printableName(build.target)
+                << "\" was not built\n";
     }
     return kExitNotDone;
   }
   if (!build.created) {
-    std::cerr << "vaultine-cli: \"" << build.target << "\" was not built\n";
+    std::cerr << "vaultine-cli: \"" << platform::printableName(build.target)
+              << "\" was not built\n";
     return kExitNotDone;
   }
   bool wipeFailed = false;
   for (const auto& problem : form.Problems()) {
     if (problem.reason.rfind("cannot wipe", 0) != 0) continue;
-    std::cerr << "vaultine-cli: " << problem.reason << "\n";
+    std::cerr << "vaultine-cli: " << platform::printableName(problem.reason) << "\n";
     wipeFailed = true;
   }
   for (const auto& skipped : form.Skipped())
-    std::cerr << "vaultine-cli: " << skipped.reason << "\n";
+    std::cerr << "vaultine-cli: " << platform::printableName(skipped.reason) << "\n";
   const auto total = static_cast<std::size_t>(std::max(form.SkinProgressBar1.Max, 0));
   const std::size_t stored = total - std::min(total, build.notEncrypted.size());
-  std::cerr << "vaultine-cli: built \"" << build.target << "\" with " << files(stored)
-            << " (compression rate " << build.compressionRatio << " %)";
+  std::cerr << "vaultine-cli: built \"" << platform::printableName(build.target) << "\" with "
+            << files(stored) << " (compression rate " << build.compressionRatio << " %)";
   if (!build.notEncrypted.empty()) {
     std::cerr << "; " << build.notEncrypted.size() << " not encrypted (listed above)";
   }

@@ -26,7 +26,14 @@
 // takes its name (replacing an older file in one rename) once complete. An
 // entry that cannot be restored there is passed to OnRestoreFailed, or,
 // without a handler, recorded as error code 1 with a line in ErrorDetail;
-// either way the restore goes on with the next entry.
+// either way the restore goes on with the next entry. A stored name holding a
+// control character is refused the same way.
+//
+// Forged archives cost bounded work: a file-ID list is refused as soon as
+// it names more files than kMaxFileCount or than the archive has room for,
+// a restored file stops ("File corrupted") once it has more data than its
+// line of the list gives, and a restore never writes more than the header's
+// TotalSize.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +77,9 @@ class TBackupFile {
   static constexpr int32_t kMaxTitleLength = 1 << 20;
   // ReadArchiveInfo keeps at most this much of a file-ID list in memory.
   static constexpr int64_t kMaxFileListBytes = int64_t{64} << 20;
+  // A file-ID list naming more files than this, or more than a single
+  // volume has room for, is damage: it is refused as it is read.
+  static constexpr int64_t kMaxFileCount = 1000000;
   static constexpr const char* kFileListName = "FILE:LIST";
   static constexpr const char* kVolumeSwitchName = "NEXT:DISK";
   static constexpr const char* kStreamName = ":STREAM";
@@ -142,6 +152,11 @@ class TBackupFile {
   void setRestoreFullPath(bool value) { restoreFullPath_ = value; }
   bool SaveFileID() const { return saveFileID_; }
   void setSaveFileID(bool value) { saveFileID_ = value; }
+  // A backup stores every file below this folder by its path relative to
+  // it ("trip/notes.txt"), in its entry and in the file-ID list; others,
+  // and every file when it is empty, by their full path.
+  const std::string& StoreBelow() const { return storeBelow_; }
+  void setStoreBelow(const std::string& folder) { storeBelow_ = folder; }
   // The folder a caller that maps targets itself (OnRestoreFile) chose as
   // their destination: targets below it are walked from it, as targets
   // below DestDir are; any other absolute target is walked from "/".
@@ -194,6 +209,7 @@ class TBackupFile {
   bool restoreFullPath_ = false;
   bool saveFileID_ = false;
   std::string restoreBelow_;
+  std::string storeBelow_;
 
   int32_t fileCount_ = 0;
   int32_t filesDone_ = 0;

@@ -1,13 +1,17 @@
 // The archive reader: restores entries by the restore mode, follows volume
-// switches, and reads the header and file-ID list for ReadArchiveInfo.
+// switches, and reads the header and file-ID list for ReadArchiveInfo. What
+// a forged archive can make it hold or write is bounded (backup_file.h).
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "exebuilder/archive_layout.h"
 #include "exebuilder/backup_file.h"
@@ -17,6 +21,7 @@
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/printable.h"
 
 namespace vaultine::exebuilder {
 namespace {
@@ -24,6 +29,9 @@ namespace {
 using namespace archive_layout;
 
 constexpr int kSwitchNameLength = 12;  // "NEXT:DISK" + three digits
+// The fewest bytes a stored file takes: name length, a one-byte name, the
+// date, the segment magic and its closing zero length.
+constexpr int64_t kSmallestEntry = 4 + 1 + 4 + 4 + 4;
 
 bool isVolumeSwitch(const std::string& name) {
   return name.size() == kSwitchNameLength && name.starts_with(TBackupFile::kVolumeSwitchName) &&
@@ -117,7 +125,7 @@ class TBackupFile::Reader {
       if (!readName(*nameLength, name)) return false;
       if (name == kFileListName) {
         std::string text;
-        if (!readInt32(source()) || segment(nullptr, &text) != Segment::Ok) return false;
+        if (!readInt32(source()) || !readFileList(text)) return false;
         *fileList = splitLines(text);
       }
     }
@@ -128,7 +136,50 @@ class TBackupFile::Reader {
   TFileStream& ownVolume() { return ownVolume_; }
 
  private:
-  enum class Segment { Ok, Stopped, BadType, Truncated, WriteFailed, InflateFailed };
+  enum class Segment { Ok, Stopped, BadType, Truncated, WriteFailed, InflateFailed, TooLong };
+
+  // Whether every entry must lie in the volume being read: a stream, or an
+  // archive file without a second volume beside it.
+  bool singleVolume() const {
+    return callerStream_ != nullptr || !platform::fileExists(changeFileExt(volumeName_, ".002"));
+  }
+
+  // Reads the file-ID list's segment into `text`. A list cannot name more
+  // files than TBackupFile::kMaxFileCount, nor (in a single volume) more
+  // than the rest of the archive has room for: such a list is refused while
+  // it is inflated, before it costs memory.
+  bool readFileList(std::string& text) {
+    int64_t limit = TBackupFile::kMaxFileCount;
+    if (singleVolume()) limit = std::min(limit, remainingBytes() / kSmallestEntry);
+    listLineLimit_ = limit;
+    listLines_ = 0;
+    const Segment result = segment(nullptr, &text);
+    listLineLimit_ = -1;
+    if (result != Segment::Ok) return false;
+    return !singleVolume() || listLines_ <= remainingBytes() / kSmallestEntry;
+  }
+
+  // The listed sizes by stored name, from the list's text.
+  void takeListedSizes(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+      auto end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line(text.data() + at, end - at);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      const auto tab = line.rfind('\t');
+      const auto equals = line.rfind('=');
+      if (tab != std::string_view::npos && equals != std::string_view::npos && equals > tab) {
+        const std::string digits(line.substr(equals + 1));
+        char* stop = nullptr;
+        const long long size = std::strtoll(digits.c_str(), &stop, 10);
+        if (!digits.empty() && *stop == '\0' && size >= 0) {
+          listedSizes_[std::string(line.substr(0, tab))] = size;
+        }
+      }
+      at = end + 1;
+    }
+  }
 
   TStream& source() { return callerStream_ != nullptr ? *callerStream_ : ownVolume_; }
 
@@ -206,9 +257,21 @@ class TBackupFile::Reader {
           if (static_cast<int64_t>(memory->size() + produced) > kMaxFileListBytes) {
             return Segment::BadType;
           }
+          if (listLineLimit_ >= 0) {
+            listLines_ += std::count(data, data + produced, '\n');
+            if (listLines_ > listLineLimit_) return Segment::BadType;
+          }
           memory->append(data, produced);
-        } else if (!output->writeAll(data, produced)) {
-          return Segment::WriteFailed;
+        } else {
+          // Never more than the entry's listed size, nor more than the
+          // archive's stated total: a forged archive cannot make a small
+          // entry fill the disk.
+          entryBytes_ += static_cast<int64_t>(produced);
+          if ((entryLimit_ >= 0 && entryBytes_ > entryLimit_) ||
+              c_.bytesDone_ + static_cast<int64_t>(produced) > c_.totalSize_) {
+            return Segment::TooLong;
+          }
+          if (!output->writeAll(data, produced)) return Segment::WriteFailed;
         }
         c_.host_->processMessages();
         if (output != nullptr) {
@@ -259,6 +322,10 @@ class TBackupFile::Reader {
       case Segment::Truncated:
         c_.fail(backup_error::kCannotReadFile,
                 output.path() + ": " + backupErrorText(backup_error::kCannotReadArchive));
+        return false;
+      case Segment::TooLong:
+        c_.fail(backup_error::kCannotReadFile,
+                output.path() + ": File corrupted (more data than the archive lists for it)");
         return false;
     }
     return false;
@@ -395,7 +462,16 @@ class TBackupFile::Reader {
       c_.raise(backupErrorText(backup_error::kCannotReadArchive), "The archive ends early");
       return false;
     }
-    if (name == kFileListName) return skipSegment();
+    if (name == kFileListName) {
+      // Read for the sizes it lists, which bound each restored file.
+      std::string text;
+      if (!readFileList(text)) {
+        c_.raise(backupErrorText(backup_error::kCannotReadArchive), "Damaged file-ID list");
+        return false;
+      }
+      takeListedSizes(text);
+      return true;
+    }
 
     const std::string stored = platform::fromCodePageBytes(name);
     c_.currentName_ = stored;
@@ -409,9 +485,18 @@ class TBackupFile::Reader {
     bool doRestore = decide(*target, *date);
     if (c_.OnRestoreFile) c_.OnRestoreFile(c_, *target, *date, doRestore);
     if (!doRestore) return skipSegment();
+    // A name that would act on a terminal or forge a line wherever it is
+    // shown is never created.
+    if (platform::hasControlCharacter(stored)) {
+      refuse(*target, "its name holds a control character");
+      return skipSegment();
+    }
 
     pending_ = startFile(*target, *date);
     if (!pending_) return skipSegment();
+    entryBytes_ = 0;
+    const auto listed = listedSizes_.find(name);
+    entryLimit_ = listed == listedSizes_.end() ? -1 : listed->second;
     fillPending();
     return c_.continue_;
   }
@@ -456,6 +541,11 @@ class TBackupFile::Reader {
   DestFolder base_;
   mode_t defaultMode_ = 0644;
   std::unique_ptr<Pending> pending_;  // the last restored file, should a volume continue it
+  int64_t listLineLimit_ = -1;        // while a file-ID list is read
+  int64_t listLines_ = 0;
+  std::unordered_map<std::string, int64_t> listedSizes_;  // stored name (bytes) to size
+  int64_t entryBytes_ = 0;   // of the file being restored, over all its volumes
+  int64_t entryLimit_ = -1;  // its listed size; -1 when the archive lists none
   PieceDecompressor decompressor_;
   std::array<char, kPieceSize> piece_{};
   std::array<char, kPieceSize> chunk_{};

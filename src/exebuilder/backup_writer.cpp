@@ -275,12 +275,21 @@ class TBackupFile::Writer {
       sizes_[i] = size;
       total_ += size;
       if (c_.saveFileID_) {
-        fileIdText_ += platform::toCodePageBytes(path) + "\t" +
+        fileIdText_ += platform::toCodePageBytes(storedPath(path)) + "\t" +
                        std::to_string(fileDosDateTime(path).value_or(0)) + "=" +
                        std::to_string(size) + "\r\n";
       }
     }
     return true;
+  }
+
+  // The name a file is stored under: its path below StoreBelow when it lies
+  // there, its full path otherwise.
+  std::string storedPath(const std::string& path) const {
+    if (c_.storeBelow_.empty()) return path;
+    const std::string base = platform::includeTrailingSlash(c_.storeBelow_);
+    if (path.size() > base.size() && path.starts_with(base)) return path.substr(base.size());
+    return path;
   }
 
   bool openTarget(const std::string& archiveName) {
@@ -320,7 +329,7 @@ class TBackupFile::Writer {
     if (!platform::fileExists(path)) return;  // gone since it was listed
     c_.currentName_ = isFileIdList ? std::string(kFileListName) : path;
     const std::string storedName =
-        isFileIdList ? std::string(kFileListName) : platform::toCodePageBytes(path);
+        isFileIdList ? std::string(kFileListName) : platform::toCodePageBytes(storedPath(path));
     if (storedName.size() > static_cast<std::size_t>(kMaxNameLength)) {
       c_.fail(backup_error::kCannotWriteArchive, path + ": the name is too long");
       return;

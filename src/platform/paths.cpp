@@ -33,4 +33,13 @@ std::string absolutePath(std::string_view path) {
   return includeTrailingSlash(buf.data()) + std::string(path);
 }
 
+std::string commonFolder(std::string_view a, std::string_view b) {
+  if (a.empty()) return std::string(b);
+  std::size_t common = 0;
+  for (std::size_t k = 0; k < a.size() && k < b.size() && a[k] == b[k]; ++k) {
+    if (a[k] == '/') common = k + 1;
+  }
+  return std::string(a.substr(0, common));
+}
+
 }  // namespace vaultine::platform

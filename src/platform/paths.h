@@ -15,5 +15,8 @@ std::string extractFileName(std::string_view path);
 std::string includeTrailingSlash(std::string_view folder);
 // Makes a path absolute against the current folder (no normalisation).
 std::string absolutePath(std::string_view path);
+// The deepest folder (ending in "/") holding both folders `a` and `b` (each
+// ending in "/"); `b` when `a` is empty.
+std::string commonFolder(std::string_view a, std::string_view b);
 
 }  // namespace vaultine::platform

@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <optional>
 #include <string>
 
 namespace vaultine::platform {
@@ -46,21 +48,68 @@ std::optional<std::string> readLineFrom(int fd) {
   }
 }
 
+// While echo is off, a signal that ends or stops the program must not
+// leave the terminal that way: the handler puts the saved settings back,
+// then hands the signal to whatever was installed before (the default
+// action ends the program; a handler of the program's own, such as the
+// batch commands' stop request, runs and the prompt reads as ended).
+constexpr int kPromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kPromptSignalCount = 4;
+int quietFd = -1;
+termios quietSaved{};
+struct sigaction previousActions[kPromptSignalCount];
+
+extern "C" void onSignalDuringPrompt(int signal) {
+  if (quietFd >= 0) ::tcsetattr(quietFd, TCSANOW, &quietSaved);
+  for (int i = 0; i < kPromptSignalCount; ++i) {
+    if (kPromptSignals[i] == signal) ::sigaction(signal, &previousActions[i], nullptr);
+  }
+  // Delivered once this handler returns, to the action just put back.
+  ::raise(signal);
+}
+
+// Turns echo off on `fd` for its lifetime, with the handlers above.
+class QuietTerminal {
+ public:
+  explicit QuietTerminal(int fd) {
+    if (::tcgetattr(fd, &quietSaved) != 0) return;
+    termios quiet = quietSaved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    struct sigaction action {};
+    action.sa_handler = onSignalDuringPrompt;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kPromptSignals) sigaddset(&action.sa_mask, signal);
+    quietFd = fd;
+    for (int i = 0; i < kPromptSignalCount; ++i) {
+      installed_[i] = ::sigaction(kPromptSignals[i], &action, &previousActions[i]) == 0;
+    }
+    active_ = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+    fd_ = fd;
+  }
+  ~QuietTerminal() {
+    if (active_) ::tcsetattr(fd_, TCSAFLUSH, &quietSaved);
+    for (int i = 0; i < kPromptSignalCount; ++i) {
+      if (installed_[i]) ::sigaction(kPromptSignals[i], &previousActions[i], nullptr);
+    }
+    quietFd = -1;
+  }
+  QuietTerminal(const QuietTerminal&) = delete;
+  QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+ private:
+  int fd_ = -1;
+  bool active_ = false;
+  bool installed_[kPromptSignalCount] = {};
+};
+
 std::optional<std::string> prompt(const std::string& text, bool echo) {
   Tty tty;
   if (tty.fd() < 0) return std::nullopt;
-  termios saved{};
-  bool restore = false;
-  if (!echo && ::tcgetattr(tty.fd(), &saved) == 0) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= ECHONL;
-    restore = ::tcsetattr(tty.fd(), TCSAFLUSH, &quiet) == 0;
-  }
+  std::optional<QuietTerminal> quiet;
+  if (!echo) quiet.emplace(tty.fd());
   writeAll(tty.fd(), text);
-  auto line = readLineFrom(tty.fd());
-  if (restore) ::tcsetattr(tty.fd(), TCSAFLUSH, &saved);
-  return line;
+  return readLineFrom(tty.fd());
 }
 
 }  // namespace

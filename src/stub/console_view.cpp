@@ -8,6 +8,7 @@
 
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/printable.h"
 #include "platform/terminal.h"
 #include "stub/captions.h"
 #include "stub/stub_form.h"
@@ -52,7 +53,8 @@ class ConsoleHost : public StubHost {
       if (options_.overwrite) return platform::answer::kYes;
       if (!terminal_) return platform::answer::kNo;
       for (;;) {
-        const auto answer = platform::readLine(text + " [y]es, [n]o, [c]ancel: ");
+        const auto answer =
+            platform::readLine(platform::printableName(text) + " [y]es, [n]o, [c]ancel: ");
         if (!answer) return platform::answer::kCancel;
         const std::string a = lower(*answer);
         if (a == "y" || a == "yes") return platform::answer::kYes;
@@ -61,15 +63,15 @@ class ConsoleHost : public StubHost {
       }
     }
     reports.push_back(text);
-    report(oneLine(text));
+    report(platform::printableName(oneLine(text)));
     return platform::answer::kOk;
   }
 
   void showCompletion(const TForm1& form) override {
     const std::size_t done = form.Decrypted.size();
     print("Restored and decrypted " + std::to_string(done) + (done == 1 ? " file" : " files") +
-          " below " + form.SelectedFolder + "\n");
-    for (const auto& file : form.Decrypted) print("  " + file + "\n");
+          " below " + platform::printableName(form.SelectedFolder) + "\n");
+    for (const auto& file : form.Decrypted) print("  " + platform::printableName(file) + "\n");
     if (form.AllDone()) print(kDoneText.plain() + "\n");
   }
   void showWrongPassword() override { report(kWrongText.plain()); }
@@ -106,7 +108,7 @@ std::optional<std::string> readPassword(const StubOptions& options, bool termina
   if (!options.passwordFile.empty()) {
     std::FILE* in = std::fopen(options.passwordFile.c_str(), "rbe");
     if (in == nullptr) {
-      error = "cannot read password file \"" + options.passwordFile + "\"";
+      error = "cannot read password file \"" + platform::printableName(options.passwordFile) + "\"";
       return std::nullopt;
     }
     auto line = firstLine(in);
@@ -128,25 +130,28 @@ void listStoredFiles(const TForm1& form) {
   print(std::to_string(form.ListView.size()) + (form.ListView.size() == 1 ? " file" : " files") +
         " stored:\n");
   for (const TListItem& item : form.ListView) {
-    print("  " + item.Caption + "\t" + item.Date + "\t" + item.Time + "\t" + item.Size + "\t" +
-          item.Path + "/\n");
+    print("  " + platform::printableName(item.Caption) + "\t" + item.Date + "\t" + item.Time +
+          "\t" + item.Size + "\t" +
+          platform::printableName(platform::extractFilePath(item.fullPath())) + "\n");
   }
 }
 
 void reportProblems(const TForm1& form) {
   for (const auto& file : form.StayedEncrypted) {
-    report("stayed encrypted (the password does not open it): \"" + file + "\"");
+    report("stayed encrypted (the password does not open it): \"" + platform::printableName(file) +
+           "\"");
   }
   for (const auto& problem : form.NotDecrypted) {
-    report("not decrypted: " + problem.reason);
+    report("not decrypted: " + platform::printableName(problem.reason));
   }
   for (const auto& problem : form.NotRestored) {
     if (problem.path.empty()) continue;  // the archive error, already reported
-    report("not restored: \"" + problem.path + "\": " + problem.reason);
+    report("not restored: \"" + platform::printableName(problem.path) +
+           "\": " + platform::printableName(problem.reason));
   }
   // Restored copies left when the restore was cancelled before its end.
   for (const auto& file : form.ListBox1) {
-    report("restore cancelled; left encrypted: \"" + file + "\"");
+    report("restore cancelled; left encrypted: \"" + platform::printableName(file) + "\"");
   }
 }
 
@@ -158,7 +163,7 @@ int runConsole(const StubOptions& options, const std::string& programFile) {
   if (!options.dest.empty()) {
     destination = std::filesystem::path(platform::absolutePath(options.dest)).lexically_normal();
     if (!platform::isDirectory(destination)) {
-      report("the destination \"" + options.dest + "\" is not a folder");
+      report("the destination \"" + platform::printableName(options.dest) + "\" is not a folder");
       return kStubExitUsage;
     }
   }

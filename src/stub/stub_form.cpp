@@ -15,6 +15,7 @@
 #include "platform/fs.h"
 #include "platform/integer_text.h"
 #include "platform/paths.h"
+#include "platform/printable.h"
 #include "stub/captions.h"
 
 namespace vaultine::stub {
@@ -60,6 +61,7 @@ bool parseListLine(const std::string& line, TListItem& item) {
   std::string folder = platform::extractFilePath(path);
   if (!folder.empty()) folder.pop_back();
   item.Path = folder;
+  item.Stored = path;
   item.Size = rest.substr(equals + 1);
   renderDosDateTime(*date, item.Date, item.Time);
   return true;
@@ -252,7 +254,10 @@ void TForm1::Button1Click() {
   ListViewClick();
   host_.setBusyCursor(false);
 
-  if (decryptRequested_ && !ListBox1.empty()) return decryptAll();
+  // A file the component removed again (damaged, or more data than its
+  // listed size) is not there to decrypt; after such a failure nothing is.
+  std::erase_if(ListBox1, [](const std::string& file) { return !platform::pathExists(file); });
+  if (decryptRequested_ && !ArchiveFailed && !ListBox1.empty()) return decryptAll();
   if (!ArchiveFailed) return;  // nothing to decrypt: the window stays open
   // The restore broke off: say so, keep what was restored (still encrypted,
   // it opens with the same password) and close.
@@ -264,9 +269,7 @@ void TForm1::Button1Click() {
 }
 
 std::string TForm1::mapBelow(const std::string& destination, const std::string& stored) {
-  if (stored.empty() || stored.front() != '/' || stored.find('\0') != std::string::npos) {
-    return {};
-  }
+  if (stored.empty() || stored.find('\0') != std::string::npos) return {};
   const auto start = stored.find_first_not_of('/');
   if (start == std::string::npos) return {};
   const std::string relative = stored.substr(start);
@@ -289,6 +292,11 @@ void TForm1::BackupFile1RestoreFile(std::string& Filename, int32_t /*FA*/, bool&
       DoRestore = true;
       break;
     }
+  }
+  if (DoRestore && platform::hasControlCharacter(Filename)) {
+    // Never created: such a name would act on a terminal that lists it.
+    DoRestore = false;
+    NotRestored.push_back({Filename, "its name holds a control character"});
   }
   if (DoRestore) {
     const std::string target = mapBelow(SelectedFolder, Filename);

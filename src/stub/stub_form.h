@@ -36,9 +36,11 @@ struct TListItem {
   std::string Time;     // short time
   std::string Size;     // as the file-ID list has it
   std::string Path;     // folder, without a trailing "/"
+  std::string Stored;   // the stored path as listed, when read from a list
   bool Selected = false;
-  // The stored path the entry carries: folder and name joined by one "/".
-  std::string fullPath() const { return Path + "/" + Caption; }
+  // The stored path the entry carries: as listed, or folder and name joined
+  // by one "/".
+  std::string fullPath() const { return Stored.empty() ? Path + "/" + Caption : Stored; }
 };
 
 struct TProgress {
@@ -119,7 +121,9 @@ class TForm1 {
   int SelectedCount() const;
 
   // Where a stored path goes below the destination folder; empty when the
-  // path is not absolute or has "." or ".." folders (it would not stay below).
+  // path has "." or ".." folders (it would not stay below). Paths are
+  // stored relative to the sender's selection ("trip/notes.txt"); the
+  // absolute paths of earlier releases lose their leading "/".
   static std::string mapBelow(const std::string& destination, const std::string& stored);
 
  private:

@@ -119,9 +119,10 @@ TEST_F(StandaloneBuildTest, BuildsTheProgramArchiveAndTrailerAndWipesTheCopies) 
   std::memcpy(&trailer, bytes.data() + bytes.size() - 4, 4);
   EXPECT_EQ(trailer, static_cast<int32_t>(program.bytes().size()));
   EXPECT_EQ(bytes.substr(0, program.bytes().size()), program.bytes());
+  // Stored below the folder holding them all (the work list came from no
+  // listing here), never by the sender's full paths.
   EXPECT_EQ(archived(dir / "Out.exe"),
-            (std::vector<std::string>{dir / "Vlt~000001.tmp", dir / "Vlt~000002.tmp",
-                                      dir / "sub/Vlt~000002.tmp"}));
+            (std::vector<std::string>{"Vlt~000001.tmp", "Vlt~000002.tmp", "sub/Vlt~000002.tmp"}));
   EXPECT_TRUE(form.ListBox1.Items.empty());
   EXPECT_TRUE(form.ListBox2.Items.empty());
   EXPECT_EQ(form.fileListPageShown, 1);
@@ -188,7 +189,7 @@ TEST_F(StandaloneBuildTest, UsersOwnVltExeBesideTheTargetIsKept) {
   host.expect("The file already exists. Overwrite ?", kYes, 52);
   build({"a.txt"}, dir / "Vlt.exe");
   EXPECT_EQ(host.reports.size(), 2u);
-  EXPECT_EQ(archived(dir / "Vlt.exe"), std::vector<std::string>{dir / "Vlt~000001.tmp"});
+  EXPECT_EQ(archived(dir / "Vlt.exe"), std::vector<std::string>{"Vlt~000001.tmp"});
 }
 
 TEST_F(StandaloneBuildTest, TakenCopyNamesAreSkippedNeverWipedNorArchived) {
@@ -196,7 +197,7 @@ TEST_F(StandaloneBuildTest, TakenCopyNamesAreSkippedNeverWipedNorArchived) {
   file("Vlt~000001.tmp", "someone's file");
   file("vlt~000002.TMP", "another one");
   build({"a.txt"}, dir / "Out.exe");
-  EXPECT_EQ(archived(dir / "Out.exe"), std::vector<std::string>{dir / "Vlt~000003.tmp"});
+  EXPECT_EQ(archived(dir / "Out.exe"), std::vector<std::string>{"Vlt~000003.tmp"});
   EXPECT_EQ(readFile(dir / "Vlt~000001.tmp"), "someone's file");
   EXPECT_EQ(readFile(dir / "vlt~000002.TMP"), "another one");
   EXPECT_FALSE(fs::exists(dir / "Vlt~000003.tmp"));
@@ -212,7 +213,7 @@ TEST_F(StandaloneBuildTest, FileThatCannotBeEncryptedIsNamedInTheReport) {
   ASSERT_EQ(form.LastBuild().notEncrypted.size(), 1u);
   EXPECT_EQ(form.LastBuild().notEncrypted[0].path, dir / "gone.txt");
   EXPECT_TRUE(form.LastBuild().created);
-  EXPECT_EQ(archived(dir / "Out.exe"), std::vector<std::string>{dir / "Vlt~000001.tmp"});
+  EXPECT_EQ(archived(dir / "Out.exe"), std::vector<std::string>{"Vlt~000001.tmp"});
 }
 
 TEST_F(StandaloneBuildTest, DeletedOriginalsLiveOnlyInTheExecutable) {

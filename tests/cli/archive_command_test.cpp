@@ -178,8 +178,13 @@ TEST_F(CliArchive, ExtractNeverWritesThroughAPlantedLink) {
     fs::create_symlink(outside + c.to, link);
     const auto before = tree(outside);
 
-    std::vector<std::string> args = {"archive", "extract"};
-    if (!storedPaths) args.insert(args.end(), {"--dest", dest});
+    // Even when told to replace what is there.
+    std::vector<std::string> args = {"archive", "extract", "--mode", "all"};
+    if (storedPaths) {
+      args.insert(args.end(), {"--to-stored-paths", "--yes"});
+    } else {
+      args.insert(args.end(), {"--dest", dest});
+    }
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(dir / "x.arc");
     r = cli(args);

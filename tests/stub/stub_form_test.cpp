@@ -316,7 +316,11 @@ TEST_F(StubFormTest, DamagedFilesAreCorruptedAndWriteNothing) {
 TEST(StubMapBelow, StaysBelowTheDestination) {
   EXPECT_EQ(stub::TForm1::mapBelow("/out/", "/home/u/a.txt"), "/out/home/u/a.txt");
   EXPECT_EQ(stub::TForm1::mapBelow("/out", "//a.txt"), "/out/a.txt");
-  for (const char* unsafe : {"a.txt", "/a/../../b", "/./a", "/a//b", "/", ""}) {
+  // Paths below the sender's selection, as this release stores them.
+  EXPECT_EQ(stub::TForm1::mapBelow("/out/", "trip/photos/a.jpg"), "/out/trip/photos/a.jpg");
+  EXPECT_EQ(stub::TForm1::mapBelow("/out/", "a.txt"), "/out/a.txt");
+  for (const char* unsafe :
+       {"../b", "trip/../../b", "./a", "a//b", "/a/../../b", "/./a", "/a//b", "/", ""}) {
     EXPECT_EQ(stub::TForm1::mapBelow("/out/", unsafe), "") << unsafe;
   }
 }

@@ -15,6 +15,7 @@
 #include "exebuilder/stream.h"
 #include "platform/codepage.h"
 #include "standalone_maker.h"
+#include "support/forged_archive.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -66,9 +67,9 @@ class StandaloneProcess : public ::testing::Test {
     put(dir / "data/sub folder/three.txt", "third file");
     original = snapshot(dir / "data");
   }
-  std::string restoredBelow(const std::string& dest) const {
-    return dest + "/" + (dir / "data").substr(1);
-  }
+  // The selection was the folder "data": its files come back below
+  // DEST/data, never below the sender's own folders.
+  static std::string restoredBelow(const std::string& dest) { return dest + "/data"; }
 
   TempDir dir;
   Tree original;
@@ -95,9 +96,11 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   EXPECT_TRUE(archive.fileList);
   // Work-list order (one file.txt, sub folder/three.txt, two.bin); the
   // counter goes up only while a name is taken.
-  EXPECT_EQ(archive.names, (std::vector<std::string>{dir / "data/Vlt~000001.tmp",
-                                                     dir / "data/sub folder/Vlt~000001.tmp",
-                                                     dir / "data/Vlt~000002.tmp"}));
+  // Stored by their paths below the selection's folder.
+  EXPECT_EQ(archive.names,
+            (std::vector<std::string>{"data/Vlt~000001.tmp", "data/sub folder/Vlt~000001.tmp",
+                                      "data/Vlt~000002.tmp"}));
+  EXPECT_EQ(bytes.find(dir.path()), std::string::npos) << "the sender's folders are in the file";
 
   fs::create_directories(dir / "wrong");
   const auto refused = restore(target, dir / "wrong", "secret pass");
@@ -118,12 +121,54 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
 }
 
+TEST_F(StandaloneProcess, StoredPathsStartAtTheFolderOfTheSelection) {
+  makeSample();
+  struct Case {
+    const char* what;
+    std::vector<std::string> selected;  // below dir
+    std::vector<std::string> stored;
+    std::vector<std::string> restored;  // below the destination
+  };
+  const Case cases[] = {
+      {"a folder",
+       {"data"},
+       {"data/Vlt~000001.tmp", "data/sub folder/Vlt~000001.tmp", "data/Vlt~000002.tmp"},
+       {"data/one file.txt", "data/sub folder/three.txt", "data/two.bin"}},
+      {"one file", {"data/two.bin"}, {"Vlt~000001.tmp"}, {"two.bin"}},
+      {"a file and a folder beside it",
+       {"data/sub folder", "data/one file.txt"},
+       {"Vlt~000001.tmp", "sub folder/Vlt~000001.tmp"},
+       {"one file.txt", "sub folder/three.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir t;
+    std::vector<std::string> args = {"-o", t / "Files"};
+    for (const auto& item : c.selected) args.push_back(dir / item);
+    const auto built = sfx("pw", args);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::string bytes = readFile(t / "Files.exe");
+    EXPECT_EQ(bytes.find(dir.path()), std::string::npos) << "the sender's folders are stored";
+    const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
+    ASSERT_TRUE(archive.ok);
+    EXPECT_EQ(archive.names, c.stored);
+    fs::create_directories(t / "out");
+    const auto restored = restore(t / "Files.exe", t / "out", "pw");
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    Tree expected;
+    for (const auto& path : c.restored) {
+      expected[path] = original.at(path.starts_with("data/") ? path.substr(5) : path);
+    }
+    EXPECT_EQ(snapshot(t / "out"), expected);
+  }
+}
+
 TEST_F(StandaloneProcess, RestoreNeverWritesThroughAPlantedLink) {
   makeSample();
   const auto built = sfx("Secret pass", {"-o", dir / "Files", dir / "data"});
   ASSERT_EQ(built.exitCode, 0) << built.err;
-  const std::string data = (dir / "data").substr(1);  // below the destination
-  const std::string top = data.substr(0, data.find('/'));
+  const std::string data = "data";  // below the destination
+  const std::string top = data;
   struct Case {
     const char* label;
     std::string link;     // below the destination
@@ -426,6 +471,89 @@ TEST_F(StandaloneProcess, WindowRestoresAfterPasswordAndDecrypt) {
   EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
   EXPECT_FALSE(hasTemporaryCopy(dir / "out"));
   EXPECT_GT(fs::file_size(picture), 1000u);
+}
+
+}  // namespace
+}  // namespace vaultine::test
+
+namespace vaultine::test {
+namespace {
+
+// A stand-alone file from someone else: the real program, a forged archive
+// that the password "pw" opens, and the trailer.
+std::string forgedStandalone(const std::string& archive) {
+  const std::string program = readFile(VLT_STUB);
+  return program + archive + int32Bytes(static_cast<int32_t>(program.size()));
+}
+
+TEST_F(StandaloneProcess, ForgedFilesCostBoundedMemoryAndWriteNothing) {
+  const std::string title = exebuilder::passwordTitle("pw");
+  std::string lines;
+  for (int k = 0; k < 2340; ++k) lines += "a\t0=0\r\n";
+  const std::string zeros(16384, '\0');
+  struct Case {
+    const char* what;
+    std::string archive;
+    int exitCode;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"8.4 million listed files",
+       ForgedArchive(title, 0, 1)
+           .entry("FILE:LIST")
+           .repeatedSegment(lines, 3600)
+           .entry("a")
+           .segment("")
+           .finish(),
+       2, "File corrupted"},
+      {"an entry listed as 5 bytes holding 65 MB",
+       ForgedArchive(title, 5, 1)
+           .entry("FILE:LIST")
+           .segment("big\t0=5\r\n")
+           .entry("big")
+           .repeatedSegment(zeros, 4000)
+           .finish(),
+       2, "File corrupted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir t;
+    writeFile(t / "forged.exe", forgedStandalone(c.archive));
+    ::chmod((t / "forged.exe").c_str(), 0700);
+    fs::create_directories(t / "out");
+    const auto run = restore(t / "forged.exe", t / "out", "pw");
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_LT(run.peakRssKiB, 64 * 1024);
+    EXPECT_TRUE(snapshot(t / "out").empty());
+  }
+}
+
+TEST_F(StandaloneProcess, ControlCharactersInStoredNamesAreEscapedAndNeverCreated) {
+  const std::string title = exebuilder::passwordTitle("pw");
+  // (A newline would end the file-ID line and leave the whole file corrupted.)
+  const std::string name =
+      "trip/a\x1b]0;owned\x07"
+      "b";
+  const std::string archive = ForgedArchive(title, 3 + 40, 1)
+                                  .entry("FILE:LIST")
+                                  .segment(name + "\t0=3\r\n")
+                                  .entry(name)
+                                  .segment("abc")
+                                  .finish();
+  writeFile(dir / "forged.exe", forgedStandalone(archive));
+  ::chmod((dir / "forged.exe").c_str(), 0700);
+  fs::create_directories(dir / "out");
+  const auto run = restore(dir / "forged.exe", dir / "out", "pw");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  for (const char c : run.out + run.err) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE((byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F) << run.out << run.err;
+  }
+  EXPECT_NE(run.err.find("a\\x1b]0;owned\\x07b\": its name holds a control character"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(snapshot(dir / "out").empty());
 }
 
 }  // namespace
