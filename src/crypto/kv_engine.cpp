@@ -41,21 +41,24 @@ const std::string& defaultEnginePassword() { return defaultPasswordSlot(); }
 void setDefaultEnginePassword(const std::string& value) { defaultPasswordSlot() = value; }
 
 KVFileEngine::KVFileEngine(bool verifying, int32_t defaultTir)
-    : verifying_(verifying),
-      password_(defaultEnginePassword()),
-      tir_(defaultTir),
-      host_(&platform::nullHost()) {}
+    : verifying_(verifying), tir_(defaultTir), host_(&platform::nullHost()) {
+  password_.assign(defaultEnginePassword());
+}
 
 void KVFileEngine::setPassword(const std::string& value) {
-  password_ = platform::truncateCharacters(value, kMaxTextLength);
+  std::string kept = platform::truncateCharacters(value, kMaxTextLength);
+  password_.assign(kept);
+  platform::wipeBytes(kept.data(), kept.size());
 }
+
+void KVFileEngine::forgetSecrets() { password_.wipe(); }
 
 class KVFileEngine::Operation : public detail::EngineJob {
  public:
   explicit Operation(KVFileEngine& engine)
       : EngineJob(engine),
         e_(engine),
-        keystream_(platform::toCodePageBytes(engine.password_),
+        keystream_(platform::toCodePageBytes(engine.password_.str()),
                    static_cast<uint32_t>(engine.tir_)) {}
 
   void crypt() {
