@@ -129,6 +129,35 @@ INSTANTIATE_TEST_SUITE_P(
                 {"F000001.vlt", "F000001.old", "strong.txt", "other.txt"}}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// The salt of a strong file (bytes 25 to 40).
+std::string saltOf(const std::string& file) { return readFile(file).substr(25, 16); }
+
+TEST_F(StrongBatchTest, ABatchDerivesOneKeyAndForgetsItAndThePasswordAtItsEnd) {
+  file("a.txt", "A");
+  file("b.txt", "B");
+  encryptStrong("password", {"a.txt", "b.txt"});  // F000001.vlt, F000002.vlt
+  EXPECT_EQ(saltOf(dir / "F000001.vlt"), saltOf(dir / "F000002.vlt"));
+  // Nothing of the password stays in the engines after the batch.
+  for (const crypto::KVFileEngine* engine :
+       {static_cast<const crypto::KVFileEngine*>(&form.KVCrypt1),
+        static_cast<const crypto::KVFileEngine*>(&form.KVCrypt2),
+        static_cast<const crypto::KVFileEngine*>(&form.Kv2400),
+        static_cast<const crypto::KVFileEngine*>(&form.KVCrypt3)}) {
+    EXPECT_EQ(engine->Password(), "");
+  }
+
+  // The next batch with the same password shares nothing with the first,
+  // not even after reading one of its files.
+  decrypt({"F000001.vlt"});
+  file("c.txt", "C");
+  encryptStrong("password", {"c.txt"});  // F000003.vlt
+  EXPECT_NE(saltOf(dir / "F000003.vlt"), saltOf(dir / "F000001.vlt"));
+  setDeleteOriginals(true);
+  decrypt({"F000002.vlt", "F000003.vlt"});
+  EXPECT_EQ(files(), (std::set<std::string>{"a.txt", "F000001.vlt", "b.txt", "c.txt"}));
+  EXPECT_EQ(readFile(dir / "c.txt"), "C");
+}
+
 TEST_F(StrongBatchTest, WrongPasswordIsListedForRetryAndDamageIsNamed) {
   file("a.txt", "A");
   encryptStrong("password", {"a.txt"});  // F000001.vlt
