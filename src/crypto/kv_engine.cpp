@@ -53,13 +53,24 @@ void KVFileEngine::setPassword(const std::string& value) {
 
 void KVFileEngine::forgetSecrets() { password_.wipe(); }
 
+namespace {
+
+// The keystream of a password; the code-page copy made on the way is wiped.
+Keystream keystreamFor(const std::string& password, uint32_t tir) {
+  std::string bytes = platform::toCodePageBytes(password);
+  Keystream keystream(bytes, tir);
+  platform::wipeBytes(bytes.data(), bytes.size());
+  return keystream;
+}
+
+}  // namespace
+
 class KVFileEngine::Operation : public detail::EngineJob {
  public:
   explicit Operation(KVFileEngine& engine)
       : EngineJob(engine),
         e_(engine),
-        keystream_(platform::toCodePageBytes(engine.password_.str()),
-                   static_cast<uint32_t>(engine.tir_)) {}
+        keystream_(keystreamFor(engine.password_.str(), static_cast<uint32_t>(engine.tir_))) {}
 
   void crypt() {
     if (e_.renameOnCrypt_) pickFreeName();
