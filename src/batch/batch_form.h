@@ -228,6 +228,14 @@ class TBatchForm {
     // A retry of the undecrypted list is a new choice of the user's, not
     // the listing's: it reads whatever has the listed names then.
     identities_.clear();
+    // The engines' copies of the password and their keys live no longer
+    // than the batch; the next one gives them the password again.
+    for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
+                                         static_cast<crypto::KVFileEngine*>(&KVCrypt2),
+                                         static_cast<crypto::KVFileEngine*>(&Kv2400),
+                                         static_cast<crypto::KVFileEngine*>(&KVCrypt3)}) {
+      engine->forgetSecrets();
+    }
     BatchEnded();
   }
   void stopBatch();

@@ -1,8 +1,8 @@
 // The stand-alone build: the work list becomes one executable file made of
 // the self-decrypting program, an archive of the files encrypted with the
-// verifying engine (its title holds the password in encoded form) and the
-// program's size. With CBStrong the files are strong files and the title is
-// an Argon2id verifier of the password instead. Layout:
+// verifying engine (or, with CBStrong, strong files) and the program's size.
+// In both formats the archive's title is an Argon2id verifier of the
+// password, from which the password cannot be read back. Layout:
 // docs/formats/standalone.md.
 #include <dirent.h>
 #include <sys/stat.h>
@@ -172,14 +172,13 @@ void TBatchForm::Button3Click() {
     return;
   }
   const std::string folder = platform::includeTrailingSlash(platform::extractFilePath(target));
-  // The title first: a strong verifier can fail (no memory for Argon2id),
-  // and then nothing must have been written. (The verifier takes the
-  // password's code-page bytes itself, as the engines do.)
+  // The title first: the verifier can fail (no memory for Argon2id), and
+  // then nothing must have been written. (It takes the password's code-page
+  // bytes itself, as the engines do.) Never the encoded password of earlier
+  // releases: that can be decoded by anyone who has the file.
   const bool strong = CBStrong.Checked();
-  const std::string title =
-      strong ? crypto::strongVerifier(EdPasse.Text)
-             : exebuilder::passwordTitle(platform::toCodePageBytes(EdPasse.Text));
-  if (title.empty() && !EdPasse.Text.empty()) {
+  const std::string title = crypto::strongVerifier(EdPasse.Text);
+  if (title.empty()) {
     ask(std::string(kCannotCreate) + "\n\nThe strong encryption could not start.", "Error",
         platform::mb::kWarningOk);
     ResetFeedback();

@@ -11,6 +11,7 @@
 #include "cli/password_input.h"
 #include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_e.h"
+#include "crypto/kvcrypt_s.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/printable.h"
@@ -125,6 +126,15 @@ int runEngineCommand(const std::vector<std::string>& args) {
   }
   if (!opt.encrypt && !platform::isDirectory(out)) {
     std::cerr << "vaultine-cli: \"" << platform::printableName(out) << "\" is not a folder\n";
+    return kExitUsage;
+  }
+
+  // The engines here read only the compatibility formats: a strong file
+  // would only ever be "a wrong password" to them.
+  if (!opt.encrypt && crypto::isStrongFile(in)) {
+    std::cerr << "vaultine-cli: \"" << in
+              << "\" is a strong file; the engine command reads only the compatibility formats. "
+                 "Decrypt it with: vaultine-cli decrypt PATH\n";
     return kExitUsage;
   }
 

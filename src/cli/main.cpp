@@ -10,6 +10,7 @@
 #include "cli/exit_codes.h"
 #include "cli/sfx_command.h"
 #include "platform/printable.h"
+#include "platform/secrets.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ void printHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any password is typed: no core dump may ever hold one.
+  vaultine::platform::hardenProcess();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     printHelp();

@@ -164,6 +164,8 @@ bool EngineJob::stopAsked() {
   return engine_.stopCheck_ && engine_.stopCheck_();
 }
 
+void EngineJob::processHostMessages() { engine_.host_->processMessages(); }
+
 bool EngineJob::processMessages() {
   if (!stopAsked()) return true;
   stop();

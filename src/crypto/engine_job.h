@@ -81,6 +81,8 @@ class EngineJob {
   // The same without ending the operation: true when it is to stop (the
   // caller then winds down its own work and calls stop()).
   [[nodiscard]] bool stopAsked();
+  // Only lets the host's messages run, without asking the stop check.
+  void processHostMessages();
   // Raises OnProgress with the total and `position` (saturated).
   void progress(int64_t position);
   // Commits the output, puts it in InFile's place or deletes InFile as

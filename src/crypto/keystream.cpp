@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/secrets.h"
+
 namespace vaultine::crypto {
 
 int32_t ComputeSeed(std::string_view passwordBytes) {
@@ -21,6 +23,11 @@ Keystream::Keystream(std::string_view passwordBytes, uint32_t tir)
   for (std::size_t i = 0; i < pattern_.size(); ++i) {
     pattern_[i] = static_cast<uint8_t>(passwordBytes[i % length_]);
   }
+}
+
+Keystream::~Keystream() {
+  platform::wipeBytes(pattern_.data(), pattern_.size());
+  platform::wipeBytes(&state_, sizeof state_);
 }
 
 uint8_t Keystream::step(uint8_t byte, bool encipher) {

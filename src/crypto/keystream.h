@@ -21,6 +21,10 @@ class Keystream {
   // Seeds the generator and sets b to the first password byte. An empty
   // password adds no password byte.
   Keystream(std::string_view passwordBytes, uint32_t tir);
+  // The repeated password is overwritten before its memory is given back.
+  ~Keystream();
+  Keystream(const Keystream&) = default;
+  Keystream& operator=(const Keystream&) = default;
 
   uint8_t AddKeystream(uint8_t byte);
   uint8_t SubtractKeystream(uint8_t byte);

@@ -41,22 +41,36 @@ const std::string& defaultEnginePassword() { return defaultPasswordSlot(); }
 void setDefaultEnginePassword(const std::string& value) { defaultPasswordSlot() = value; }
 
 KVFileEngine::KVFileEngine(bool verifying, int32_t defaultTir)
-    : verifying_(verifying),
-      password_(defaultEnginePassword()),
-      tir_(defaultTir),
-      host_(&platform::nullHost()) {}
+    : verifying_(verifying), tir_(defaultTir), host_(&platform::nullHost()) {
+  password_.assign(defaultEnginePassword());
+}
 
 void KVFileEngine::setPassword(const std::string& value) {
-  password_ = platform::truncateCharacters(value, kMaxTextLength);
+  std::string kept = platform::truncateCharacters(value, kMaxTextLength);
+  password_.assign(kept);
+  platform::wipeBytes(kept.data(), kept.size());
 }
+
+void KVFileEngine::forgetSecrets() { password_.wipe(); }
+
+namespace {
+
+// The keystream of a password; the code-page copy made on the way is wiped.
+Keystream keystreamFor(const std::string& password, uint32_t tir) {
+  std::string bytes = platform::toCodePageBytes(password);
+  Keystream keystream(bytes, tir);
+  platform::wipeBytes(bytes.data(), bytes.size());
+  return keystream;
+}
+
+}  // namespace
 
 class KVFileEngine::Operation : public detail::EngineJob {
  public:
   explicit Operation(KVFileEngine& engine)
       : EngineJob(engine),
         e_(engine),
-        keystream_(platform::toCodePageBytes(engine.password_),
-                   static_cast<uint32_t>(engine.tir_)) {}
+        keystream_(keystreamFor(engine.password_.str(), static_cast<uint32_t>(engine.tir_))) {}
 
   void crypt() {
     if (e_.renameOnCrypt_) pickFreeName();

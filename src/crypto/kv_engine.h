@@ -15,6 +15,7 @@
 
 #include "platform/folder.h"
 #include "platform/host.h"
+#include "platform/secrets.h"
 
 namespace vaultine::crypto {
 
@@ -34,6 +35,7 @@ enum class EngineError {
   WriteFailed,    // writing the output failed (disk full, I/O error)
   ReplaceFailed,  // the finished output could not take InFile's place
   KeyFailed,      // no key: the crypto library did not start or memory ran out
+  Damaged,        // not a file this program wrote, or one damaged after its header
   Changed,        // InFile is not (or no longer) the file that was listed
   Stopped,        // the stop check asked to stop; nothing was written
 };
@@ -59,9 +61,12 @@ class KVFileEngine {
   // in the folder of OutFile.
   virtual void Decrypt();
 
-  const std::string& Password() const { return password_; }
-  // Keeps at most the first 10000 characters.
+  const std::string& Password() const { return password_.str(); }
+  // Keeps at most the first 10000 characters, in locked memory.
   void setPassword(const std::string& value);
+  // Wipes the password and whatever the engine derived from it; a batch
+  // calls it when it ends, and sets the password again for the next one.
+  virtual void forgetSecrets();
   const std::string& InFile() const { return inFile_; }
   void setInFile(const std::string& value) { inFile_ = value; }
   const std::string& OutFile() const { return outFile_; }
@@ -127,7 +132,7 @@ class KVFileEngine {
   friend class detail::EngineJob;
 
   const bool verifying_;
-  std::string password_;
+  platform::SecretText password_;
   std::string inFile_;
   std::string outFile_;
   bool overwrite_ = false;

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -56,6 +57,12 @@ uint64_t defaultOpsLimit() {
 }
 std::size_t defaultMemLimit() {
   return testLimits ? kMinMemLimit : std::size_t{crypto_pwhash_argon2id_MEMLIMIT_MODERATE};
+}
+uint64_t verifierOpsLimit() {
+  return testLimits ? kMinOpsLimit : uint64_t{crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE};
+}
+std::size_t verifierMemLimit() {
+  return testLimits ? kMinMemLimit : std::size_t{crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE};
 }
 
 // sodium_init() once for the process; thread-safe through the static.
@@ -150,6 +157,12 @@ class SideThread {
     done_.wait(lock, [this] { return !task_; });
   }
 
+  // wait() for at most `time`; true when the task is done.
+  bool waitFor(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex_);
+    return done_.wait_for(lock, time, [this] { return !task_; });
+  }
+
  private:
   void loop() {
     std::unique_lock lock(mutex_);
@@ -182,35 +195,42 @@ struct Descriptor {
 
 }  // namespace
 
-// The last derived key with what it was derived from. Its secure memory is
-// taken only once the library has started.
+// The last key derived for writing, with what it was derived from. Its
+// secure memory is taken only once the library has started.
 class TKVCryptS::KeyCache {
  public:
-  // The key for these inputs, derived unless it is the cached one; null
-  // when the derivation fails (memory).
-  const uint8_t* key(const PasswordBytes& password, uint64_t ops, std::size_t mem,
-                     const uint8_t* salt) {
-    if (matches(password, ops, mem, salt)) return key_->data();
-    valid_ = false;
-    if (!key_) key_ = std::make_unique<SecureBytes>(kKeySize);
-    password_ = std::make_unique<SecureBytes>(std::max<std::size_t>(password.size(), 1));
-    if (!key_->ok() || !password_->ok()) return nullptr;
-    if (::crypto_pwhash(key_->data(), kKeySize, password.data(), password.size(), salt, ops, mem,
-                        kAlgorithm) != 0) {
-      return nullptr;
-    }
+  // The kept key when it was derived from these inputs (any salt when
+  // `salt` is null); null otherwise.
+  const uint8_t* find(const PasswordBytes& password, uint64_t ops, std::size_t mem,
+                      const uint8_t* salt) const {
+    return matches(password, ops, mem, salt) ? key_->data() : nullptr;
+  }
+  const uint8_t* salt() const { return salt_.data(); }
+
+  // Room for a new key, in place of the kept one; null without memory.
+  uint8_t* prepare(std::size_t passwordSize) {
+    wipe();
+    key_ = std::make_unique<SecureBytes>(kKeySize);
+    password_ = std::make_unique<SecureBytes>(std::max<std::size_t>(passwordSize, 1));
+    return key_->ok() && password_->ok() ? key_->data() : nullptr;
+  }
+  // Keeps the key now in prepare()'s room as the one for these inputs.
+  void keep(const PasswordBytes& password, uint64_t ops, std::size_t mem, const uint8_t* salt) {
     std::memcpy(password_->data(), password.data(), password.size());
     passwordSize_ = password.size();
     ops_ = ops;
     mem_ = mem;
     std::memcpy(salt_.data(), salt, kSaltSize);
     valid_ = true;
-    return key_->data();
   }
 
-  // The salt of the cached key when it fits a new file with these limits.
-  const uint8_t* saltFor(const PasswordBytes& password, uint64_t ops, std::size_t mem) const {
-    return matches(password, ops, mem, nullptr) ? salt_.data() : nullptr;
+  // The library wipes the secure memory as it frees it.
+  void wipe() {
+    valid_ = false;
+    key_.reset();
+    password_.reset();
+    passwordSize_ = 0;
+    ::sodium_memzero(salt_.data(), salt_.size());
   }
 
  private:
@@ -245,14 +265,22 @@ class TKVCryptS::Job : public detail::EngineJob {
     const PasswordBytes password(s_.Password());
     const uint64_t ops = s_.opsLimit_;
     const std::size_t mem = s_.memLimit_;
+    // The key this batch derived for writing with this password, or a new
+    // one under a salt of our own.
     std::array<uint8_t, kSaltSize> salt{};
-    if (const uint8_t* cached = s_.keys_->saltFor(password, ops, mem)) {
-      std::memcpy(salt.data(), cached, kSaltSize);
+    const uint8_t* key = s_.keys_->find(password, ops, mem, nullptr);
+    if (key) {
+      std::memcpy(salt.data(), s_.keys_->salt(), kSaltSize);
     } else {
       ::randombytes_buf(salt.data(), salt.size());
+      uint8_t* room = s_.keys_->prepare(password.size());
+      if (!room) return keyFailed();
+      const Derived derived = derive(room, password, ops, mem, salt.data());
+      if (derived == Derived::Stopped) return stop();
+      if (derived == Derived::Failed) return keyFailed();
+      s_.keys_->keep(password, ops, mem, salt.data());
+      key = room;
     }
-    const uint8_t* key = s_.keys_->key(password, ops, mem, salt.data());
-    if (!key) return keyFailed();
 
     std::vector<uint8_t> prefix(strong::kPrefixSize + name.size() + kTagSize);
     std::memcpy(prefix.data(), strong::kMagic, strong::kMagicSize);
@@ -288,8 +316,10 @@ class TKVCryptS::Job : public detail::EngineJob {
     if (prefix[kAlgorithmAt] != kAlgorithm) return damaged("unknown key derivation");
     const uint64_t ops = getLe(&prefix[kOpsAt], 8);
     const uint64_t mem = getLe(&prefix[kMemAt], 8);
-    if (ops < kMinOpsLimit || ops > strong::kMaxOpsLimit || mem < kMinMemLimit ||
-        mem > strong::kMaxMemLimit) {
+    if (ops > strong::kMaxOpsLimit || mem > strong::kMaxMemLimit) {
+      return fail(EngineError::Damaged, quoted(s_.InFile()) + ": " + strong::kTooCostly);
+    }
+    if (ops < kMinOpsLimit || mem < kMinMemLimit) {
       return damaged("key derivation cost out of range");
     }
     const auto sealedName = static_cast<std::size_t>(getLe(&prefix[kNameLengthAt], 4));
@@ -301,10 +331,20 @@ class TKVCryptS::Job : public detail::EngineJob {
     if (nameGot < 0) return readFailed();
     if (nameGot != static_cast<int64_t>(sealed.size())) return damaged("too short");
 
+    // A key kept for writing serves only for its own salt; a salt read
+    // from a file is derived for this file alone and never kept.
     const PasswordBytes password(s_.Password());
     const uint8_t* key =
-        s_.keys_->key(password, ops, static_cast<std::size_t>(mem), &prefix[kSaltAt]);
-    if (!key) return keyFailed();
+        s_.keys_->find(password, ops, static_cast<std::size_t>(mem), &prefix[kSaltAt]);
+    if (!key) {
+      readKey_ = std::make_unique<SecureBytes>(kKeySize);
+      if (!readKey_->ok()) return keyFailed();
+      const Derived derived =
+          derive(readKey_->data(), password, ops, static_cast<std::size_t>(mem), &prefix[kSaltAt]);
+      if (derived == Derived::Stopped) return stop();
+      if (derived == Derived::Failed) return keyFailed();
+      key = readKey_->data();
+    }
     if (::crypto_secretstream_xchacha20poly1305_init_pull(&state_, &prefix[kStreamHeaderAt], key) !=
         0) {
       return damaged("stream header");
@@ -320,7 +360,7 @@ class TKVCryptS::Job : public detail::EngineJob {
     const std::string name = platform::fromCodePageBytes(rawName);
     if (name.empty() || name == "." || name == ".." || rawName.find('\0') != std::string::npos ||
         name.find('/') != std::string::npos) {
-      return damaged("stored name");
+      return incomplete("stored name");
     }
     if (s_.RenameOnDecrypt()) s_.setOutFile(platform::extractFilePath(s_.OutFile()) + name);
     if (!openOutput()) return;
@@ -331,6 +371,30 @@ class TKVCryptS::Job : public detail::EngineJob {
   }
 
  private:
+  enum class Derived { Done, Failed, Stopped };
+
+  // Argon2id on the side thread, while this thread keeps the host's
+  // messages running (the window stays responsive). A stop asked meanwhile
+  // takes effect as soon as the derivation returns.
+  Derived derive(uint8_t* key, const PasswordBytes& password, uint64_t ops, std::size_t mem,
+                 const uint8_t* salt) {
+    bool good = false;
+    side_.run([&] {
+      good = ::crypto_pwhash(key, kKeySize, password.data(), password.size(), salt, ops, mem,
+                             kAlgorithm) == 0;
+    });
+    bool stopping = false;
+    while (!side_.waitFor(std::chrono::milliseconds(20))) {
+      if (stopping) {
+        processHostMessages();
+      } else {
+        stopping = stopAsked();
+      }
+    }
+    if (stopping || stopAsked()) return Derived::Stopped;
+    return good ? Derived::Done : Derived::Failed;
+  }
+
   // The data messages of both directions. While the side thread seals or
   // opens chunk k, this thread writes chunk k-1 and reads chunk k+1; the
   // events and the host's messages stay on this thread. `position` is the
@@ -349,7 +413,7 @@ class TKVCryptS::Job : public detail::EngineJob {
       const auto count = static_cast<std::size_t>(n);
       // Every message but the last is full; a shorter one is the last.
       const bool last = count < full;
-      if (!sealing && count < kTagSize) return damaged("cut short"), false;
+      if (!sealing && count < kTagSize) return incomplete("cut short"), false;
       bool good = false;
       auto work = [this, sealing, cur, count, last, &good] {
         good = sealing ? seal(cur, count, last) : open(cur, count, last);
@@ -373,7 +437,7 @@ class TKVCryptS::Job : public detail::EngineJob {
       }
       side_.wait();
       if (!last && n < 0) return readFailed(), false;
-      if (!good) return damaged(last ? "last block" : "data"), false;
+      if (!good) return incomplete(last ? "last block" : "data"), false;
       pendingSize = sealing ? count + kTagSize : count - kTagSize;
       pendingCount = count;
       if (last) {
@@ -415,11 +479,19 @@ class TKVCryptS::Job : public detail::EngineJob {
       }
     }
     ::sodium_memzero(&state_, sizeof state_);
+    readKey_.reset();
   }
 
+  // Before the header and the name authenticate, a wrong password and a
+  // damaged file look the same.
   void damaged(const char* why) {
     fail(EngineError::BadPassword,
          "Wrong password for " + quoted(s_.InFile()) + ", or the file is damaged (" + why + ")");
+  }
+  // After they authenticated, the password was right: the rest of the file
+  // is damaged, cut or was not written by this program.
+  void incomplete(const char* why) {
+    fail(EngineError::Damaged, quoted(s_.InFile()) + " is damaged or incomplete (" + why + ")");
   }
   void readFailed() {
     fail(EngineError::ReadFailed, "Cannot read " + quoted(s_.InFile()) + ": " + input_.errorText());
@@ -437,7 +509,8 @@ class TKVCryptS::Job : public detail::EngineJob {
   // Two chunks in flight: in_[k % 2] is read while the other is worked on.
   std::array<std::vector<uint8_t>, 2> in_;
   std::array<std::vector<uint8_t>, 2> out_;
-  SideThread side_;  // after the buffers: joined before they go
+  std::unique_ptr<SecureBytes> readKey_;  // the key of a file being read
+  SideThread side_;                       // after the buffers and the key: joined before they go
 };
 
 TKVCryptS::TKVCryptS()
@@ -455,6 +528,11 @@ void TKVCryptS::setOpsLimit(uint64_t value) {
 void TKVCryptS::setMemLimit(std::size_t value) {
   memLimit_ = static_cast<std::size_t>(
       std::clamp(static_cast<uint64_t>(value), kMinMemLimit, strong::kMaxMemLimit));
+}
+
+void TKVCryptS::forgetSecrets() {
+  KVFileEngine::forgetSecrets();
+  keys_->wipe();
 }
 
 void TKVCryptS::Crypt() { Job(*this).crypt(); }
@@ -487,8 +565,8 @@ std::string strongVerifier(const std::string& password) {
   if (!sodiumReady()) return {};
   const PasswordBytes bytes(password);
   std::array<char, crypto_pwhash_argon2id_STRBYTES> out{};
-  if (::crypto_pwhash_str_alg(out.data(), bytes.data(), bytes.size(), defaultOpsLimit(),
-                              defaultMemLimit(), kAlgorithm) != 0) {
+  if (::crypto_pwhash_str_alg(out.data(), bytes.data(), bytes.size(), verifierOpsLimit(),
+                              verifierMemLimit(), kAlgorithm) != 0) {
     return {};
   }
   return std::string(out.data());

@@ -24,9 +24,14 @@ inline constexpr std::size_t kHeaderSize = 65;      // magic to the stream heade
 inline constexpr std::size_t kPrefixSize = 69;      // the header and the name message length
 inline constexpr std::size_t kChunkSize = 1 << 20;  // plain bytes per data message
 inline constexpr std::size_t kMaxNameSize = 64 * 1024;
-// What a reader accepts; files outside are damaged, nothing is allocated.
-inline constexpr uint64_t kMaxOpsLimit = 64;
-inline constexpr uint64_t kMaxMemLimit = uint64_t{4} << 30;
+// The largest cost this program writes, and so the largest a reader
+// accepts: a file asking for more was not made here, and is refused before
+// anything is allocated or derived.
+inline constexpr uint64_t kMaxOpsLimit = 4;
+inline constexpr uint64_t kMaxMemLimit = uint64_t{1} << 30;
+// What the refusal says.
+inline constexpr const char* kTooCostly =
+    "The file asks for more work than Vaultine allows; it was not made by Vaultine";
 }  // namespace strong
 
 class TKVCryptS : public KVFileEngine {
@@ -36,6 +41,8 @@ class TKVCryptS : public KVFileEngine {
 
   void Crypt() override;
   void Decrypt() override;
+  // Also wipes the keys kept for writing.
+  void forgetSecrets() override;
 
   // The Argon2id cost of new files (a reader takes it from the file). Kept
   // within what a reader accepts.
@@ -51,8 +58,9 @@ class TKVCryptS : public KVFileEngine {
 
   uint64_t opsLimit_;
   std::size_t memLimit_;
-  // The last derived key, so that a batch derives it once per password and
-  // not once per file.
+  // The last key derived for writing, so that a batch derives it once per
+  // password and not once per file. Only keys for salts this engine drew
+  // itself are kept; forgetSecrets() wipes it at the end of every batch.
   std::unique_ptr<KeyCache> keys_;
 };
 
@@ -60,8 +68,9 @@ class TKVCryptS : public KVFileEngine {
 [[nodiscard]] bool hasStrongMagic(const uint8_t* data, std::size_t size);
 // Reads the first bytes of the file; false when it cannot be read.
 [[nodiscard]] bool isStrongFile(const std::string& path);
-// A crypto_pwhash_str (Argon2id, MODERATE by default) verifier of the password (code-page bytes);
-// empty on failure.
+// A crypto_pwhash_str (Argon2id, libsodium's INTERACTIVE cost: 2 passes,
+// 64 MiB, a fraction of a second) verifier of the password (code-page
+// bytes); empty on failure. Stand-alone files carry it as their title.
 [[nodiscard]] std::string strongVerifier(const std::string& password);
 // True when the text is such a verifier ("$argon2id$" prefix).
 [[nodiscard]] bool isStrongVerifier(std::string_view text);

@@ -14,6 +14,7 @@
 #include "gui/qt_host.h"
 #include "gui/splash_window.h"
 #include "platform/profile.h"
+#include "platform/secrets.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ int runDesktopCommand(int argc, char** argv, vaultine::app::StartupOptions::Desk
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any password is typed: no core dump may ever hold one.
+  vaultine::platform::hardenProcess();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   const auto options = vaultine::app::parseStartupOptions(args);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/secrets.h"
 #include "stub/console_view.h"
 #include "stub/fltk_view.h"
 #include "stub/stub_options.h"
@@ -41,6 +42,8 @@ std::string baseName(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any password is typed: no core dump may ever hold one.
+  vaultine::platform::hardenProcess();
   using namespace vaultine::stub;
   const std::string program = baseName(argc > 0 ? argv[0] : nullptr);
   StubOptions options;

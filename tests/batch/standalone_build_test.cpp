@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "batch_fixture.h"
+#include "crypto/kvcrypt_s.h"
 #include "exebuilder/embedded_stub.h"
 #include "exebuilder/standalone.h"
 #include "platform/file.h"
@@ -73,7 +74,9 @@ class StandaloneBuildTest : public ::testing::Test {
     std::vector<std::string> list;
     std::string title;
     EXPECT_TRUE(reader.ReadArchiveInfoFromStream(&stream, &list, title));
-    EXPECT_EQ(title, exebuilder::passwordTitle("password"));
+    // A verifier of the password, never the password in any encoded form.
+    EXPECT_TRUE(crypto::checkStrongVerifier(title, "password")) << title;
+    EXPECT_FALSE(crypto::checkStrongVerifier(title, "passwore"));
     std::vector<std::string> names;
     for (const auto& line : list) names.push_back(line.substr(0, line.find('\t')));
     return names;

@@ -11,6 +11,14 @@ const std::string kUndecrypted =
     "Some files were not decrypted: the password does not match them.\n\nThey are listed in the "
     "undecrypted files list. Type their password and click \"Decrypt the listed files\".";
 
+const std::string kErrorWithoutOverwrite =
+    "Error during the decyption.\n\nProblems :\n  \nProblem :\nYou do not want to overwrite files "
+    "with the same name in the destination directory. If file has already the same name, an error "
+    "will appear. \nWhat to do :\nModify the option to overwrite files, or change them in another "
+    "directory\n\nProblem :\nThe disk is full\nWhat to do :\nLiberate space or decrypt in another "
+    "disk\n\nProblem :\nThe dist is protected :\nWhat to do :\nPut off the protection or decrypt "
+    "in another disk";
+
 class StrongBatchTest : public BatchTest {
  protected:
   StrongBatchTest() { form.CBStrong.setChecked(true); }
@@ -121,7 +129,36 @@ INSTANTIATE_TEST_SUITE_P(
                 {"F000001.vlt", "F000001.old", "strong.txt", "other.txt"}}),
     [](const auto& info) { return std::string(info.param.title); });
 
-TEST_F(StrongBatchTest, WrongPasswordAndDamageListTheFileForEveryRetry) {
+// The salt of a strong file (bytes 25 to 40).
+std::string saltOf(const std::string& file) { return readFile(file).substr(25, 16); }
+
+TEST_F(StrongBatchTest, ABatchDerivesOneKeyAndForgetsItAndThePasswordAtItsEnd) {
+  file("a.txt", "A");
+  file("b.txt", "B");
+  encryptStrong("password", {"a.txt", "b.txt"});  // F000001.vlt, F000002.vlt
+  EXPECT_EQ(saltOf(dir / "F000001.vlt"), saltOf(dir / "F000002.vlt"));
+  // Nothing of the password stays in the engines after the batch.
+  for (const crypto::KVFileEngine* engine :
+       {static_cast<const crypto::KVFileEngine*>(&form.KVCrypt1),
+        static_cast<const crypto::KVFileEngine*>(&form.KVCrypt2),
+        static_cast<const crypto::KVFileEngine*>(&form.Kv2400),
+        static_cast<const crypto::KVFileEngine*>(&form.KVCrypt3)}) {
+    EXPECT_EQ(engine->Password(), "");
+  }
+
+  // The next batch with the same password shares nothing with the first,
+  // not even after reading one of its files.
+  decrypt({"F000001.vlt"});
+  file("c.txt", "C");
+  encryptStrong("password", {"c.txt"});  // F000003.vlt
+  EXPECT_NE(saltOf(dir / "F000003.vlt"), saltOf(dir / "F000001.vlt"));
+  setDeleteOriginals(true);
+  decrypt({"F000002.vlt", "F000003.vlt"});
+  EXPECT_EQ(files(), (std::set<std::string>{"a.txt", "F000001.vlt", "b.txt", "c.txt"}));
+  EXPECT_EQ(readFile(dir / "c.txt"), "C");
+}
+
+TEST_F(StrongBatchTest, WrongPasswordIsListedForRetryAndDamageIsNamed) {
   file("a.txt", "A");
   encryptStrong("password", {"a.txt"});  // F000001.vlt
   file("b.txt", "B");
@@ -131,25 +168,30 @@ TEST_F(StrongBatchTest, WrongPasswordAndDamageListTheFileForEveryRetry) {
   std::string damaged = readFile(dir / "F000003.vlt");
   damaged[damaged.size() - 3] ^= 0x01;
   writeFile(dir / "F000003.vlt", damaged);
-  const std::vector<std::string> bothListed{dir / "F000002.vlt", dir / "F000003.vlt"};
+  const std::vector<std::string> otherPassword{dir / "F000002.vlt"};
 
+  // F000003.vlt opens with the password up to its last block: it is damaged,
+  // not a file of another password, and no retry would open it.
   setDeleteOriginals(true);
-  decrypt({"F000001.vlt", "F000002.vlt", "F000003.vlt"}, false, {kUndecrypted});
+  decrypt({"F000001.vlt", "F000002.vlt", "F000003.vlt"}, false,
+          {kErrorWithoutOverwrite + "\n\nThese files could not be decrypted:\n\n\"" +
+               (dir / "F000003.vlt") + "\" is damaged or incomplete (last block)",
+           kUndecrypted});
   EXPECT_EQ(readFile(dir / "a.txt"), "A");
-  EXPECT_EQ(form.SkinListBox3.Items, bothListed);
+  EXPECT_EQ(form.SkinListBox3.Items, otherPassword);
 
   // "Decrypt the listed files" with a wrong password changes nothing.
   form.EdPasse.Text = "wrong";
   expectRetry(kUndecrypted);
   form.SkinButton2Click();
-  EXPECT_EQ(form.SkinListBox3.Items, bothListed);
+  EXPECT_EQ(form.SkinListBox3.Items, otherPassword);
 
-  // The compatibility retry reads strong files too; the damaged one stays.
+  // The compatibility retry reads strong files too.
   form.EdPasse.Text = "other";
-  expectRetry(kUndecrypted);
+  expectRetry("Done");
   form.SkinSpeedButton5Click();
   EXPECT_EQ(readFile(dir / "b.txt"), "B");
-  EXPECT_EQ(form.SkinListBox3.Items, std::vector<std::string>{dir / "F000003.vlt"});
+  EXPECT_TRUE(form.SkinListBox3.Items.empty());
   EXPECT_EQ(files(), (std::set<std::string>{"a.txt", "b.txt", "F000003.vlt"}));
   EXPECT_TRUE(form.Problems().empty());
 }

@@ -91,6 +91,18 @@ TEST(CliEngine, FailuresHaveTheirExitStatusAndChangeNothing) {
   EXPECT_FALSE(platform::pathExists(dir / "b.vlt"));
 }
 
+TEST(CliEngine, DecryptOfAStrongFileNamesTheCommandThatReadsIt) {
+  // Not "wrong password": no password would open it here.
+  TempDir dir;
+  const std::string strong = std::string(VAULTINE_TEST_DATA) + "/strong/hello.vlt";
+  const auto r = cli({"engine", "decrypt", "--password-stdin", strong, dir.path()}, "secret\n");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("is a strong file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("vaultine-cli decrypt"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("rong password"), std::string::npos) << r.err;
+  EXPECT_FALSE(platform::pathExists(dir / "hello.txt"));
+}
+
 TEST(CliEngine, HelpAndVersion) {
   EXPECT_EQ(cli({"--help"}).exitCode, 0);
   EXPECT_EQ(cli({"engine", "--help"}).exitCode, 0);

@@ -248,13 +248,20 @@ class DamagedStrongFile : public StrongEngine {
     log.clear();
   }
 
-  // Decrypts `bytes` and expects a refusal that leaves no trace.
-  void expectRefused(const std::string& bytes) {
+  // Decrypts `bytes` and expects a refusal that leaves no trace: as a
+  // wrong password while nothing has authenticated, as a damaged file once
+  // the header and the name have.
+  void expectRefused(const std::string& bytes,
+                     crypto::EngineError error = crypto::EngineError::BadPassword) {
     writeFile(dir / "a.vlt", bytes);
     log.clear();
     decrypt(dir / "a.vlt", dir / "out/");
-    EXPECT_EQ(log.outcome(), kRefused);
-    EXPECT_EQ(engine->lastError(), crypto::EngineError::BadPassword);
+    EXPECT_EQ(log.outcome(), error == crypto::EngineError::BadPassword ? kRefused : kFailed);
+    EXPECT_EQ(engine->lastError(), error);
+    if (error == crypto::EngineError::Damaged) {
+      EXPECT_NE(engine->lastErrorText().find("is damaged or incomplete"), std::string::npos)
+          << engine->lastErrorText();
+    }
     EXPECT_TRUE(folderEntries(dir / "out").empty());
     EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"a.vlt", "out"}));
     EXPECT_TRUE(bytesEqual(readFile(dir / "a.vlt"), bytes));
@@ -272,53 +279,59 @@ TEST_F(DamagedStrongFile, UndamagedFileDecrypts) {
 
 TEST_F(DamagedStrongFile, AFlippedByteAnywhereIsFound) {
   const std::size_t nameEnd = kPrefix + 5 + kTag;  // "a.txt"
+  constexpr auto kPassword = crypto::EngineError::BadPassword;
+  constexpr auto kDamaged = crypto::EngineError::Damaged;
   const struct {
     const char* where;
     std::size_t offset;
+    crypto::EngineError error;
   } cases[] = {
-      {"magic", 3},
-      {"version", 7},
-      {"algorithm", 8},
-      {"operations limit", 9},
-      {"memory limit", 18},
-      {"salt", 30},
-      {"stream header", 50},
-      {"name length", 65},
-      {"name message", kPrefix + 2},
-      {"name tag", nameEnd - 1},
-      {"data chunk", nameEnd + 1000},
-      {"data chunk tag", nameEnd + kChunk + kTag - 1},
-      {"last chunk", nameEnd + kChunk + kTag + 10},
-      {"last chunk's tag", encrypted.size() - 1},
+      {"magic", 3, kPassword},
+      {"version", 7, kPassword},
+      {"algorithm", 8, kPassword},
+      {"operations limit", 9, kPassword},
+      {"memory limit", 18, kPassword},
+      {"salt", 30, kPassword},
+      {"stream header", 50, kPassword},
+      {"name length", 65, kPassword},
+      {"name message", kPrefix + 2, kPassword},
+      {"name tag", nameEnd - 1, kPassword},
+      {"data chunk", nameEnd + 1000, kDamaged},
+      {"data chunk tag", nameEnd + kChunk + kTag - 1, kDamaged},
+      {"last chunk", nameEnd + kChunk + kTag + 10, kDamaged},
+      {"last chunk's tag", encrypted.size() - 1, kDamaged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
     std::string bytes = encrypted;
     bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ 0x02);
-    expectRefused(bytes);
+    expectRefused(bytes, c.error);
   }
 }
 
 TEST_F(DamagedStrongFile, ACutOrExtendedFileIsFound) {
   const std::size_t nameEnd = kPrefix + 5 + kTag;
+  constexpr auto kPassword = crypto::EngineError::BadPassword;
+  constexpr auto kDamaged = crypto::EngineError::Damaged;
   const struct {
     const char* what;
     std::string bytes;
+    crypto::EngineError error;
   } cases[] = {
-      {"empty", ""},
-      {"inside the header", encrypted.substr(0, 40)},
-      {"inside the name", encrypted.substr(0, kPrefix + 3)},
-      {"after the name", encrypted.substr(0, nameEnd)},
-      {"inside a chunk", encrypted.substr(0, nameEnd + kChunk / 2)},
-      {"at a chunk boundary", encrypted.substr(0, nameEnd + kChunk + kTag)},
-      {"inside the last chunk", encrypted.substr(0, encrypted.size() - 1)},
-      {"one byte more", encrypted + "x"},
-      {"a chunk more", encrypted + std::string(kChunk + kTag, '\0')},
-      {"the last chunk twice", encrypted + encrypted.substr(nameEnd + kChunk + kTag)},
+      {"empty", "", kPassword},
+      {"inside the header", encrypted.substr(0, 40), kPassword},
+      {"inside the name", encrypted.substr(0, kPrefix + 3), kPassword},
+      {"after the name", encrypted.substr(0, nameEnd), kDamaged},
+      {"inside a chunk", encrypted.substr(0, nameEnd + kChunk / 2), kDamaged},
+      {"at a chunk boundary", encrypted.substr(0, nameEnd + kChunk + kTag), kDamaged},
+      {"inside the last chunk", encrypted.substr(0, encrypted.size() - 1), kDamaged},
+      {"one byte more", encrypted + "x", kDamaged},
+      {"a chunk more", encrypted + std::string(kChunk + kTag, '\0'), kDamaged},
+      {"the last chunk twice", encrypted + encrypted.substr(nameEnd + kChunk + kTag), kDamaged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    expectRefused(c.bytes);
+    expectRefused(c.bytes, c.error);
   }
 }
 
@@ -455,6 +468,141 @@ TEST_F(StrongEngine, MissingInputOrFolderIsAnError) {
   EXPECT_EQ(engine->lastError(), crypto::EngineError::CreateOutput);
 }
 
+// A file's header asks for its own Argon2id cost; one above what this
+// program writes is refused before anything is allocated or derived (each
+// of these would take minutes and gigabytes otherwise).
+TEST_F(DamagedStrongFile, CostsAboveWhatThisProgramWritesAreRefusedAtOnce) {
+  const auto withCost = [this](uint64_t ops, uint64_t mem) {
+    std::string bytes = encrypted;
+    for (int i = 0; i < 8; ++i) {
+      bytes[9 + i] = static_cast<char>(ops >> (8 * i));
+      bytes[17 + i] = static_cast<char>(mem >> (8 * i));
+    }
+    return bytes;
+  };
+  const uint64_t maxMem = crypto::strong::kMaxMemLimit;
+  const struct {
+    const char* what;
+    uint64_t ops;
+    uint64_t mem;
+  } cases[] = {
+      {"one pass more", crypto::strong::kMaxOpsLimit + 1, 8192},
+      {"1 KiB more memory", 1, maxMem + 1024},
+      {"64 passes and 4 GiB", 64, uint64_t{4} << 30},
+      {"the largest numbers", ~uint64_t{0}, ~uint64_t{0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(dir / "a.vlt", withCost(c.ops, c.mem));
+    log.clear();
+    decrypt(dir / "a.vlt", dir / "out/");
+    EXPECT_EQ(log.outcome(), kFailed);
+    EXPECT_EQ(engine->lastError(), crypto::EngineError::Damaged);
+    EXPECT_EQ(engine->lastErrorText(),
+              "\"" + (dir / "a.vlt") + "\": " + crypto::strong::kTooCostly);
+    EXPECT_TRUE(folderEntries(dir / "out").empty());
+  }
+}
+
+// The salt of a file (bytes 25 to 40).
+std::string saltOf(const std::string& file) { return readFile(file).substr(25, 16); }
+
+TEST_F(StrongEngine, NewFilesNeverTakeTheSaltOfAFileThatWasRead) {
+  // Someone else's files under the user's password: one that opens and
+  // one that authenticates but is damaged further on.
+  auto other = StrongFormat::make();
+  other->setPassword("secret");
+  other->setRenameOnCrypt(false);
+  writeFile(dir / "o.txt", std::string(100, 'o'));
+  other->setInFile(dir / "o.txt");
+  other->setOutFile(dir / "good.vlt");
+  other->Crypt();
+  other->setOutFile(dir / "cut.vlt");
+  other->Crypt();
+  const std::string cut = readFile(dir / "cut.vlt");
+  writeFile(dir / "cut.vlt", cut.substr(0, cut.size() - 1));
+  ASSERT_TRUE(platform::deleteFile(dir / "o.txt"));
+  ASSERT_EQ(::mkdir((dir / "out").c_str(), 0700), 0);
+
+  for (const char* foreign : {"good.vlt", "cut.vlt"}) {
+    SCOPED_TRACE(foreign);
+    decrypt(dir / foreign, dir / "out/");
+    writeFile(dir / "a.txt", "mine");
+    crypt(dir / "a.txt", dir / "mine.vlt");
+    ASSERT_TRUE(platform::fileExists(dir / "mine.vlt"));
+    EXPECT_NE(saltOf(dir / "mine.vlt"), saltOf(dir / foreign));
+    ASSERT_TRUE(platform::deleteFile(dir / "mine.vlt"));
+  }
+}
+
+TEST_F(StrongEngine, AKeyServesOneBatchOnly) {
+  writeFile(dir / "a.txt", "a");
+  writeFile(dir / "b.txt", "b");
+  writeFile(dir / "c.txt", "c");
+  crypt(dir / "a.txt", dir / "a.vlt");
+  crypt(dir / "b.txt", dir / "b.vlt");
+  // Files of one batch share its key (derived once).
+  EXPECT_EQ(saltOf(dir / "a.vlt"), saltOf(dir / "b.vlt"));
+
+  // The end of the batch wipes the password and the key: the next batch
+  // draws a new salt, so its files cannot be linked to the earlier ones.
+  engine->forgetSecrets();
+  EXPECT_EQ(engine->Password(), "");
+  engine->setPassword("secret");
+  crypt(dir / "c.txt", dir / "c.vlt");
+  EXPECT_NE(saltOf(dir / "c.vlt"), saltOf(dir / "a.vlt"));
+
+  // And the earlier files still open.
+  ASSERT_TRUE(platform::deleteFile(dir / "a.txt"));
+  decrypt(dir / "a.vlt", dir.path());
+  EXPECT_EQ(readFile(dir / "a.txt"), "a");
+}
+
+TEST_F(StrongEngine, StopAskedDuringTheKeyDerivationTakesEffectWhenItReturns) {
+  // While a derivation long enough to be waited for (64 MiB) runs, the
+  // caller keeps running the host's messages and asking the stop check:
+  // more often than around an instant one.
+  auto* strong = static_cast<crypto::TKVCryptS*>(engine.get());
+  int asked = 0;
+  bool stop = false;
+  engine->setStopCheck([&] {
+    ++asked;
+    return stop;
+  });
+  writeFile(dir / "a.txt", "x");
+  crypt(dir / "a.txt", dir / "quick.vlt");
+  const int aroundInstant = asked;
+  asked = 0;
+  engine->forgetSecrets();
+  engine->setPassword("secret");
+  strong->setMemLimit(std::size_t{64} << 20);
+  log.clear();
+  crypt(dir / "a.txt", dir / "a.vlt");
+  ASSERT_EQ(log.outcome(), kSucceeded);
+  EXPECT_GT(asked, aroundInstant) << "the derivation kept the caller waiting";
+  ASSERT_TRUE(platform::deleteFile(dir / "quick.vlt"));
+
+  for (const char* operation : {"crypt", "decrypt"}) {
+    SCOPED_TRACE(operation);
+    asked = 0;
+    stop = true;
+    log.clear();
+    engine->forgetSecrets();  // derive again
+    engine->setPassword("secret");
+    if (std::string(operation) == "crypt") {
+      crypt(dir / "a.txt", dir / "b.vlt");
+    } else {
+      ASSERT_EQ(::mkdir((dir / "out").c_str(), 0700), 0);
+      decrypt(dir / "a.vlt", dir / "out/");
+      EXPECT_TRUE(folderEntries(dir / "out").empty());
+    }
+    EXPECT_EQ(log.events, std::vector<std::string>{"Finish"});
+    EXPECT_EQ(engine->lastError(), crypto::EngineError::Stopped);
+    EXPECT_EQ(asked, 1) << "the stop was asked once, and kept until the derivation returned";
+  }
+  EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"a.txt", "a.vlt", "out"}));
+}
+
 TEST(StrongEngineSettings, DefaultsAndLimits) {
   crypto::TKVCryptS engine;
   EXPECT_EQ(engine.Password(), "qirex");
@@ -519,12 +667,15 @@ TEST(StrongVerifier, RefusesMalformedOrCostlyVerifiers) {
   std::string costly = good;
   costly.replace(costly.find("m=8,"), 4, "m=8388608,");  // 8 GiB
   std::string slow = good;
-  slow.replace(slow.find("t=1,"), 4, "t=65,");
+  slow.replace(slow.find("t=1,"), 4, "t=5,");
+  std::string large = good;
+  large.replace(large.find("m=8,"), 4, "m=1048577,");  // 1 GiB and 1 KiB
   const std::string cases[] = {"",
                                "$argon2id$",
                                "$argon2i$v=19$m=8,t=1,p=1$c2FsdHNhbHRzYWx0c2FsdA$aGFzaA",
                                costly,
                                slow,
+                               large,
                                good.substr(0, good.size() - 4),
                                good + std::string(1, '\0'),
                                good + std::string(200, 'A')};
@@ -568,7 +719,13 @@ TEST(StrongSamples, DecryptsFilesOfTheIndependentWriter) {
   }
 }
 
-class BrokenStrongSample : public ::testing::TestWithParam<const char*> {};
+struct Broken {
+  const char* file;
+  crypto::EngineError error;
+  const char* text;  // part of the message
+};
+
+class BrokenStrongSample : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(BrokenStrongSample, IsRefusedWithoutOutput) {
   TempDir dir;
@@ -577,21 +734,38 @@ TEST_P(BrokenStrongSample, IsRefusedWithoutOutput) {
   log.attach(*engine);
   engine->setPassword("secret");
   engine->setOverwrite(true);
-  engine->setInFile(sample(GetParam()));
+  engine->setInFile(sample(GetParam().file));
   engine->setOutFile(dir / "x");
   engine->Decrypt();
-  EXPECT_EQ(log.outcome(), kRefused);
+  EXPECT_EQ(log.outcome(),
+            GetParam().error == crypto::EngineError::BadPassword ? kRefused : kFailed);
+  EXPECT_EQ(engine->lastError(), GetParam().error);
+  EXPECT_NE(engine->lastErrorText().find(GetParam().text), std::string::npos)
+      << engine->lastErrorText();
   EXPECT_TRUE(folderEntries(dir.path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Broken, BrokenStrongSample,
-                         ::testing::Values("truncated-header.vlt", "unknown-version.vlt",
-                                           "huge-memory.vlt", "huge-ops.vlt", "tiny-memory.vlt",
-                                           "long-name-length.vlt", "dotdot-name.vlt",
-                                           "slash-name.vlt", "empty-name.vlt", "zero-in-name.vlt",
-                                           "name-tagged-final.vlt", "header-not-authenticated.vlt",
-                                           "no-final-tag.vlt", "missing-last-chunk.vlt",
-                                           "trailing-bytes.vlt"));
+constexpr auto kPassword = crypto::EngineError::BadPassword;
+constexpr auto kDamaged = crypto::EngineError::Damaged;
+constexpr const char* kWrong = "Wrong password";
+constexpr const char* kIncomplete = "is damaged or incomplete";
+INSTANTIATE_TEST_SUITE_P(
+    Broken, BrokenStrongSample,
+    ::testing::Values(Broken{"truncated-header.vlt", kPassword, kWrong},
+                      Broken{"unknown-version.vlt", kPassword, kWrong},
+                      Broken{"huge-memory.vlt", kDamaged, crypto::strong::kTooCostly},
+                      Broken{"huge-ops.vlt", kDamaged, crypto::strong::kTooCostly},
+                      Broken{"tiny-memory.vlt", kPassword, kWrong},
+                      Broken{"long-name-length.vlt", kPassword, kWrong},
+                      Broken{"dotdot-name.vlt", kDamaged, kIncomplete},
+                      Broken{"slash-name.vlt", kDamaged, kIncomplete},
+                      Broken{"empty-name.vlt", kPassword, kWrong},
+                      Broken{"zero-in-name.vlt", kDamaged, kIncomplete},
+                      Broken{"name-tagged-final.vlt", kPassword, kWrong},
+                      Broken{"header-not-authenticated.vlt", kPassword, kWrong},
+                      Broken{"no-final-tag.vlt", kDamaged, kIncomplete},
+                      Broken{"missing-last-chunk.vlt", kDamaged, kIncomplete},
+                      Broken{"trailing-bytes.vlt", kDamaged, kIncomplete}));
 
 }  // namespace
 }  // namespace vaultine::test

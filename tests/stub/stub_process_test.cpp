@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 
+#include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/standalone.h"
 #include "exebuilder/stream.h"
@@ -92,7 +93,7 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   EXPECT_EQ(bytes.substr(0, program.size()), program);
   const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
   ASSERT_TRUE(archive.ok);
-  EXPECT_EQ(archive.title, exebuilder::passwordTitle("Secret pass"));
+  EXPECT_TRUE(crypto::checkStrongVerifier(archive.title, "Secret pass")) << archive.title;
   EXPECT_TRUE(archive.fileList);
   // Work-list order (one file.txt, sub folder/three.txt, two.bin); the
   // counter goes up only while a name is taken.
@@ -215,39 +216,64 @@ TEST_F(StandaloneProcess, RestoreNeverWritesThroughAPlantedLink) {
   }
 }
 
-TEST_F(StandaloneProcess, StrongBuildKeepsOnlyAVerifierAndRestoresItsFiles) {
+TEST_F(StandaloneProcess, EitherFormatKeepsOnlyAVerifierAndRestoresItsFiles) {
   makeSample();
-  // Not plain ASCII: the builder and the program must take the same bytes.
-  const std::string password =
-      "Corr\xC3\xA9"
-      "ct horse 42";
-  const auto built = sfx(password, {"-o", dir / "Files", "--strong", dir / "data"});
-  ASSERT_EQ(built.exitCode, 0) << built.err;
-  const std::string bytes = readFile(dir / "Files.exe");
-  const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
-  ASSERT_TRUE(archive.ok);
-  EXPECT_EQ(archive.title.rfind("$argon2id$", 0), 0u) << archive.title;
-  EXPECT_EQ(archive.names.size(), 3u);
-  // Neither the password (as typed or as the engines take it) nor its
-  // encoded form is anywhere in the file, let alone in what strings(1) shows.
-  const std::string codePage = platform::toCodePageBytes(password);
-  EXPECT_EQ(bytes.find(password), std::string::npos);
-  EXPECT_EQ(bytes.find(codePage), std::string::npos);
-  EXPECT_EQ(bytes.find("horse 42"), std::string::npos);
-  EXPECT_EQ(bytes.find(exebuilder::passwordTitle(codePage)), std::string::npos);
+  const struct {
+    const char* format;
+    std::string password;
+    std::string wrong;
+  } cases[] = {
+      // Earlier releases stored these encoded, readable whole or in part.
+      {"compatibility", "summer2024", "summer2025"},
+      {"compatibility", "Tr0ub4dor&3-horse", "Tr0ub4dor&3-horsE"},
+      // Not plain ASCII: the builder and the program must take the same bytes.
+      {"strong",
+       "Corr\xC3\xA9"
+       "ct horse 42",
+       "Corr\xC3\xA9"
+       "ct horse 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.password);
+    const bool strong = std::string(c.format) == "strong";
+    std::vector<std::string> args{"-o", dir / "Files", "--yes", dir / "data"};
+    if (strong) args.insert(args.begin(), "--strong");
+    const auto built = sfx(c.password, args);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::string bytes = readFile(dir / "Files.exe");
+    const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
+    ASSERT_TRUE(archive.ok);
+    EXPECT_TRUE(crypto::isStrongVerifier(archive.title)) << archive.title;
+    EXPECT_TRUE(crypto::checkStrongVerifier(archive.title, c.password));
+    EXPECT_EQ(archive.names.size(), 3u);
+    // Nothing of the password is in the file: not as typed, not as the
+    // engines take it, not encoded as earlier titles were, and in what
+    // follows the program (the same for everyone), no four characters of
+    // it in a row.
+    const std::string codePage = platform::toCodePageBytes(c.password);
+    const std::string appended = bytes.substr(static_cast<std::size_t>(trailerOf(bytes)));
+    EXPECT_EQ(bytes.find(c.password), std::string::npos);
+    EXPECT_EQ(bytes.find(codePage), std::string::npos);
+    EXPECT_EQ(bytes.find(exebuilder::passwordTitle(codePage)), std::string::npos);
+    for (const std::string& form : {c.password, codePage}) {
+      for (std::size_t at = 0; at + 4 <= form.size(); ++at) {
+        EXPECT_EQ(appended.find(form.substr(at, 4)), std::string::npos) << form.substr(at, 4);
+      }
+    }
 
-  fs::create_directories(dir / "wrong");
-  const auto refused = restore(dir / "Files.exe", dir / "wrong",
-                               "Corr\xC3\xA9"
-                               "ct horse 4");
-  EXPECT_EQ(refused.exitCode, 1) << refused.err;
-  EXPECT_TRUE(snapshot(dir / "wrong").empty());
+    fs::remove_all(dir / "wrong");
+    fs::create_directories(dir / "wrong");
+    const auto refused = restore(dir / "Files.exe", dir / "wrong", c.wrong);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_TRUE(snapshot(dir / "wrong").empty());
 
-  fs::create_directories(dir / "out");
-  const auto restored = restore(dir / "Files.exe", dir / "out", password);
-  ASSERT_EQ(restored.exitCode, 0) << restored.err;
-  EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
-  EXPECT_FALSE(hasTemporaryCopy(dir / "out"));
+    fs::remove_all(dir / "out");
+    fs::create_directories(dir / "out");
+    const auto restored = restore(dir / "Files.exe", dir / "out", c.password);
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
+    EXPECT_FALSE(hasTemporaryCopy(dir / "out"));
+  }
 }
 
 TEST_F(StandaloneProcess, DeleteOriginalsLeavesTheExecutableAsTheOnlyCopy) {
