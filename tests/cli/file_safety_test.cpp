@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -120,8 +122,9 @@ long long offsetIn(pid_t pid, const std::string& path) {
   for (const auto& e : fs::directory_iterator(fds, ec)) {
     std::error_code linkError;
     if (fs::read_symlink(e.path(), linkError).string() != path) continue;
-    const std::string info =
-        readFile("/proc/" + std::to_string(pid) + "/fdinfo/" + e.path().filename().string());
+    // The descriptor may be closed meanwhile: then there is nothing to read.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/fdinfo/" + e.path().filename().string());
+    const std::string info{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto at = info.find("pos:");
     if (at != std::string::npos) return std::stoll(info.substr(at + 4));
   }

@@ -634,11 +634,22 @@ class MainWindowTest : public QObject {
     start();
     QTimer poll;
     bool chosen = false;
+    bool asked = false;
+    int tries = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QWidget* modal = QApplication::activeModalWidget();
+      // A question of the dialog's own shows as a message box over it.
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        asked = true;
+        box->reject();
+        return;
+      }
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
       if (!dialog) return;
-      if (chosen) {
-        dialog->reject();  // still open after the choice: it asked and stayed
+      // A busy machine may not have the folder listed at the first try:
+      // choose again until the dialog takes it, then give up.
+      if (++tries > 150) {
+        dialog->reject();
         return;
       }
       chosen = true;
@@ -652,6 +663,7 @@ class MainWindowTest : public QObject {
     const auto answer = host_->saveFileDialog(request);
     poll.stop();
     QVERIFY(chosen);
+    QVERIFY(!asked);
     QVERIFY(answers_->seen.isEmpty());
     QVERIFY(answer.has_value());
     QCOMPARE(*answer, existing);

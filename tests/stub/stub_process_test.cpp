@@ -357,9 +357,8 @@ TEST_F(StandaloneProcess, RestoresInAnEmptyRoot) {
     Tree restored = snapshot(jail);
     restored.erase("Files.exe");
     Tree expected;
-    for (const auto& [name, content] : original) {
-      expected[(dir / "data").substr(1) + "/" + name] = content;
-    }
+    // Files are stored below the selected folder's name.
+    for (const auto& [name, content] : original) expected["data/" + name] = content;
     EXPECT_EQ(restored, expected);
   }
 }
