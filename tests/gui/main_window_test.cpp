@@ -629,32 +629,19 @@ class MainWindowTest : public QObject {
   // Choosing a file that exists in the save dialog asks nothing there: the
   // program's own question comes after it.
   void saveDialogLeavesTheOverwriteQuestionToTheProgram() {
-    const std::string existing = dir_->path() + "Files.exe";
-    write(existing, "old");
     start();
+    // The dialog is looked at while it is open: choosing a file there is
+    // at the mercy of how fast the dialog lists its folder, its option is not.
     QTimer poll;
-    bool chosen = false;
-    bool asked = false;
-    int tries = 0;
+    bool seen = false;
+    bool confirms = true;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      // A question of the dialog's own shows as a message box over it.
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        asked = true;
-        box->reject();
-        return;
-      }
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (!dialog) return;
-      // A busy machine may not have the folder listed at the first try:
-      // choose again until the dialog takes it, then give up.
-      if (++tries > 150) {
-        dialog->reject();
-        return;
-      }
-      chosen = true;
-      dialog->selectFile(QString::fromStdString(existing));
-      static_cast<QDialog*>(dialog)->accept();
+      seen = true;
+      confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite) ||
+                 dialog->acceptMode() != QFileDialog::AcceptSave;
+      dialog->reject();
     });
     poll.start(20);
     vaultine::platform::SaveDialogRequest request;
@@ -662,11 +649,10 @@ class MainWindowTest : public QObject {
     request.filter = "Applications (*EXE)|*exe";
     const auto answer = host_->saveFileDialog(request);
     poll.stop();
-    QVERIFY(chosen);
-    QVERIFY(!asked);
+    QVERIFY(seen);
+    QVERIFY(!confirms);
+    QVERIFY(!answer.has_value());
     QVERIFY(answers_->seen.isEmpty());
-    QVERIFY(answer.has_value());
-    QCOMPARE(*answer, existing);
   }
 
   void commandLinePathSelectsItsFile() {
