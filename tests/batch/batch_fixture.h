@@ -36,6 +36,17 @@ inline const std::string kOverwriteQuestion =
     "\n\nWhen you decrypt, if files in the destination directory have the same name, do you want "
     "to "
     "overwrite them (if they are not in \"readonly\") ?";
+// The end reports of a decrypt batch.
+inline const std::string kUndecrypted =
+    "Some files were not decrypted: the password does not match them.\n\nThey are listed in the "
+    "undecrypted files list. Type their password and click \"Decrypt the listed files\".";
+inline const std::string kErrorWithoutOverwrite =
+    "Error during the decyption.\n\nProblems :\n  \nProblem :\nYou do not want to overwrite files "
+    "with the same name in the destination directory. If file has already the same name, an error "
+    "will appear. \nWhat to do :\nModify the option to overwrite files, or change them in another "
+    "directory\n\nProblem :\nThe disk is full\nWhat to do :\nLiberate space or decrypt in another "
+    "disk\n\nProblem :\nThe dist is protected :\nWhat to do :\nPut off the protection or decrypt "
+    "in another disk";
 inline const std::string kWipeQuestion =
     "Be carefull, you will delete the selected files for ever\n\nYou will never be able to recover "
     "them, even with the special programs.\n\nContinue ?";

@@ -7,18 +7,6 @@
 namespace vaultine::test {
 namespace {
 
-const std::string kUndecrypted =
-    "Some files were not decrypted: the password does not match them.\n\nThey are listed in the "
-    "undecrypted files list. Type their password and click \"Decrypt the listed files\".";
-
-const std::string kErrorWithoutOverwrite =
-    "Error during the decyption.\n\nProblems :\n  \nProblem :\nYou do not want to overwrite files "
-    "with the same name in the destination directory. If file has already the same name, an error "
-    "will appear. \nWhat to do :\nModify the option to overwrite files, or change them in another "
-    "directory\n\nProblem :\nThe disk is full\nWhat to do :\nLiberate space or decrypt in another "
-    "disk\n\nProblem :\nThe dist is protected :\nWhat to do :\nPut off the protection or decrypt "
-    "in another disk";
-
 class StrongBatchTest : public BatchTest {
  protected:
   StrongBatchTest() { form.CBStrong.setChecked(true); }
