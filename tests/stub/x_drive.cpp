@@ -19,28 +19,11 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "x_windows.h"
 
-Window findWindow(Display* display, const char* text, int width) {
-  Window root = DefaultRootWindow(display);
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) {
-    XWindowAttributes attributes{};
-    char* name = nullptr;
-    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-        attributes.map_state == IsViewable && (width == 0 || attributes.width == width) &&
-        XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-      if (std::strstr(name, text) != nullptr) found = children[i];
-      XFree(name);
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
+using vaultine::test::findWindow;
+
+namespace {
 
 bool waitFor(Display* display, const char* text, int width) {
   Window window = 0;

@@ -20,30 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "x_windows.h"
+
 namespace {
 
 // A top-level window that is viewable and whose name contains `text`.
-Window findWindow(Display* display, const std::string& text) {
-  Window root = DefaultRootWindow(display);
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) {
-    XWindowAttributes attributes{};
-    char* name = nullptr;
-    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-        attributes.map_state == IsViewable && XFetchName(display, children[i], &name) != 0 &&
-        name != nullptr) {
-      if (std::strstr(name, text.c_str()) != nullptr) found = children[i];
-      XFree(name);
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
 void putBig32(std::string& out, uint32_t v) {
   for (int k = 3; k >= 0; --k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
 }
@@ -104,7 +85,7 @@ int main(int argc, char** argv) {
   }
   Window window = 0;
   for (int waited = 0; window == 0 && waited < seconds * 10; ++waited) {
-    window = findWindow(display, argv[1]);
+    window = vaultine::test::findWindow(display, argv[1], 0);
     if (window == 0) ::usleep(100000);
   }
   if (window == 0) {
