@@ -63,19 +63,28 @@ void resetSignals(posix_spawnattr_t& attr, short extraFlags) {
       &attr, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extraFlags));
 }
 
-}  // namespace
-
-bool SystemLauncher::start(const std::vector<std::string>& argv) {
-  if (argv.empty() || argv[0].empty()) return false;
+// Starts `argv` in a session of its own with no input (and, with
+// `quietErrors`, no error output); its process id, or -1.
+pid_t spawnInOwnSession(const std::vector<std::string>& argv, bool quietErrors) {
+  if (argv.empty() || argv[0].empty()) return -1;
   SpawnSetup setup;
   ::posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  if (quietErrors) ::posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
   resetSignals(setup.attr, POSIX_SPAWN_SETSID);
   auto args = argvOf(argv);
   pid_t pid = 0;
   if (::posix_spawnp(&pid, argv[0].c_str(), &setup.actions, &setup.attr, args.data(), environ) !=
       0) {
-    return false;
+    return -1;
   }
+  return pid;
+}
+
+}  // namespace
+
+bool SystemLauncher::start(const std::vector<std::string>& argv) {
+  const pid_t pid = spawnInOwnSession(argv, false);
+  if (pid < 0) return false;
   // Nobody waits for a browser; this keeps it from lingering as a zombie.
   std::thread([pid] {
     int status = 0;
@@ -86,18 +95,9 @@ bool SystemLauncher::start(const std::vector<std::string>& argv) {
 }
 
 bool SystemLauncher::startWatched(const std::vector<std::string>& argv, int graceMs) {
-  if (argv.empty() || argv[0].empty()) return false;
-  SpawnSetup setup;
-  ::posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
   // Its reasons for failing are told to the user by the caller.
-  ::posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
-  resetSignals(setup.attr, POSIX_SPAWN_SETSID);
-  auto args = argvOf(argv);
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0].c_str(), &setup.actions, &setup.attr, args.data(), environ) !=
-      0) {
-    return false;
-  }
+  const pid_t pid = spawnInOwnSession(argv, true);
+  if (pid < 0) return false;
   const int64_t deadline = nowMs() + graceMs;
   while (nowMs() < deadline) {
     int status = 0;
