@@ -27,6 +27,7 @@
 #include "gui/splash_window.h"
 #include "support/temp_dir.h"
 #include "ui/picture_reveal.h"
+#include "window_test_setup.h"
 #include "x_desktop.h"
 
 using vaultine::gui::MainWindow;
@@ -66,33 +67,11 @@ class DesktopSessionTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<TempDir>();
-    qputenv("HOME", QByteArray::fromStdString(dir_->path() + "home"));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(*dir_ / "config"));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(*dir_ / "data"));
-    std::filesystem::create_directories(*dir_ / "config/vaultine");
-    vaultine::test::writeFile(*dir_ / "config/vaultine/winkvvaultine9200pro.ini", "[Ass]\nAss=0\n");
-    host_ = std::make_unique<vaultine::gui::QtHost>();
-    program_ = std::make_unique<vaultine::batch::ProgramState>();
-    answers_ = std::make_unique<DialogAnswerer>();
+    vaultine::test::setUpWindowTest(dir_, host_, program_, answers_);
     programEnds_ = 0;
   }
 
-  void cleanup() {
-    const QStringList unexpected = answers_->unexpected;
-    const bool allCame = answers_->done();
-    if (window_) {
-      window_->form().SkinListBox3.Items.clear();
-      window_->form().Closed = true;
-      window_->close();
-    }
-    window_.reset();
-    answers_.reset();
-    host_.reset();
-    dir_.reset();
-    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(" | ")));
-    QVERIFY2(allCame, "an expected message box never came");
-  }
+  void cleanup() { vaultine::test::tearDownWindowTest(dir_, host_, window_, answers_); }
 
   // The window opens at its design size, centred on the screen, and a
   // stored position that lies off every screen comes back onto it.
