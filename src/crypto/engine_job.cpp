@@ -32,9 +32,11 @@ bool sameContentStamp(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-bool EngineOutput::open(const std::string& path, bool replacing, std::string& error) {
+bool EngineOutput::open(const std::string& path, bool replacing, std::string& error,
+                        const platform::FileIdentity& replaced) {
   name_ = platform::namePart(path);
   replacing_ = replacing;
+  replaced_ = replaced;
   if (replacing && !target_.openWrite(path)) {
     error = target_.errorText();
     return false;
@@ -47,6 +49,7 @@ bool EngineOutput::open(const std::string& path, bool replacing, std::string& er
 }
 
 bool EngineOutput::commit(mode_t mode, const platform::FileIdentity* expected, std::string& error) {
+  if (expected == nullptr && replacing_ && replaced_.known()) expected = &replaced_;
   const bool published = file_.publish(name_, mode, replacing_ || expected != nullptr, expected);
   target_.close();
   if (!published) error = file_.errorText();
@@ -115,7 +118,19 @@ bool EngineJob::openOutput() {
     }
     return true;
   }
-  if (!engine_.overwrite_) {
+  // The entry under the name now is the one the question (or Overwrite) is
+  // about; the finished output replaces only that file.
+  platform::FileIdentity existing;
+  {
+    platform::Folder folder;
+    struct stat st {};
+    if (folder.open(platform::folderPart(engine_.outFile_)) &&
+        folder.statEntry(platform::namePart(engine_.outFile_), st)) {
+      existing = platform::identityOf(st);
+    }
+  }
+  if (!engine_.overwrite_ &&
+      !(engine_.OnAskOverwrite && engine_.OnAskOverwrite(engine_, engine_.outFile_))) {
     fail(EngineError::OutputExists, quoted(engine_.outFile_) + " already exists");
     return false;
   }
@@ -125,7 +140,7 @@ bool EngineJob::openOutput() {
              (platform::isDirectory(engine_.outFile_) ? "Is a directory" : "Permission denied"));
     return false;
   }
-  if (!output_.open(engine_.outFile_, true, error)) {
+  if (!output_.open(engine_.outFile_, true, error, existing)) {
     fail(EngineError::CreateOutput, "Cannot overwrite " + quoted(engine_.outFile_) + ": " + error);
     return false;
   }
@@ -199,6 +214,11 @@ void EngineJob::finish(bool /*durable*/) {
     }
   } else {
     if (!output_.commit(mode, nullptr, error)) {
+      if (error == platform::kChangedWhileRunning) {
+        // Another file took the name of the one that was to be replaced:
+        // it stays, and so does the input.
+        return fail(EngineError::Changed, quoted(engine_.outFile_) + " " + error);
+      }
       return fail(EngineError::WriteFailed,
                   "Cannot write " + quoted(engine_.outFile_) + ": " + error);
     }

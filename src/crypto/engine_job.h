@@ -22,11 +22,15 @@ namespace vaultine::crypto::detail {
 class EngineOutput {
  public:
   // Returns false with `error` set when the output cannot be created in the
-  // folder of `path`. `replacing`: `path` exists and may be replaced.
-  bool open(const std::string& path, bool replacing, std::string& error);
+  // folder of `path`. `replacing`: `path` exists and may be replaced, but
+  // only while it is still `replaced` (the entry that was looked at when
+  // that was decided).
+  bool open(const std::string& path, bool replacing, std::string& error,
+            const platform::FileIdentity& replaced = {});
   int64_t write(const void* data, std::size_t size) { return file_.write(data, size); }
   // Names the output; with `expected`, it replaces that very file (which
-  // must still be under `path`).
+  // must still be under `path`). Fails with platform::kChangedWhileRunning
+  // when the file to replace is no longer the one that was looked at.
   bool commit(mode_t mode, const platform::FileIdentity* expected, std::string& error);
   void discard() {
     file_.discard();
@@ -41,6 +45,7 @@ class EngineOutput {
   platform::File target_;
   std::string name_;
   bool replacing_ = false;
+  platform::FileIdentity replaced_;
 };
 
 class EngineJob {

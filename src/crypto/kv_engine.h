@@ -111,6 +111,13 @@ class KVFileEngine {
   // deleted (empty when nothing was kept).
   const std::string& lastNotice() const { return notice_; }
 
+  // Asked, with the output's path, when the output exists and Overwrite is
+  // off, once the stored name is known: true replaces that very file as
+  // Overwrite would, false refuses (EngineError::OutputExists). Lets a
+  // caller put its overwrite question to each file.
+  using OverwriteQuestion = std::function<bool(KVFileEngine& sender, const std::string& outFile)>;
+  OverwriteQuestion OnAskOverwrite;
+
   ProgressEvent OnProgress;
   NotifyEvent OnOverWrite;
   NotifyEvent OnSuccess;

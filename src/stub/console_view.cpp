@@ -71,7 +71,12 @@ class ConsoleHost : public StubHost {
     const std::size_t done = form.Decrypted.size();
     print("Restored and decrypted " + std::to_string(done) + (done == 1 ? " file" : " files") +
           " below " + platform::printableName(form.SelectedFolder) + "\n");
-    for (const auto& file : form.Decrypted) print("  " + platform::printableName(file) + "\n");
+    for (const auto& file : form.Decrypted) {
+      const bool replaced =
+          std::find(form.Replaced.begin(), form.Replaced.end(), file) != form.Replaced.end();
+      print("  " + platform::printableName(file) +
+            (replaced ? " (replaced the file that was there)" : "") + "\n");
+    }
     if (form.AllDone()) print(kDoneText.plain() + "\n");
   }
   void showWrongPassword() override { report(kWrongText.plain()); }
@@ -137,22 +142,7 @@ void listStoredFiles(const TForm1& form) {
 }
 
 void reportProblems(const TForm1& form) {
-  for (const auto& file : form.StayedEncrypted) {
-    report("stayed encrypted (the password does not open it): \"" + platform::printableName(file) +
-           "\"");
-  }
-  for (const auto& problem : form.NotDecrypted) {
-    report("not decrypted: " + platform::printableName(problem.reason));
-  }
-  for (const auto& problem : form.NotRestored) {
-    if (problem.path.empty()) continue;  // the archive error, already reported
-    report("not restored: \"" + platform::printableName(problem.path) +
-           "\": " + platform::printableName(problem.reason));
-  }
-  // Restored copies left when the restore was cancelled before its end.
-  for (const auto& file : form.ListBox1) {
-    report("restore cancelled; left encrypted: \"" + platform::printableName(file) + "\"");
-  }
+  for (const std::string& line : form.ReportLines()) report(platform::printableName(line));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "stub/captions.h"
 #include "stub/stub_form.h"
+#include "stub/text_wrap.h"
 
 // FLTK comes last: its X11 headers define macros (None, Status, ...) that
 // would clash with names in the headers above.
@@ -29,6 +30,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Scroll.H>
 #include <FL/Fl_Secret_Input.H>
 #include <FL/Fl_Tree.H>
 #include <FL/fl_ask.H>
@@ -41,6 +43,8 @@ namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 470;
+// The widest text line of a message box.
+constexpr int kMessageWidth = 520;
 
 // A label that paints a scrambled caption plain; a link when it has a callback.
 class CryptLabelBox : public Fl_Box {
@@ -83,6 +87,22 @@ class CryptLabelBox : public Fl_Box {
   bool link_ = false;
 };
 
+// `text` broken into lines that fit `width` in the current font, as a label:
+// FLTK reads "@" as the start of a symbol, so it is doubled.
+std::string wrappedLabel(const std::string& text, int width) {
+  std::string label;
+  for (const std::string& line : wrapLines(text, width, [](std::string_view s) {
+         return static_cast<int>(fl_width(s.data(), static_cast<int>(s.size())) + 0.999);
+       })) {
+    if (!label.empty()) label += '\n';
+    for (const char c : line) {
+      if (c == '@') label += '@';
+      label += c;
+    }
+  }
+  return label;
+}
+
 // Runs a window modally until it is hidden.
 void runModal(Fl_Window& window) {
   window.set_modal();
@@ -91,21 +111,38 @@ void runModal(Fl_Window& window) {
 }
 
 // The small windows: a message, an optional detail text, the link label and
-// a Close button.
+// a Close button. The detail text is wrapped to its box, so that long paths
+// show whole; a box taller than kDetailMaxHeight scrolls.
+constexpr int kDetailTextSize = 12;
+constexpr int kDetailMaxHeight = 300;
+constexpr int kDetailPadding = 4;
+
 void showSmallWindow(const char* title, const std::string& message, const std::string& detail,
                      StubHost& host) {
-  const int detailHeight = detail.empty() ? 0 : 140;
+  std::string detailLabel;
+  int textHeight = 0;
+  if (!detail.empty()) {
+    fl_font(FL_HELVETICA, kDetailTextSize);
+    detailLabel = wrappedLabel(detail, 350 - Fl::scrollbar_size() - 2 * kDetailPadding - 4);
+    const auto lines = 1 + std::count(detailLabel.begin(), detailLabel.end(), '\n');
+    textHeight = static_cast<int>(lines) * fl_height() + 2 * kDetailPadding;
+  }
+  const int detailHeight = detail.empty() ? 0 : std::min(textHeight, kDetailMaxHeight) + 14;
   Fl_Double_Window window(380, 150 + detailHeight, title);
   Fl_Box text(15, 15, 350, 50);
   text.copy_label(message.c_str());
   text.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-  std::unique_ptr<Fl_Box> details;
   if (!detail.empty()) {
-    details = std::make_unique<Fl_Box>(15, 70, 350, detailHeight - 10);
-    details->box(FL_DOWN_BOX);
-    details->labelsize(12);
-    details->copy_label(detail.c_str());
-    details->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+    // Owned by the window, which deletes its children.
+    auto* scroll = new Fl_Scroll(15, 70, 350, detailHeight - 10);
+    scroll->type(Fl_Scroll::VERTICAL);
+    scroll->box(FL_DOWN_BOX);
+    auto* details = new Fl_Box(15 + Fl::box_dx(FL_DOWN_BOX), 70 + Fl::box_dy(FL_DOWN_BOX),
+                               350 - Fl::scrollbar_size() - 4, textHeight);
+    details->labelsize(kDetailTextSize);
+    details->copy_label(detailLabel.c_str());
+    details->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+    scroll->end();
   }
   crypto::TCryptLabel linkLabel;
   kLinkText.loadInto(linkLabel);
@@ -142,8 +179,12 @@ struct MainWindow {
 
 class FltkHost : public StubHost {
  public:
-  int messageBox(const std::string& text, const std::string& caption, int flags) override {
+  int messageBox(const std::string& rawText, const std::string& caption, int flags) override {
     fl_message_title(caption.c_str());
+    // A long path (in the overwrite question) is shown whole on several
+    // lines rather than making the box wider than the screen.
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    const std::string text = wrappedLabel(rawText, kMessageWidth);
     switch (flags) {
       case platform::mb::kQuestionYesNo:
       case platform::mb::kWarningYesNo:
@@ -191,13 +232,10 @@ class FltkHost : public StubHost {
 
   void showCompletion(const TForm1& form) override {
     std::string detail;
-    for (const auto& file : form.StayedEncrypted) {
-      detail += "Stayed encrypted (the password does not open it): " + file + "\n";
-    }
-    for (const auto& problem : form.NotDecrypted)
-      detail += "Not decrypted: " + problem.reason + "\n";
-    for (const auto& problem : form.NotRestored) {
-      if (!problem.path.empty()) detail += "Not restored: " + problem.path + "\n";
+    for (std::string line : form.ReportLines()) {
+      line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+      if (!detail.empty()) detail += "\n";
+      detail += line;
     }
     const std::string message =
         form.AllDone() ? kDoneText.plain()

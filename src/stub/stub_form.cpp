@@ -67,7 +67,13 @@ bool parseListLine(const std::string& line, TListItem& item) {
   return true;
 }
 
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
 }  // namespace
+
+std::string overwriteQuestion(const std::string& file) {
+  return "The file \"" + file + "\" already exists. Overwrite it ?";
+}
 
 TForm1::TForm1(StubHost& host, std::string programFile)
     : host_(host), programFile_(std::move(programFile)) {
@@ -114,6 +120,12 @@ TForm1::TForm1(StubHost& host, std::string programFile)
     engine->OnSuccess = [this](crypto::KVFileEngine& e) { KVCrypt1Success(e); };
     engine->OnError = [this](crypto::KVFileEngine& e) { KVCrypt1Error(e); };
     engine->OnBadPassword = [this](crypto::KVFileEngine& e) { KVCrypt1BadPassword(e); };
+    // The original name is known only once the header opens with the
+    // password: the question is put then, for each file.
+    engine->OnAskOverwrite = [this](crypto::KVFileEngine&, const std::string& outFile) {
+      return KVCrypt1AskOverwrite(outFile);
+    };
+    engine->OnOverWrite = [this](crypto::KVFileEngine&) { overwriting_ = true; };
   }
 
   kLinkText.loadInto(CryptLabel2);
@@ -235,6 +247,7 @@ bool TForm1::passwordAccepted() const {
 void TForm1::Button1Click() {
   PendingEntries = SelectedCount();
   ListBox1.clear();
+  metItems_.assign(ListView.size(), false);
   decryptRequested_ = false;
   host_.setBusyCursor(true);
   bool restored = false;
@@ -256,15 +269,38 @@ void TForm1::Button1Click() {
 
   // A file the component removed again (damaged, or more data than its
   // listed size) is not there to decrypt; after such a failure nothing is.
-  std::erase_if(ListBox1, [](const std::string& file) { return !platform::pathExists(file); });
+  std::erase_if(ListBox1, [this](const std::string& file) {
+    if (platform::pathExists(file)) return false;
+    NotRestored.push_back({file, ArchiveFailed ? "its data in the archive is damaged; nothing of "
+                                                 "it was kept"
+                                               : "it was not written"});
+    return true;
+  });
   if (decryptRequested_ && !ArchiveFailed && !ListBox1.empty()) return decryptAll();
   if (!ArchiveFailed) return;  // nothing to decrypt: the window stays open
-  // The restore broke off: say so, keep what was restored (still encrypted,
-  // it opens with the same password) and close.
-  for (const std::string& file : ListBox1) StayedEncrypted.push_back(file);
+  reportArchiveFailure();
+}
+
+// The restore broke off: say so, keep what was restored (still encrypted,
+// it opens with the same password), name every selected file with what
+// became of it, and close.
+void TForm1::reportArchiveFailure() {
+  for (const std::string& file : ListBox1) {
+    LeftEncrypted.push_back(
+        {file, "not decrypted because the archive is damaged; the copy opens with the password"});
+  }
   ListBox1.clear();
+  for (std::size_t i = 0; i < ListView.size() && i < metItems_.size(); ++i) {
+    if (!ListView[i].Selected || metItems_[i]) continue;
+    NotRestored.push_back({mapBelow(SelectedFolder, ListView[i].fullPath()),
+                           "the archive is damaged before its data"});
+  }
   const std::string text = BackupFile1.RaisedError().empty() ? archiveError_ : kCorrupted;
   host_.messageBox(text, kCaption, platform::mb::kErrorOk);
+  if (!ReportLines().empty()) {
+    host_.hideMainWindow();
+    host_.showCompletion(*this);
+  }
   startTimer1();
 }
 
@@ -287,9 +323,10 @@ std::string TForm1::mapBelow(const std::string& destination, const std::string& 
 
 void TForm1::BackupFile1RestoreFile(std::string& Filename, int32_t /*FA*/, bool& DoRestore) {
   DoRestore = false;
-  for (const TListItem& item : ListView) {
-    if (item.Selected && item.fullPath() == Filename) {
+  for (std::size_t i = 0; i < ListView.size(); ++i) {
+    if (ListView[i].Selected && ListView[i].fullPath() == Filename) {
       DoRestore = true;
+      if (i < metItems_.size()) metItems_[i] = true;
       break;
     }
   }
@@ -309,8 +346,7 @@ void TForm1::BackupFile1RestoreFile(std::string& Filename, int32_t /*FA*/, bool&
   }
   if (DoRestore && platform::pathExists(Filename)) {
     const int answer =
-        host_.messageBox("The file \"" + Filename + "\" already exists. Overwrite it ?", "Confirm",
-                         kYesNoCancelQuestion);
+        host_.messageBox(overwriteQuestion(Filename), kConfirmCaption, kYesNoCancelQuestion);
     if (answer != platform::answer::kYes) {
       DoRestore = false;
       NotRestored.push_back({Filename, "a file of that name is already there"});
@@ -344,8 +380,18 @@ void TForm1::decryptAll() {
   ProgressBar1.Position = 0;
   host_.changed();
   // Strictly one file after another, in restore order; a file that does not
-  // open with the password stays encrypted and the next one follows.
+  // open with the password stays encrypted and the next one follows. Cancel
+  // to an overwrite question leaves the copies not yet decrypted as they are.
+  decryptCancelled_ = false;
   while (!ListBox1.empty()) {
+    if (decryptCancelled_) {
+      for (const std::string& file : ListBox1) {
+        LeftEncrypted.push_back(
+            {file, "decryption was cancelled; the copy opens with the password"});
+      }
+      ListBox1.clear();
+      break;
+    }
     const std::string file = ListBox1.front();
     crypto::KVFileEngine& engine = crypto::isStrongFile(file)
                                        ? static_cast<crypto::KVFileEngine&>(KVCrypt3)
@@ -353,6 +399,7 @@ void TForm1::decryptAll() {
     engine.setInFile(file);
     engine.setOutFile(file);
     engine.setPassword(EditPass);
+    overwriting_ = false;
     engine.Decrypt();
     ++ProgressBar1.Position;
     host_.changed();
@@ -365,12 +412,26 @@ void TForm1::decryptAll() {
 
 void TForm1::KVCrypt1Success(crypto::KVFileEngine& Sender) {
   Decrypted.push_back(Sender.writtenFile());
+  if (overwriting_) Replaced.push_back(Sender.writtenFile());
 }
 
 void TForm1::KVCrypt1Error(crypto::KVFileEngine& Sender) {
   const std::string file = ListBox1.empty() ? Sender.InFile() : ListBox1.front();
-  NotDecrypted.push_back({file, Sender.lastErrorText()});
+  if (Sender.lastError() == crypto::EngineError::OutputExists) {
+    KeptExisting.push_back(Sender.OutFile());
+  } else {
+    NotDecrypted.push_back({file, Sender.lastErrorText()});
+  }
   (void)platform::deleteFile(file);
+}
+
+bool TForm1::KVCrypt1AskOverwrite(const std::string& OutFile) {
+  // The restore's question, now about the original name; Cancel keeps this
+  // file and leaves the copies after it encrypted.
+  const int answer =
+      host_.messageBox(overwriteQuestion(OutFile), kConfirmCaption, kYesNoCancelQuestion);
+  if (answer == platform::answer::kCancel) decryptCancelled_ = true;
+  return answer == platform::answer::kYes;
 }
 
 void TForm1::KVCrypt1BadPassword(crypto::KVFileEngine& Sender) {
@@ -380,7 +441,32 @@ void TForm1::KVCrypt1BadPassword(crypto::KVFileEngine& Sender) {
 bool TForm1::AllDone() const {
   return Unpacked && !PasswordRefused && !ArchiveFailed && PendingEntries < 1 &&
          NotRestored.empty() && NotDecrypted.empty() && StayedEncrypted.empty() &&
+         KeptExisting.empty() && LeftEncrypted.empty() &&
          static_cast<int>(Decrypted.size()) == SelectedCount();
+}
+
+std::vector<std::string> TForm1::ReportLines() const {
+  std::vector<std::string> lines;
+  for (const auto& file : StayedEncrypted) {
+    lines.push_back("stayed encrypted (the password does not open it): " + quoted(file));
+  }
+  for (const auto& file : KeptExisting) {
+    lines.push_back("kept " + quoted(file) +
+                    ": a file of that name was already there and was not replaced");
+  }
+  for (const auto& problem : NotDecrypted) lines.push_back("not decrypted: " + problem.reason);
+  for (const auto& problem : NotRestored) {
+    if (problem.path.empty()) continue;  // the archive error, reported on its own
+    lines.push_back("not restored: " + quoted(problem.path) + ": " + problem.reason);
+  }
+  for (const auto& problem : LeftEncrypted) {
+    lines.push_back("left encrypted: " + quoted(problem.path) + ": " + problem.reason);
+  }
+  // Restored copies left when the restore was cancelled before its end.
+  for (const auto& file : ListBox1) {
+    lines.push_back("restore cancelled; left encrypted: " + quoted(file));
+  }
+  return lines;
 }
 
 void TForm1::AboutBtn1Click() {

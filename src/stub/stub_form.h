@@ -28,6 +28,11 @@ constexpr const char* kCaption = "Vaultine 2005";
 constexpr const char* kCorrupted = "File corrupted";
 constexpr const char* kExtractQuestion = "Extract and decrypt all files ?";
 constexpr const char* kEnterPassword = "You must enter a password";
+constexpr const char* kConfirmCaption = "Confirm";
+
+// The overwrite question, asked for a restored copy's name and for a
+// decrypted file's original name alike.
+std::string overwriteQuestion(const std::string& file);
 
 // One stored file as the (hidden) list view shows it.
 struct TListItem {
@@ -76,6 +81,8 @@ class TForm1 {
   void KVCrypt1Success(crypto::KVFileEngine& Sender);
   void KVCrypt1Error(crypto::KVFileEngine& Sender);
   void KVCrypt1BadPassword(crypto::KVFileEngine& Sender);
+  // A decrypted file's original name is taken: the overwrite question.
+  bool KVCrypt1AskOverwrite(const std::string& OutFile);
   void AboutBtn1Click();
   void Cancel2Click();
   void Timer1Timer();
@@ -112,11 +119,21 @@ class TForm1 {
   bool Unpacked = false;
   bool ArchiveFailed = false;
   std::vector<std::string> Decrypted;        // paths written
+  std::vector<std::string> Replaced;         // of those, files that replaced one there
   std::vector<std::string> StayedEncrypted;  // restored copies that did not verify
+  std::vector<std::string> KeptExisting;     // originals there, not replaced (copy removed)
   std::vector<StubProblem> NotDecrypted;     // engine errors (copy removed)
-  std::vector<StubProblem> NotRestored;      // declined, refused or not met
+  std::vector<StubProblem> NotRestored;      // declined, refused, damaged or not met
+  // Restored copies that were not decrypted for another reason than the
+  // password (the archive broke off, decryption was cancelled); they stay
+  // and open with the same password.
+  std::vector<StubProblem> LeftEncrypted;
   // True when every selected entry was restored and decrypted.
   bool AllDone() const;
+  // One line for each file that did not come back, saying what happened
+  // to it and why (lower case first, paths as they are); the views print
+  // or show them. The archive error itself is reported on its own.
+  std::vector<std::string> ReportLines() const;
   // Number of selected list items.
   int SelectedCount() const;
 
@@ -132,12 +149,16 @@ class TForm1 {
   void startTimer1();
   void decryptAll();
   void closeForm();
+  void reportArchiveFailure();
 
   StubHost& host_;
   std::string programFile_;
   std::string archiveError_;
   int timer1_ = 0;
   bool decryptRequested_ = false;
+  bool decryptCancelled_ = false;
+  bool overwriting_ = false;    // the running decryption replaces a file
+  std::vector<bool> metItems_;  // ListView items met by the restore
 };
 
 }  // namespace vaultine::stub
