@@ -185,13 +185,15 @@ class FltkHost : public StubHost {
     // lines rather than making the box wider than the screen.
     fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
     const std::string text = wrappedLabel(rawText, kMessageWidth);
+    // The buttons answer their underlined letter as well (Y, N, C), as the
+    // terminal's questions do, wherever the keyboard focus is.
     switch (flags) {
       case platform::mb::kQuestionYesNo:
       case platform::mb::kWarningYesNo:
-        return fl_choice("%s", "No", "Yes", nullptr, text.c_str()) == 1 ? platform::answer::kYes
-                                                                        : platform::answer::kNo;
+        return fl_choice("%s", "&No", "&Yes", nullptr, text.c_str()) == 1 ? platform::answer::kYes
+                                                                          : platform::answer::kNo;
       case kYesNoCancelQuestion:
-        switch (fl_choice("%s", "Cancel", "No", "Yes", text.c_str())) {
+        switch (fl_choice("%s", "&Cancel", "&No", "&Yes", text.c_str())) {
           case 2:
             return platform::answer::kYes;
           case 1:

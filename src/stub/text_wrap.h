@@ -28,7 +28,9 @@ inline std::vector<std::string> wrapLines(const std::string& text, int width,
     const std::size_t end = text.find('\n', start);
     std::string_view rest(text.data() + start,
                           (end == std::string::npos ? text.size() : end) - start);
+    bool broken = false;
     while (!rest.empty() && measure(rest) > width) {
+      broken = true;
       std::size_t fits = 0;       // bytes of `rest` that fit
       std::size_t lastBreak = 0;  // after the last space or "/" that fits
       for (std::size_t at = 0; at < rest.size();) {
@@ -47,7 +49,7 @@ inline std::vector<std::string> wrapLines(const std::string& text, int width,
       lines.emplace_back(rest.substr(0, cut));
       rest.remove_prefix(cut);
     }
-    lines.emplace_back(rest);
+    if (!rest.empty() || !broken) lines.emplace_back(rest);
     if (end == std::string::npos) break;
     start = end + 1;
   }

@@ -244,19 +244,109 @@ TEST_F(StubFormTest, OverwriteQuestionDecidesPerFileAndCancelEndsTheRestore) {
   }
 }
 
-TEST_F(StubFormTest, ExistingDecryptedNameIsKeptAndReported) {
-  const auto sa =
-      makeStandalone(dir, "sa.exe", kProgram, "pw", {{"a.txt", "new", "pw"}, {"b.txt", "B", "pw"}});
-  const std::string folder = dir / "dest/" + back(sa, "");
-  fs::create_directories(folder);
-  writeFile(folder + "a.txt", "mine");
+// An original that is already under its name is asked about once the
+// password has opened its copy: Yes replaces it, No keeps it (its copy is
+// removed), Cancel keeps it and leaves the copies after it encrypted.
+TEST_F(StubFormTest, ExistingOriginalIsAskedAboutAndReplacedOnlyOnYes) {
+  struct Case {
+    const char* what;
+    std::vector<int> answers;  // for a.txt, then c.txt
+    std::map<std::string, std::string> expected;
+    std::vector<std::string> reported;  // report lines, the folder as "@"
+  };
+  const Case cases[] = {
+      {"yes replaces", {kYes, kYes}, {{"a.txt", "new a"}, {"b.txt", "B"}, {"c.txt", "new c"}}, {}},
+      {"no keeps",
+       {kNo, kYes},
+       {{"a.txt", "mine, longer than the new one"}, {"b.txt", "B"}, {"c.txt", "new c"}},
+       {"kept \"@a.txt\": a file of that name was already there and was not replaced"}},
+      {"cancel keeps and stops",
+       {kCancel},
+       {{"a.txt", "mine, longer than the new one"},
+        {"c.txt", "mine c"},
+        {"Vlt~000002.tmp", ""},
+        {"Vlt~000003.tmp", ""}},
+       {"kept \"@a.txt\": a file of that name was already there and was not replaced",
+        "left encrypted: \"@Vlt~000002.tmp\": decryption was cancelled; the copy opens with the "
+        "password",
+        "left encrypted: \"@Vlt~000003.tmp\": decryption was cancelled; the copy opens with the "
+        "password"}},
+  };
+  for (const bool strong : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (strong ? ", strong" : ""));
+      TempDir each;
+      const auto sa = makeStandalone(
+          each, "sa.exe", kProgram, "pw",
+          {{"a.txt", "new a", "pw"}, {"b.txt", "B", "pw"}, {"c.txt", "new c", "pw"}}, strong);
+      const std::string folder = each / "dest/" + sa.sourceFolder.substr(1);
+      fs::create_directories(folder);
+      writeFile(folder + "a.txt", "mine, longer than the new one");
+      writeFile(folder + "c.txt", "mine c");
+      RecordingStubHost h;
+      stub::TForm1 form(h, sa.path);
+      form.FormCreate();
+      form.FormActivate();
+      form.SelectedFolder = each / "dest/";
+      form.EditPass = "pw";
+      h.answers.push_back(kYes);
+      for (int a : c.answers) h.answers.push_back(a);
+      form.Next2Click();
+
+      std::map<std::string, std::string> found;
+      for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename();
+        found[name] = name.starts_with("Vlt~") ? "" : readFile(e.path());
+      }
+      EXPECT_EQ(found, c.expected);
+      EXPECT_EQ(h.asked[1],
+                "Confirm|The file \"" + folder + "a.txt\" already exists. Overwrite it ?|35");
+      EXPECT_EQ(h.asked.size(), 1 + c.answers.size());
+      std::vector<std::string> reported;
+      for (std::string line : form.ReportLines()) {
+        for (auto at = line.find(folder); at != std::string::npos; at = line.find(folder)) {
+          line.replace(at, folder.size(), "@");
+        }
+        reported.push_back(line);
+      }
+      EXPECT_EQ(reported, c.reported);
+      EXPECT_EQ(form.AllDone(), c.reported.empty());
+      EXPECT_EQ(h.windows, (std::vector<std::string>{"completion", "closed"}));
+      if (c.answers.front() == kYes) {
+        EXPECT_EQ(form.Replaced, (std::vector<std::string>{folder + "a.txt", folder + "c.txt"}));
+      }
+    }
+  }
+}
+
+// After damage in the archive nothing is decrypted, and each selected
+// file is named with what became of it: never as a file whose password
+// does not open it.
+TEST_F(StubFormTest, ArchiveDamageNamesWhatBecameOfEachFile) {
+  const auto sa = makeStandalone(
+      dir, "sa.exe", kProgram, "pw",
+      {{"a.txt", "A", "pw"}, {"b.bin", randomBytes(200000, 5), "pw"}, {"c.txt", "C", "pw"}});
+  // Cut inside the data of the second entry; the trailer stays.
+  const std::string bytes = readFile(sa.path);
+  writeFile(sa.path, bytes.substr(0, bytes.size() - 4 - 100000) + bytes.substr(bytes.size() - 4));
   auto form = open(sa.path);
+  ASSERT_FALSE(form->Corrupted);
   run(*form, "pw");
-  EXPECT_EQ(readFile(folder + "a.txt"), "mine");
-  EXPECT_EQ(readFile(folder + "b.txt"), "B");
-  EXPECT_FALSE(fs::exists(folder + "Vlt~000001.tmp"));
-  ASSERT_EQ(form->NotDecrypted.size(), 1u);
-  EXPECT_NE(form->NotDecrypted[0].reason.find("already exists"), std::string::npos);
+  EXPECT_TRUE(form->ArchiveFailed);
+  const std::string folder = dir / "dest/" + back(sa, "");
+  const std::vector<std::string> expected = {
+      "not restored: \"" + folder +
+          "Vlt~000002.tmp\": its data in the archive is damaged; "
+          "nothing of it was kept",
+      "not restored: \"" + folder + "Vlt~000003.tmp\": the archive is damaged before its data",
+      "left encrypted: \"" + folder +
+          "Vlt~000001.tmp\": not decrypted because the archive is damaged; the copy opens with "
+          "the password"};
+  EXPECT_EQ(form->ReportLines(), expected);
+  EXPECT_EQ(restored(), (std::map<std::string, std::string>{
+                            {back(sa, "Vlt~000001.tmp"), readFile(folder + "Vlt~000001.tmp")}}));
+  EXPECT_NE(readFile(folder + "Vlt~000001.tmp"), "A");  // still encrypted
+  EXPECT_EQ(host.windows, (std::vector<std::string>{"completion"}));
 }
 
 TEST_F(StubFormTest, NothingSelectedRestoresNothing) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -115,10 +116,11 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
   EXPECT_FALSE(hasTemporaryCopy(dir / "out"));
 
-  // Again: the files are there, so the engine keeps them and says so.
+  // Again: the files are there and there is no terminal to ask on, so they
+  // are kept and named.
   const auto again = restore(target, dir / "out", "Secret pass");
   EXPECT_EQ(again.exitCode, 1);
-  EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("already there and was not replaced"), std::string::npos) << again.err;
   EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
 }
 
@@ -398,6 +400,104 @@ TEST_F(StandaloneProcess, OverwriteQuestionWithoutTerminalIsNo) {
   EXPECT_FALSE(fs::exists(copy));
 }
 
+// Names below `root` that start with ".": temporaries left behind.
+std::vector<std::string> hiddenEntries(const std::string& root) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.path().filename().string().starts_with('.')) found.push_back(e.path());
+  }
+  return found;
+}
+
+// Originals already in the destination: --overwrite replaces them with the
+// stored files, each a new complete file (a second name of the old file
+// keeps the old bytes); without it, and with no terminal to ask on, they
+// stay and are named. Either way nothing hidden and no copy is left.
+TEST_F(StandaloneProcess, ExistingOriginalsAreReplacedOnlyWithOverwrite) {
+  makeSample();
+  const std::string mine = "mine, and longer than the file that comes back";
+  for (const bool strong : {false, true}) {
+    const TempDir built;
+    std::vector<std::string> build{"-o", built / "Files", dir / "data"};
+    if (strong) build.insert(build.begin(), "--strong");
+    ASSERT_EQ(sfx("pw", build).exitCode, 0);
+    for (const bool overwrite : {true, false}) {
+      SCOPED_TRACE(std::string(strong ? "strong" : "compatibility") +
+                   (overwrite ? ", --overwrite" : ", no terminal"));
+      const TempDir t;
+      const std::string below = restoredBelow(t / "out");
+      put(below + "/one file.txt", mine);
+      put(below + "/sub folder/three.txt", "mine too");
+      fs::create_hard_link(below + "/one file.txt", t / "second name");
+
+      const auto run =
+          restore(built / "Files.exe", t / "out", "pw",
+                  overwrite ? std::vector<std::string>{"--overwrite"} : std::vector<std::string>{});
+      EXPECT_EQ(readFile(t / "second name"), mine) << "the old file was written to";
+      EXPECT_TRUE(hiddenEntries(t / "out").empty());
+      EXPECT_FALSE(hasTemporaryCopy(t / "out"));
+      EXPECT_EQ(run.err.find("password does not open it"), std::string::npos) << run.err;
+      if (overwrite) {
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(snapshot(below), original);
+        EXPECT_NE(run.out.find(below + "/one file.txt (replaced the file that was there)"),
+                  std::string::npos)
+            << run.out;
+        // The mode of a restored file, not that of the temporary.
+        EXPECT_EQ(fs::status(below + "/one file.txt").permissions(),
+                  fs::status(below + "/two.bin").permissions());
+      } else {
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        Tree expected = original;
+        expected["one file.txt"] = mine;
+        expected["sub folder/three.txt"] = "mine too";
+        EXPECT_EQ(snapshot(below), expected);
+        for (const char* kept : {"/one file.txt", "/sub folder/three.txt"}) {
+          EXPECT_NE(run.err.find("vlt: kept \"" + below + kept +
+                                 "\": a file of that name was already there and was not "
+                                 "replaced"),
+                    std::string::npos)
+              << run.err;
+        }
+      }
+    }
+  }
+}
+
+// Damage in the archive after the first file: the report names each file
+// with what became of it, and none as a file the password does not open.
+TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
+  put(dir / "data/a.txt", "first");
+  put(dir / "data/b.bin", randomBytes(200000, 9));
+  put(dir / "data/c.txt", "third");
+  {
+    const TempDir t;
+    ASSERT_EQ(sfx("pw", {"-o", t / "Files", dir / "data"}).exitCode, 0);
+    // Cut inside the data of b.bin (the second entry); the trailer stays.
+    const std::string bytes = readFile(t / "Files.exe");
+    writeFile(t / "Files.exe",
+              bytes.substr(0, bytes.size() - 4 - 100000) + bytes.substr(bytes.size() - 4));
+    fs::create_directories(t / "out");
+    const auto run = restore(t / "Files.exe", t / "out", "pw");
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    const std::string below = restoredBelow(t / "out") + "/";
+    EXPECT_EQ(run.err.find("password does not open it"), std::string::npos) << run.err;
+    for (const std::string& line :
+         {"vlt: not restored: \"" + below +
+              "Vlt~000002.tmp\": its data in the archive is damaged; nothing of it was kept",
+          "vlt: not restored: \"" + below +
+              "Vlt~000003.tmp\": the archive is damaged before its data",
+          "vlt: left encrypted: \"" + below +
+              "Vlt~000001.tmp\": not decrypted because the archive is damaged; the copy opens "
+              "with the password"}) {
+      EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
+    }
+    EXPECT_EQ(snapshot(t / "out").size(), 1u);
+    EXPECT_TRUE(fs::exists(below + "Vlt~000001.tmp"));
+    EXPECT_TRUE(hiddenEntries(t / "out").empty());
+  }
+}
+
 TEST_F(StandaloneProcess, ConsoleUsage) {
   struct Case {
     std::vector<std::string> args;
@@ -496,6 +596,61 @@ TEST_F(StandaloneProcess, WindowRestoresAfterPasswordAndDecrypt) {
   EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
   EXPECT_FALSE(hasTemporaryCopy(dir / "out"));
   EXPECT_GT(fs::file_size(picture), 1000u);
+}
+
+// The window's overwrite question for an original that is already there,
+// answered Yes, replaces it; a destination with long folder names shows
+// whole in that question and in the completion box (wrapped inside it, not
+// cut off at its right edge). The completion box's picture is kept in the
+// build folder (vlt-stub-long-paths.png).
+TEST_F(StandaloneProcess, WindowReplacesOnYesAndShowsLongPathsWhole) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  makeSample();
+  ASSERT_EQ(sfx("pw", {"-o", dir / "Files.exe", dir / "data"}).exitCode, 0);
+  std::string dest = dir / "out";
+  for (const char c : {'L', 'M', 'N'}) dest += "/" + std::string(60, c);
+  const std::string below = restoredBelow(dest);
+  put(below + "/one file.txt", "mine");
+  // A link in place of "sub folder": that file is refused by name, without
+  // a question, and nothing is written where the link leads.
+  fs::create_directories(dir / "outside");
+  fs::create_directory_symlink(dir / "outside", below + "/sub folder");
+  const std::string picture = std::string(VAULTINE_BUILD_DIR) + "/vlt-stub-long-paths.png";
+  fs::remove(picture);
+  // The completion box starts at (15, 70), 350 wide, and ends 90 pixels
+  // above the window's bottom; its inside is measured.
+  const std::string script =
+      "/usr/bin/Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>\"$5\" 2>/dev/null & "
+      "x=$!\n"
+      "for i in $(seq 100); do [ -s \"$5\" ] && break; sleep 0.1; done\n"
+      "export DISPLAY=\":$(cat \"$5\")\"\n"
+      "\"$1\" --dest \"$4\" & p=$!\n"
+      "\"$2\" wait Vaultine 480 type pw key Return wait Confirm 0 key Return "
+      "answer Confirm -400 y wait Vaultine 380 || { kill $p $x; wait; exit 1; }\n"
+      "\"$3\" Vaultine \"$6\" 20 17 72 346 -92\n"
+      "\"$2\" wait Vaultine 380 key Return\n"
+      "wait $p; s=$?; echo \"program $s\"\n"
+      "kill $x; wait; exit 0\n";
+  const auto run = runProcess({"/bin/sh", "-c", script, "sh", dir / "Files.exe", X_DRIVE,
+                               X_SCREENSHOT, dest, dir / "display", picture});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("program 1"), std::string::npos) << run.out << run.err;
+  EXPECT_EQ(readFile(below + "/one file.txt"), "first file");
+  EXPECT_EQ(readFile(below + "/two.bin"), original.at("two.bin"));
+  EXPECT_TRUE(snapshot(dir / "outside").empty());
+  EXPECT_FALSE(hasTemporaryCopy(dir / "out"));
+  EXPECT_TRUE(hiddenEntries(dir / "out").empty());
+
+  // About 700 characters of report: many lines of text, none reaching the
+  // right edge of the box.
+  const auto ink = run.out.find("ink rows ");
+  ASSERT_NE(ink, std::string::npos) << run.out;
+  int rows = 0;
+  int right = 0;
+  ASSERT_EQ(std::sscanf(run.out.c_str() + ink, "ink rows %d right %d", &rows, &right), 2);
+  EXPECT_GE(rows, 6) << run.out;
+  EXPECT_GT(right, 200) << run.out;
+  EXPECT_LT(right, 346 - 10) << run.out;
 }
 
 }  // namespace

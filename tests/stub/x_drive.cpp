@@ -3,10 +3,16 @@
 // in order; the program fails at the first that cannot be done.
 //
 //   wait TEXT WIDTH   wait (up to 20 s) for a shown top-level window whose
-//                     name contains TEXT and whose width is WIDTH (0: any),
-//                     then put the pointer and the keyboard focus into it
+//                     name contains TEXT and whose width is WIDTH (0: any;
+//                     -N: at least N, to tell a dialog with a long text from
+//                     an earlier one of the same name), then put the pointer
+//                     and the keyboard focus into it
 //   type TEXT         type TEXT (letters, digits and spaces)
 //   key KEYSYM        press and release one key (Return, Escape, Tab, ...)
+//   answer TEXT WIDTH KEYSYM
+//                     press KEYSYM in the window (as for wait) until it is
+//                     gone, at most 20 s: a dialog shown again right away
+//                     may drop a key that comes before it takes its focus
 //
 // Usage: x-drive STEP...
 #include <X11/Xlib.h>
@@ -66,6 +72,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "x-drive: no display\n");
     return 1;
   }
+  // A window may vanish between finding it and focusing it (a dialog that
+  // has just been answered): that is no reason to stop.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   int ignored = 0;
   if (!XTestQueryExtension(display, &ignored, &ignored, &ignored, &ignored)) {
     std::fprintf(stderr, "x-drive: the display has no XTest extension\n");
@@ -85,6 +94,16 @@ int main(int argc, char** argv) {
       }
     } else if (step == "key" && i + 1 < argc) {
       done = press(display, XStringToKeysym(argv[++i]));
+    } else if (step == "answer" && i + 3 < argc) {
+      const char* text = argv[i + 1];
+      const int width = std::atoi(argv[i + 2]);
+      const KeySym keysym = XStringToKeysym(argv[i + 3]);
+      i += 3;
+      for (int tries = 0; !done && tries < 28 && waitFor(display, text, width); ++tries) {
+        press(display, keysym);
+        ::usleep(300000);
+        done = findWindow(display, text, width) == 0;
+      }
     }
     if (!done) {
       std::fprintf(stderr, "x-drive: step %d (%s) failed\n", i, step.c_str());

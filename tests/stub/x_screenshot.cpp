@@ -3,7 +3,12 @@
 // the window test of the self-decrypting program under Xvfb. With a
 // rectangle it also prints how many grey levels its pixels take ("levels
 // N"): text drawn with anti-aliasing has many between the ink and the
-// background, text drawn without has two.
+// background, text drawn without has two. It also prints where dark text
+// lies in the rectangle ("ink rows N right R"): N bands of rows that hold
+// ink (lines of text) and R the last column with ink (-1: none), so that a
+// test can tell text wrapped inside a box from text cut off at its edge.
+// A HEIGHT of 0 or below reaches that many pixels above the window's
+// bottom.
 //
 // Usage: x-screenshot TEXT OUTPUT.png [SECONDS [X Y WIDTH HEIGHT]]
 #include <X11/Xlib.h>
@@ -115,15 +120,29 @@ int main(int argc, char** argv) {
   if (argc > 7) {
     const int left = std::atoi(argv[4]), top = std::atoi(argv[5]);
     const int right = std::min(attributes.width, left + std::atoi(argv[6]));
-    const int bottom = std::min(attributes.height, top + std::atoi(argv[7]));
+    const int height = std::atoi(argv[7]);
+    const int bottom =
+        std::min(attributes.height, height > 0 ? top + height : attributes.height + height);
     std::set<int> levels;
+    int inkRows = 0;
+    int inkRight = -1;
+    bool inBand = false;
     for (int y = std::max(top, 0); y < bottom; ++y) {
+      bool ink = false;
       for (int x = std::max(left, 0); x < right; ++x) {
         const uint8_t* p = &rgb[(static_cast<std::size_t>(y) * attributes.width + x) * 3];
-        levels.insert((p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000);
+        const int grey = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+        levels.insert(grey);
+        if (grey < 96) {
+          ink = true;
+          inkRight = std::max(inkRight, x - left);
+        }
       }
+      if (ink && !inBand) ++inkRows;
+      inBand = ink;
     }
     std::printf("levels %zu\n", levels.size());
+    std::printf("ink rows %d right %d\n", inkRows, inkRight);
   }
   return 0;
 }

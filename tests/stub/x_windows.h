@@ -9,7 +9,8 @@
 namespace vaultine::test {
 
 // A top-level window that is viewable, whose name contains `text` and, when
-// `width` is not 0, that is that wide; 0 when there is none.
+// `width` is not 0, that is that wide (a negative `width`: at least that
+// wide); 0 when there is none.
 inline Window findWindow(Display* display, const char* text, int width) {
   Window root = DefaultRootWindow(display);
   Window parent = 0;
@@ -21,7 +22,8 @@ inline Window findWindow(Display* display, const char* text, int width) {
     XWindowAttributes attributes{};
     char* name = nullptr;
     if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-        attributes.map_state == IsViewable && (width == 0 || attributes.width == width) &&
+        attributes.map_state == IsViewable &&
+        (width == 0 || attributes.width == width || (width < 0 && attributes.width >= -width)) &&
         XFetchName(display, children[i], &name) != 0 && name != nullptr) {
       if (std::strstr(name, text) != nullptr) found = children[i];
       XFree(name);
