@@ -3,7 +3,9 @@
 // verifying engine (or, with CBStrong, strong files) and the program's size.
 // In both formats the archive's title is an Argon2id verifier of the
 // password, from which the password cannot be read back. Layout:
-// docs/formats/standalone.md.
+// docs/formats/standalone.md. When the save dialog's "Web page" filter is
+// chosen (a target ending in ".html"), the same archive goes into a
+// self-decrypting HTML page instead (exebuilder/web_page.h).
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -11,8 +13,10 @@
 #include <memory>
 
 #include "batch/batch_form.h"
+#include "exebuilder/embedded_page.h"
 #include "exebuilder/embedded_stub.h"
 #include "exebuilder/standalone.h"
+#include "exebuilder/web_page.h"
 #include "platform/codepage.h"
 #include "platform/folder.h"
 #include "platform/fs.h"
@@ -33,6 +37,39 @@ std::string upper(std::string text) {
 }
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+// Readable by everyone the umask allows, as any new document.
+mode_t documentMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Why the files cannot go into a page, or empty: a browser holds the whole
+// page and its decrypted files in memory, and the ZIP of "Save all" lists
+// at most 65535 files.
+std::string pageRefusal(const std::vector<std::string>& files) {
+  int64_t total = 0;
+  for (const std::string& file : files) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) total += st.st_size;
+  }
+  constexpr int64_t kMiB = 1024 * 1024;
+  if (total > exebuilder::kPageLimitBytes) {
+    return "The web page can not be created: its files come to " +
+           std::to_string((total + kMiB - 1) / kMiB) + " MiB, more than the " +
+           std::to_string(exebuilder::kPageLimitBytes / kMiB) +
+           " MiB a browser can decrypt in one page.\n\nSelect fewer files, or build a stand "
+           "alone EXE.";
+  }
+  if (files.size() > exebuilder::kPageMaxFiles) {
+    return "The web page can not be created: it can carry at most " +
+           std::to_string(exebuilder::kPageMaxFiles) +
+           " files.\n\nSelect fewer files, or build "
+           "a stand alone EXE.";
+  }
+  return {};
+}
 
 // Executable for everyone who may read it, as a new file under the umask.
 mode_t executableMode() {
@@ -148,10 +185,12 @@ void TBatchForm::Button3Click() {
 
   platform::SaveDialogRequest request;
   request.folder = CurrentFolder;
-  request.filter = "Applications (*EXE)|*exe";
+  request.filter = "Applications (*EXE)|*exe|Web page (*.html)|*.html";
   const auto chosen = host_.saveFileDialog(request);
   if (!chosen || chosen->empty()) return;
-  const std::string target = exebuilder::withExeExtension(*chosen);
+  // The dialog gives the chosen filter's extension to the name.
+  const bool page = exebuilder::isPageTarget(*chosen);
+  const std::string target = page ? *chosen : exebuilder::withExeExtension(*chosen);
   lastBuild_.target = target;
   if (target == ProgramFile) {
     ask("You can not choose this program", "Error", platform::mb::kErrorOk);
@@ -171,7 +210,11 @@ void TBatchForm::Button3Click() {
     ResetFeedback();
     return;
   }
-  const std::string folder = platform::includeTrailingSlash(platform::extractFilePath(target));
+  if (const std::string refusal = page ? pageRefusal(ListBox1.Items) : ""; !refusal.empty()) {
+    ask(refusal, "Error", platform::mb::kErrorOk);
+    ResetFeedback();
+    return;
+  }
   // The title first: the verifier can fail (no memory for Argon2id), and
   // then nothing must have been written. (It takes the password's code-page
   // bytes itself, as the engines do.) Never the encoded password of earlier
@@ -186,7 +229,9 @@ void TBatchForm::Button3Click() {
   }
   platform::OutputFile program;
   ProgramStream out(program);
-  if (!program.create(platform::folderPart(target)) || !writeStandaloneProgram(out)) {
+  exebuilder::PageWriter pageOut(out, exebuilder::embeddedPageTemplate());
+  if (!program.create(platform::folderPart(target)) ||
+      !(page ? pageOut.begin() : writeStandaloneProgram(out))) {
     ask(kCannotCreate, "Error", platform::mb::kWarningOk);
     ResetFeedback();
     return;
@@ -270,15 +315,19 @@ void TBatchForm::Button3Click() {
     return endBuild(true);
   }
 
-  bool built = BackupFile1.BackupToStream(ListBox2.Items, &out);
-  if (built) {
+  bool built = BackupFile1.BackupToStream(
+      ListBox2.Items, page ? static_cast<exebuilder::TStream*>(&pageOut) : &out);
+  if (built && page) {
+    built = pageOut.finish();
+  } else if (built) {
     char trailer[4];
     putInt32(trailer, static_cast<int32_t>(programSize));
     built = out.writeAll(trailer, 4);
   }
   // Only a complete program takes the target's name (replacing the earlier
   // one, which the user agreed to, in one step).
-  built = built && program.publish(platform::namePart(target), executableMode(), true);
+  built = built && program.publish(platform::namePart(target),
+                                   page ? documentMode() : executableMode(), true);
 
   if (built) {
     lastBuild_.created = true;

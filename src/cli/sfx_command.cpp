@@ -18,6 +18,7 @@
 #include "cli/interrupt.h"
 #include "cli/password_input.h"
 #include "exebuilder/standalone.h"
+#include "exebuilder/web_page.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/printable.h"
@@ -33,6 +34,7 @@ struct SfxOptions {
   PasswordSource password;
   bool deleteOriginals = false;
   bool strong = false;
+  bool html = false;
   bool yes = false;
   std::vector<std::string> paths;
 };
@@ -70,6 +72,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Sf
       opt.deleteOriginals = true;
     } else if (a == "--strong") {
       opt.strong = true;
+    } else if (a == "--html") {
+      opt.html = true;
     } else if (a == "--yes") {
       opt.yes = true;
     } else {
@@ -108,7 +112,8 @@ std::optional<std::string> resolve(SfxOptions& opt) {
   }
   opt.paths = std::move(resolved);
 
-  opt.target = exebuilder::withExeExtension(normalisedPath(opt.target));
+  opt.target = opt.html ? exebuilder::withHtmlExtension(normalisedPath(opt.target))
+                        : exebuilder::withExeExtension(normalisedPath(opt.target));
   const std::string folder = platform::extractFilePath(opt.target);
   if (!platform::isDirectory(folder)) return "the folder of \"" + opt.target + "\" does not exist";
   if (platform::isDirectory(opt.target)) return "\"" + opt.target + "\" is a folder";
@@ -215,13 +220,13 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
 }  // namespace
 
 void printSfxHelp() {
-  std::cout << "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--strong] [--delete-originals]\n"
-               "           [--yes] PATH...\n"
+  std::cout << "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--strong] [--html]\n"
+               "           [--delete-originals] [--yes] PATH...\n"
                "\n"
                "Builds TARGET, a stand-alone executable that carries every file of the PATHs\n"
                "(a folder means every file below it) encrypted, asks for the password when it\n"
                "is run and restores them anywhere. \".exe\" is appended to TARGET unless it\n"
-               "already ends with it.\n"
+               "already ends with it (\".html\" with --html).\n"
                "\n"
                "PASSWORD is --password-stdin (the first line of standard input) or\n"
                "--password-file FILE (its first line); without either it is asked twice on\n"
@@ -229,6 +234,10 @@ void printSfxHelp() {
                "  -o, --output TARGET  the executable to build\n"
                "  --strong             carry strong files (Argon2id and XChaCha20-Poly1305) and\n"
                "                       keep only an Argon2id verifier of the password\n"
+               "  --html               build TARGET.html instead: a web page that decrypts the\n"
+               "                       same files in any browser, offline (up to "
+            << exebuilder::kPageLimitBytes / (1024 * 1024)
+            << " MiB of files)\n"
                "  --delete-originals   delete each original once it is encrypted\n"
                "  --yes                replace TARGET when it exists\n"
                "\n"

@@ -127,7 +127,18 @@ std::optional<std::string> QtHost::saveFileDialog(const platform::SaveDialogRequ
   dialog.setDefaultSuffix(qs(request.defaultExtension));
   dialog.selectFile(qs(request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  // The chosen filter decides what is built ("Web page (*.html)" a page,
+  // "Applications (*EXE)" an executable): the name takes that filter's
+  // extension when it does not end with it already.
+  QString name = dialog.selectedFiles().front();
+  const int filterAt = static_cast<int>(filter.split(";;").indexOf(dialog.selectedNameFilter()));
+  if (filterAt >= 0 && 2 * filterAt + 1 < parts.size()) {
+    const QString extension = parts[2 * filterAt + 1].section('*', -1);
+    if (!extension.isEmpty() && !name.endsWith(extension, Qt::CaseInsensitive)) {
+      name += extension.startsWith('.') ? extension : "." + extension;
+    }
+  }
+  return name.toStdString();
 }
 
 void QtHost::setBusyCursor(bool busy) {

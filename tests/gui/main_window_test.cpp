@@ -634,6 +634,42 @@ class MainWindowTest : public QObject {
     QVERIFY(answers_->seen.isEmpty());
   }
 
+  // The stand-alone build's kind follows the chosen filter: the name takes
+  // that filter's extension unless it ends with it already.
+  void saveDialogNameTakesTheChosenFiltersExtension() {
+    start();
+    struct Case {
+      QString filter;
+      QString typed;
+      std::string expected;
+    };
+    const Case cases[] = {
+        {"Web page (*.html)", "gift", "gift.html"},
+        {"Web page (*.html)", "gift.HTML", "gift.HTML"},
+        {"Applications (*EXE)", "gift", "gift.exe"},
+        {"Applications (*EXE)", "gift.html", "gift.html.exe"},
+    };
+    for (const Case& c : cases) {
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        dialog->selectNameFilter(c.filter);
+        dialog->selectFile(c.typed);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      });
+      poll.start(20);
+      vaultine::platform::SaveDialogRequest request;
+      request.folder = dir_->path();
+      request.filter = "Applications (*EXE)|*exe|Web page (*.html)|*.html";
+      const auto answer = host_->saveFileDialog(request);
+      poll.stop();
+      QVERIFY2(answer.has_value(), qPrintable(c.typed));
+      QCOMPARE(std::filesystem::path(*answer).filename().string(), c.expected);
+    }
+  }
+
   void commandLinePathSelectsItsFile() {
     const std::string d = dir_->path() + "cmd";
     write(d + "/a.txt", "a");
