@@ -271,14 +271,30 @@ void TForm1::Button1Click() {
   // listed size) is not there to decrypt; after such a failure nothing is.
   std::erase_if(ListBox1, [this](const std::string& file) {
     if (platform::pathExists(file)) return false;
-    NotRestored.push_back({file, ArchiveFailed ? "its data in the archive is damaged; nothing of "
-                                                 "it was kept"
-                                               : "it was not written"});
+    NotRestored.push_back({file, droppedFileReason(file)});
     return true;
   });
   if (decryptRequested_ && !ArchiveFailed && !ListBox1.empty()) return decryptAll();
   if (!ArchiveFailed) return;  // nothing to decrypt: the window stays open
   reportArchiveFailure();
+}
+
+// Why the component dropped `file` part way, in its own words where its
+// error names the file ("PATH: damaged compressed data", "PATH: No space
+// left on device").
+std::string TForm1::droppedFileReason(const std::string& file) const {
+  const std::string& detail = BackupFile1.ErrorDetail();
+  const std::string named = file + ": ";
+  const auto at = detail.find(named);
+  if (at == std::string::npos) {
+    return ArchiveFailed ? "its data in the archive is damaged; nothing of it was kept"
+                         : "it was not written";
+  }
+  const auto start = at + named.size();
+  const auto end = detail.find('\n', start);
+  return "restoring it failed (" +
+         detail.substr(start, end == std::string::npos ? std::string::npos : end - start) +
+         "); nothing of it was kept";
 }
 
 // The restore broke off: say so, keep what was restored (still encrypted,

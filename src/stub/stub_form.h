@@ -150,6 +150,7 @@ class TForm1 {
   void decryptAll();
   void closeForm();
   void reportArchiveFailure();
+  std::string droppedFileReason(const std::string& file) const;
 
   StubHost& host_;
   std::string programFile_;

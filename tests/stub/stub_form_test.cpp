@@ -336,7 +336,7 @@ TEST_F(StubFormTest, ArchiveDamageNamesWhatBecameOfEachFile) {
   const std::string folder = dir / "dest/" + back(sa, "");
   const std::vector<std::string> expected = {
       "not restored: \"" + folder +
-          "Vlt~000002.tmp\": its data in the archive is damaged; "
+          "Vlt~000002.tmp\": restoring it failed (Cannot read archive); "
           "nothing of it was kept",
       "not restored: \"" + folder + "Vlt~000003.tmp\": the archive is damaged before its data",
       "left encrypted: \"" + folder +

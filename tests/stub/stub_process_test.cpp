@@ -484,7 +484,7 @@ TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
     EXPECT_EQ(run.err.find("password does not open it"), std::string::npos) << run.err;
     for (const std::string& line :
          {"vlt: not restored: \"" + below +
-              "Vlt~000002.tmp\": its data in the archive is damaged; nothing of it was kept",
+              "Vlt~000002.tmp\": restoring it failed (Cannot read archive); nothing of it was kept",
           "vlt: not restored: \"" + below +
               "Vlt~000003.tmp\": the archive is damaged before its data",
           "vlt: left encrypted: \"" + below +
