@@ -1,15 +1,18 @@
 // The loader at the front of the packed self-decrypting program (vlt-stub).
 //
 // vlt-stub-pack compresses the static, position-dependent program
-// vlt-stub-unpacked into one xz stream (x86 branch filter and LZMA2); this
-// file is linked with that stream inside it, at kLoaderBase, far above
-// where the program runs. At start it:
-//   1. decodes the stream into anonymous memory with liblzma;
+// vlt-stub-unpacked in two parts, one xz stream each (x86 branch filter and
+// LZMA2); this file is linked with those streams inside it, at kLoaderBase,
+// far above where the program runs. At start it:
+//   1. decodes the parts into anonymous memory with liblzma, at the same
+//      time in a helper thread (or one after the other when no thread can
+//      be started);
 //   2. checks the result is a static x86-64 executable that lies wholly
 //      below the loader, and maps its loadable segments at their link
 //      addresses (refusing addresses already in use), copies their bytes,
 //      leaves the rest of each zeroed and gives each page its protection;
-//   3. frees every decode buffer and the compressed stream's pages;
+//   3. frees every decode buffer, the helper's stack and the compressed
+//      streams' pages;
 //   4. points the auxiliary vector at the program's own headers and entry
 //      point and jumps there with the stack the kernel gave the loader.
 // Nothing is written to disk and nothing is executed again, so the program
@@ -32,7 +35,7 @@ namespace {
 
 namespace packed = vaultine::stub::packed;
 
-constexpr long kRead = 0, kWrite = 1, kMmap = 9, kMprotect = 10, kMunmap = 11, kArchPrctl = 158,
+constexpr long kWrite = 1, kMmap = 9, kMprotect = 10, kMunmap = 11, kFutex = 202, kArchPrctl = 158,
                kExitGroup = 231;
 constexpr long kProtRead = 1, kProtWrite = 2, kProtExec = 4;
 constexpr long kMapPrivate = 0x02, kMapAnonymous = 0x20, kMapFixedNoReplace = 0x100000;
@@ -165,6 +168,11 @@ void free(void* pointer) {
 extern const unsigned char vlt_payload[];
 extern const unsigned char vlt_payload_end[];
 
+// Runs fn(argument) in a new thread of this process on the stack ending at
+// `stackTop`; the kernel clears *thread and wakes its waiters when the
+// thread ends. The new thread's id, or a negative error.
+long vlt_spawn(void (*fn)(void*), void* argument, void* stackTop, int* thread);
+
 }  // extern "C"
 
 // The compressed program, written by vlt-stub-pack at build time, on pages
@@ -180,6 +188,37 @@ __asm__(
     "vlt_payload_end:\n"
     ".balign 4096\n"
     ".text\n");
+
+// CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD |
+// CLONE_SYSVSEM | CLONE_CHILD_CLEARTID. The function and its argument wait
+// on the new stack; the thread calls the function, then exits alone.
+__asm__(
+    ".text\n"
+    ".globl vlt_spawn\n"
+    "vlt_spawn:\n"
+    "  and $-16, %rdx\n"
+    "  sub $16, %rdx\n"
+    "  mov %rdi, (%rdx)\n"
+    "  mov %rsi, 8(%rdx)\n"
+    "  mov %rcx, %r10\n"
+    "  mov %rdx, %rsi\n"
+    "  mov $0x250f00, %edi\n"
+    "  xor %edx, %edx\n"
+    "  xor %r8d, %r8d\n"
+    "  mov $56, %eax\n"
+    "  syscall\n"
+    "  test %rax, %rax\n"
+    "  jnz 1f\n"
+    "  xor %ebp, %ebp\n"
+    "  pop %rax\n"
+    "  pop %rdi\n"
+    "  call *%rax\n"
+    "  mov $60, %eax\n"
+    "  xor %edi, %edi\n"
+    "  syscall\n"
+    "  hlt\n"
+    "1:\n"
+    "  ret\n");
 
 // The kernel starts here with the argument count on top of the stack.
 __asm__(
@@ -235,17 +274,89 @@ class Image {
   unsigned char* bytes_;
 };
 
+// One part of the program: its stream and where it is decoded to.
+struct Part {
+  const unsigned char* stream = nullptr;
+  uint64_t streamSize = 0;
+  unsigned char* out = nullptr;
+  uint64_t outSize = 0;
+  bool decoded = false;
+  volatile int thread = 0;  // non-zero while a helper thread decodes it
+};
+
+void decodePart(void* argument) {
+  Part& part = *static_cast<Part*>(argument);
+  uint64_t memoryLimit = packed::kDecoderMemoryLimit;
+  size_t in = 0, out = 0;
+  const lzma_ret result = lzma_stream_buffer_decode(&memoryLimit, 0, nullptr, part.stream, &in,
+                                                    part.streamSize, part.out, &out, part.outSize);
+  part.decoded = result == LZMA_OK && in == part.streamSize && out == part.outSize;
+}
+
+// A helper thread for one part, with a stack of its own. The kernel clears
+// `thread` and wakes the waiter when the thread has ended, so its stack can
+// be returned then.
+constexpr size_t kHelperStack = 256 * 1024;
+constexpr long kFutexWait = 0;
+
+bool startHelper(Part& part, void*& stack) {
+  stack = mapAnonymous(0, kHelperStack, kProtRead | kProtWrite, 0);
+  if (stack == nullptr) return false;
+  part.thread = 1;
+  if (vlt_spawn(decodePart, &part, static_cast<unsigned char*>(stack) + kHelperStack,
+                const_cast<int*>(&part.thread)) <= 0) {
+    part.thread = 0;
+    unmap(stack, kHelperStack);
+    stack = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void joinHelper(Part& part, void* stack) {
+  for (int value = part.thread; value != 0; value = part.thread) {
+    syscall6(kFutex, reinterpret_cast<long>(&part.thread), kFutexWait, value);
+  }
+  unmap(stack, kHelperStack);
+}
+
+// Reads the part table and decodes every part, the first in this thread
+// and the others in helper threads (or here, when none can be started).
 void decode(Image& image) {
   const unsigned char* header = vlt_payload;
   const uint64_t available = payloadSize();
-  const uint64_t streamSize = packed::readU64(header + 16);
-  if (streamSize > available - packed::kHeaderSize) fail("stream size");
-  uint64_t memoryLimit = packed::kDecoderMemoryLimit;
-  size_t in = 0, out = 0;
-  const lzma_ret result =
-      lzma_stream_buffer_decode(&memoryLimit, 0, nullptr, header + packed::kHeaderSize, &in,
-                                streamSize, image.bytes(), &out, image.size());
-  if (result != LZMA_OK || in != streamSize || out != image.size()) fail("stream");
+  const uint64_t count = packed::readU64(header + 16);
+  if (count == 0 || count > packed::kMaxParts) fail("part count");
+  const uint64_t tableEnd = packed::kHeaderSize + count * packed::kPartEntrySize;
+  if (tableEnd > available) fail("part table");
+  Part parts[packed::kMaxParts];
+  uint64_t nextOut = 0, nextStream = tableEnd;
+  for (uint64_t k = 0; k < count; ++k) {
+    const unsigned char* entry = header + packed::kHeaderSize + k * packed::kPartEntrySize;
+    const uint64_t outAt = packed::readU64(entry), outSize = packed::readU64(entry + 8);
+    const uint64_t streamSize = packed::readU64(entry + 16);
+    if (outAt != nextOut || outSize > image.size() - outAt || outSize == 0) fail("part table");
+    if (streamSize > available - nextStream) fail("stream size");
+    parts[k].stream = header + nextStream;
+    parts[k].streamSize = streamSize;
+    parts[k].out = image.bytes() + outAt;
+    parts[k].outSize = outSize;
+    nextOut += outSize;
+    nextStream += streamSize;
+  }
+  if (nextOut != image.size()) fail("part table");
+
+  void* stacks[packed::kMaxParts] = {};
+  for (uint64_t k = 1; k < count; ++k) {
+    if (!startHelper(parts[k], stacks[k])) decodePart(&parts[k]);
+  }
+  decodePart(&parts[0]);
+  bool decoded = true;
+  for (uint64_t k = 0; k < count; ++k) {
+    if (stacks[k] != nullptr) joinHelper(parts[k], stacks[k]);
+    decoded = decoded && parts[k].decoded;
+  }
+  if (!decoded) fail("stream");
 }
 
 struct Program {

@@ -1,18 +1,21 @@
 // vlt-stub-pack: compresses the built self-decrypting program for the
 // loader (packed_loader.cpp) that carries it. Checks first that the program
 // is one the loader can place: a static, position-dependent x86-64
-// executable whose segments all lie below the loader's address. Then writes
-// the header of packed_layout.h followed by one xz stream (x86 branch
-// filter, LZMA2 at its strongest preset, CRC32 check), and checks that the
-// stream decodes back to the program byte for byte.
+// executable whose segments all lie below the loader's address. Then cuts
+// it in two parts and writes the header and part table of packed_layout.h
+// followed by one xz stream per part (x86 branch filter, LZMA2 at its
+// strongest preset, CRC32 check), each checked to decode back to its part
+// byte for byte.
 //
 // Usage: vlt-stub-pack PROGRAM PAYLOAD
 #include <elf.h>
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stub/packed_layout.h"
@@ -69,6 +72,35 @@ std::string littleEndian(uint64_t value) {
   return bytes;
 }
 
+// One xz stream for `bytes`, checked to decode back to them.
+bool compress(const std::string& bytes, std::string& stream) {
+  lzma_options_lzma lzma{};
+  if (lzma_lzma_preset(&lzma, 9 | LZMA_PRESET_EXTREME)) return false;
+  // A dictionary as large as the part, not larger: the decoder allocates it.
+  lzma.dict_size = static_cast<uint32_t>(
+      std::min<std::size_t>(std::max<std::size_t>(bytes.size(), LZMA_DICT_SIZE_MIN), 8u << 20));
+  lzma_filter filters[] = {
+      {LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA2, &lzma}, {LZMA_VLI_UNKNOWN, nullptr}};
+  stream.assign(lzma_stream_buffer_bound(bytes.size()), '\0');
+  std::size_t size = 0;
+  if (lzma_stream_buffer_encode(filters, LZMA_CHECK_CRC32, nullptr,
+                                reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                reinterpret_cast<uint8_t*>(stream.data()), &size,
+                                stream.size()) != LZMA_OK) {
+    return false;
+  }
+  stream.resize(size);
+
+  std::string check(bytes.size(), '\0');
+  uint64_t memoryLimit = packed::kDecoderMemoryLimit;
+  std::size_t in = 0, out = 0;
+  return lzma_stream_buffer_decode(&memoryLimit, 0, nullptr,
+                                   reinterpret_cast<const uint8_t*>(stream.data()), &in,
+                                   stream.size(), reinterpret_cast<uint8_t*>(check.data()), &out,
+                                   check.size()) == LZMA_OK &&
+         check == bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,35 +118,31 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  lzma_options_lzma lzma{};
-  if (lzma_lzma_preset(&lzma, 9 | LZMA_PRESET_EXTREME)) return 1;
-  lzma.dict_size = 8u << 20;
-  lzma_filter filters[] = {
-      {LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA2, &lzma}, {LZMA_VLI_UNKNOWN, nullptr}};
-  std::vector<uint8_t> stream(lzma_stream_buffer_bound(program.size()));
-  std::size_t streamSize = 0;
-  if (lzma_stream_buffer_encode(filters, LZMA_CHECK_CRC32, nullptr,
-                                reinterpret_cast<const uint8_t*>(program.data()), program.size(),
-                                stream.data(), &streamSize, stream.size()) != LZMA_OK) {
-    std::fprintf(stderr, "vlt-stub-pack: cannot compress %s\n", argv[1]);
-    return 1;
-  }
-
-  std::string check(program.size(), '\0');
-  uint64_t memoryLimit = packed::kDecoderMemoryLimit;
-  std::size_t in = 0, out = 0;
-  if (lzma_stream_buffer_decode(&memoryLimit, 0, nullptr, stream.data(), &in, streamSize,
-                                reinterpret_cast<uint8_t*>(check.data()), &out,
-                                check.size()) != LZMA_OK ||
-      check != program) {
-    std::fprintf(stderr, "vlt-stub-pack: the stream does not give the program back\n");
-    return 1;
-  }
+  // Two parts of about the same size, split at a page boundary: the loader
+  // decodes them at the same time. A part loses the matches it would find
+  // in the other, which costs well under 1 % of the size.
+  const std::size_t half = program.size() / 2 / 4096 * 4096;
+  const std::vector<std::pair<std::size_t, std::size_t>> parts =
+      half == 0 ? std::vector<std::pair<std::size_t, std::size_t>>{{0, program.size()}}
+                : std::vector<std::pair<std::size_t, std::size_t>>{{0, half},
+                                                                   {half, program.size() - half}};
 
   std::string payload(reinterpret_cast<const char*>(packed::kMagic), sizeof packed::kMagic);
   payload += littleEndian(program.size());
-  payload += littleEndian(streamSize);
-  payload.append(reinterpret_cast<const char*>(stream.data()), streamSize);
+  payload += littleEndian(parts.size());
+  std::string streams;
+  for (const auto& [at, size] : parts) {
+    std::string stream;
+    if (!compress(program.substr(at, size), stream)) {
+      std::fprintf(stderr, "vlt-stub-pack: cannot compress %s\n", argv[1]);
+      return 1;
+    }
+    payload += littleEndian(at);
+    payload += littleEndian(size);
+    payload += littleEndian(stream.size());
+    streams += stream;
+  }
+  payload += streams;
   if (!writeAll(argv[2], payload)) {
     std::fprintf(stderr, "vlt-stub-pack: cannot write %s\n", argv[2]);
     return 1;
