@@ -1,17 +1,17 @@
 // The loader at the front of the packed self-decrypting program (vlt-stub).
 //
 // vlt-stub-pack compresses the static, position-dependent program
-// vlt-stub-unpacked in two parts, one xz stream each (x86 branch filter and
+// vlt-stub-unpacked in parts, one xz stream each (x86 branch filter and
 // LZMA2); this file is linked with those streams inside it, at kLoaderBase,
 // far above where the program runs. At start it:
 //   1. decodes the parts into anonymous memory with liblzma, at the same
-//      time in a helper thread (or one after the other when no thread can
+//      time in helper threads (or one after the other when no thread can
 //      be started);
 //   2. checks the result is a static x86-64 executable that lies wholly
 //      below the loader, and maps its loadable segments at their link
 //      addresses (refusing addresses already in use), copies their bytes,
 //      leaves the rest of each zeroed and gives each page its protection;
-//   3. frees every decode buffer, the helper's stack and the compressed
+//   3. frees every decode buffer, the helpers' stacks and the compressed
 //      streams' pages;
 //   4. points the auxiliary vector at the program's own headers and entry
 //      point and jumps there with the stack the kernel gave the loader.

@@ -2,7 +2,7 @@
 // loader (packed_loader.cpp) that carries it. Checks first that the program
 // is one the loader can place: a static, position-dependent x86-64
 // executable whose segments all lie below the loader's address. Then cuts
-// it in two parts and writes the header and part table of packed_layout.h
+// it in four parts and writes the header and part table of packed_layout.h
 // followed by one xz stream per part (x86 branch filter, LZMA2 at its
 // strongest preset, CRC32 check), each checked to decode back to its part
 // byte for byte.
@@ -118,14 +118,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Two parts of about the same size, split at a page boundary: the loader
-  // decodes them at the same time. A part loses the matches it would find
-  // in the other, which costs well under 1 % of the size.
-  const std::size_t half = program.size() / 2 / 4096 * 4096;
-  const std::vector<std::pair<std::size_t, std::size_t>> parts =
-      half == 0 ? std::vector<std::pair<std::size_t, std::size_t>>{{0, program.size()}}
-                : std::vector<std::pair<std::size_t, std::size_t>>{{0, half},
-                                                                   {half, program.size() - half}};
+  // Parts of about the same size, cut at page boundaries: the loader
+  // decodes them at the same time, one per thread. A part loses the
+  // matches it would find in the others, which costs about 0.5 % of the
+  // size per cut.
+  constexpr std::size_t kParts = 4;
+  std::vector<std::pair<std::size_t, std::size_t>> parts;
+  for (std::size_t k = 0, at = 0; k < kParts; ++k) {
+    const std::size_t end =
+        k + 1 == kParts ? program.size() : program.size() * (k + 1) / kParts / 4096 * 4096;
+    if (end > at) parts.emplace_back(at, end - at);
+    at = end > at ? end : at;
+  }
 
   std::string payload(reinterpret_cast<const char*>(packed::kMagic), sizeof packed::kMagic);
   payload += littleEndian(program.size());
