@@ -1,4 +1,4 @@
-// The packed self-decrypting program: the header the packer (stub_pack.cpp)
+// The packed self-decrypting program: the header the packer (stub_compress.cpp)
 // writes in front of the compressed program and the loader
 // (packed_loader.cpp) reads. Byte table: docs/formats/packed-stub.md.
 // Usable without the C++ library: the loader is built without one.

@@ -1,6 +1,6 @@
 // The loader at the front of the packed self-decrypting program (vlt-stub).
 //
-// vlt-stub-pack compresses the static, position-dependent program
+// vlt-stub-compress compresses the static, position-dependent program
 // vlt-stub-unpacked in parts, one xz stream each (x86 branch filter and
 // LZMA2); this file is linked with those streams inside it, at kLoaderBase,
 // far above where the program runs. At start it:
@@ -175,7 +175,7 @@ long vlt_spawn(void (*fn)(void*), void* argument, void* stackTop, int* thread);
 
 }  // extern "C"
 
-// The compressed program, written by vlt-stub-pack at build time, on pages
+// The compressed program, written by vlt-stub-compress at build time, on pages
 // of its own so that they can be returned before the jump.
 __asm__(
     ".section .rodata.vlt_payload,\"a\"\n"

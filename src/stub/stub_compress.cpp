@@ -1,4 +1,4 @@
-// vlt-stub-pack: compresses the built self-decrypting program for the
+// vlt-stub-compress: compresses the built self-decrypting program for the
 // loader (packed_loader.cpp) that carries it. Checks first that the program
 // is one the loader can place: a static, position-dependent x86-64
 // executable whose segments all lie below the loader's address. Then cuts
@@ -7,7 +7,7 @@
 // strongest preset, CRC32 check), each checked to decode back to its part
 // byte for byte.
 //
-// Usage: vlt-stub-pack PROGRAM PAYLOAD
+// Usage: vlt-stub-compress PROGRAM PAYLOAD
 #include <elf.h>
 #include <lzma.h>
 
@@ -105,16 +105,16 @@ bool compress(const std::string& bytes, std::string& stream) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: vlt-stub-pack PROGRAM PAYLOAD\n");
+    std::fprintf(stderr, "usage: vlt-stub-compress PROGRAM PAYLOAD\n");
     return 2;
   }
   std::string program;
   if (!readAll(argv[1], program)) {
-    std::fprintf(stderr, "vlt-stub-pack: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "vlt-stub-compress: cannot read %s\n", argv[1]);
     return 1;
   }
   if (const std::string why = unplaceable(program); !why.empty()) {
-    std::fprintf(stderr, "vlt-stub-pack: %s: %s\n", argv[1], why.c_str());
+    std::fprintf(stderr, "vlt-stub-compress: %s: %s\n", argv[1], why.c_str());
     return 1;
   }
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   for (const auto& [at, size] : parts) {
     std::string stream;
     if (!compress(program.substr(at, size), stream)) {
-      std::fprintf(stderr, "vlt-stub-pack: cannot compress %s\n", argv[1]);
+      std::fprintf(stderr, "vlt-stub-compress: cannot compress %s\n", argv[1]);
       return 1;
     }
     payload += littleEndian(at);
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   }
   payload += streams;
   if (!writeAll(argv[2], payload)) {
-    std::fprintf(stderr, "vlt-stub-pack: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "vlt-stub-compress: cannot write %s\n", argv[2]);
     return 1;
   }
   return 0;
