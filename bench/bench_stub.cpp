@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exebuilder/embedded_stub.h"
@@ -74,9 +76,17 @@ pid_t start(const std::vector<std::string>& args, const std::string& input,
   return child;
 }
 
-int wait(pid_t child) {
+// The child's exit status; `cpuMs`, when given, receives the processor
+// time (user and system) it used, which a busy machine distorts less than
+// the time on the clock.
+int wait(pid_t child, double* cpuMs = nullptr) {
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  struct rusage usage {};
+  while (::wait4(child, &status, 0, &usage) < 0) {
+  }
+  if (cpuMs != nullptr) {
+    *cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -194,14 +204,18 @@ double consoleTime(const std::string& target, const std::string& out, const std:
   return median(times);
 }
 
-double startTime(const std::string& program, int runs) {
-  std::vector<double> times;
+// Medians of the time on the clock and of the processor time.
+std::pair<double, double> startTime(const std::string& program, int runs) {
+  std::vector<double> times, cpu;
   for (int i = 0; i < runs; ++i) {
     const auto begin = Clock::now();
-    if (run({program, "--help"}, "") != 0) return -1;
+    const pid_t child = start({program, "--help"}, "");
+    double cpuMs = 0;
+    if (child < 0 || wait(child, &cpuMs) != 0) return {-1, -1};
     times.push_back(millisecondsSince(begin));
+    cpu.push_back(cpuMs);
   }
-  return median(times);
+  return {median(times), median(cpu)};
 }
 
 }  // namespace
@@ -250,8 +264,11 @@ int main(int argc, char** argv) {
 #endif
 
   for (const Variant& v : variants) {
-    std::printf("program start (--help), %-8s   %9.1f ms      (goal under 100 ms)\n", v.name,
-                startTime(v.program, runs));
+    const auto [clock, cpu] = startTime(v.program, runs);
+    std::printf(
+        "program start (--help), %-8s   %9.1f ms      (goal under 100 ms; %.1f ms of processor "
+        "time)\n",
+        v.name, clock, cpu);
   }
   for (const Variant& v : variants) {
     const double ms = consoleTime(v.target, out, v.name, runs);
