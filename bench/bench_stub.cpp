@@ -1,12 +1,16 @@
 // The self-decrypting program as a recipient meets it: its size (beside
 // the 2 MB ceiling) and the size of the smallest stand-alone file, the time
-// a one-file stand-alone file takes to restore in console mode (beside
-// 50 ms) and the time until its window is on an Xvfb screen (beside
-// 300 ms). Each time is the median of several runs, start-up included.
+// the program takes to start (beside 100 ms), the time a one-file
+// stand-alone file takes to restore in console mode (beside 50 ms) and the
+// time until its window is on an Xvfb screen (beside 300 ms). Each time is
+// the median of several runs, start-up included. Where the program is
+// carried packed, each time is also given for the same stand-alone file
+// with the unpacked program, so the cost of unpacking shows.
 // Usage: bench_stub [RUNS]
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exebuilder/embedded_stub.h"
@@ -71,9 +76,17 @@ pid_t start(const std::vector<std::string>& args, const std::string& input,
   return child;
 }
 
-int wait(pid_t child) {
+// The child's exit status; `cpuMs`, when given, receives the processor
+// time (user and system) it used, which a busy machine distorts less than
+// the time on the clock.
+int wait(pid_t child, double* cpuMs = nullptr) {
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  struct rusage usage {};
+  while (::wait4(child, &status, 0, &usage) < 0) {
+  }
+  if (cpuMs != nullptr) {
+    *cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -143,6 +156,68 @@ std::string startXvfb(pid_t& server, const std::string& fdFile) {
   return {};
 }
 
+std::string readAll(const std::string& path) {
+  std::string bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+// The stand-alone file `from` with its program replaced by `program`: the
+// archive and the trailer that says where it starts move with it.
+bool withProgram(const std::string& from, const std::string& program, const std::string& to) {
+  const std::string file = readAll(from), code = readAll(program);
+  if (file.size() < 4 || code.empty()) return false;
+  uint32_t offset = 0;
+  for (int k = 3; k >= 0; --k)
+    offset = offset << 8 | static_cast<unsigned char>(file[file.size() - 4 + k]);
+  if (offset == 0 || offset > file.size() - 4) return false;
+  std::string out = code + file.substr(offset, file.size() - 4 - offset);
+  const auto size = static_cast<uint32_t>(code.size());
+  for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((size >> (8 * k)) & 0xFF));
+  std::FILE* f = std::fopen(to.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  return std::fclose(f) == 0 && written && ::chmod(to.c_str(), 0755) == 0;
+}
+
+// Each run restores into a new folder below `out` named after `name`.
+double consoleTime(const std::string& target, const std::string& out, const std::string& name,
+                   int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const std::string dest = out + "/" + name + "-" + std::to_string(i);
+    ::mkdir(dest.c_str(), 0700);
+    const auto begin = Clock::now();
+    const int code =
+        run({target, "--console", "--password-stdin", "--yes", "--dest", dest}, "pw\n");
+    times.push_back(millisecondsSince(begin));
+    if (code != 0) {
+      std::fprintf(stderr, "bench_stub: console restore of %s failed (%d)\n", target.c_str(), code);
+      return -1;
+    }
+  }
+  return median(times);
+}
+
+// Medians of the time on the clock and of the processor time.
+std::pair<double, double> startTime(const std::string& program, int runs) {
+  std::vector<double> times, cpu;
+  for (int i = 0; i < runs; ++i) {
+    const auto begin = Clock::now();
+    const pid_t child = start({program, "--help"}, "");
+    double cpuMs = 0;
+    if (child < 0 || wait(child, &cpuMs) != 0) return {-1, -1};
+    times.push_back(millisecondsSince(begin));
+    cpu.push_back(cpuMs);
+  }
+  return {median(times), median(cpu)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,21 +246,35 @@ int main(int argc, char** argv) {
               vaultine::exebuilder::embeddedStubDefinition().size());
   std::printf("smallest stand-alone file (1 B):   %9ld bytes\n", fileSize(target));
 
-  std::vector<double> console;
-  for (int i = 0; i < runs; ++i) {
-    const std::string dest = out + "/" + std::to_string(i);
-    ::mkdir(dest.c_str(), 0700);
-    const auto begin = Clock::now();
-    const int code =
-        run({target, "--console", "--password-stdin", "--yes", "--dest", dest}, "pw\n");
-    console.push_back(millisecondsSince(begin));
-    if (code != 0) {
-      std::fprintf(stderr, "bench_stub: console restore failed (%d)\n", code);
-      return 2;
-    }
+  struct Variant {
+    const char* name;
+    std::string program, target;
+  };
+  std::vector<Variant> variants{{"packed", VLT_STUB, target}};
+#ifdef VLT_STUB_UNPACKED
+  std::printf("vlt-stub-unpacked (not carried):   %9ld bytes\n", fileSize(VLT_STUB_UNPACKED));
+  const std::string unpackedTarget = folder + "/one-unpacked.exe";
+  if (!withProgram(target, VLT_STUB_UNPACKED, unpackedTarget)) {
+    std::fprintf(stderr, "bench_stub: cannot make the unpacked stand-alone file\n");
+    return 2;
   }
-  std::printf("console restore, one file:         %9.1f ms      (goal under 50 ms)\n",
-              median(console));
+  variants.push_back({"unpacked", VLT_STUB_UNPACKED, unpackedTarget});
+#else
+  variants.front().name = "as built";
+#endif
+
+  for (const Variant& v : variants) {
+    const auto [clock, cpu] = startTime(v.program, runs);
+    std::printf(
+        "program start (--help), %-8s   %9.1f ms      (goal under 100 ms; %.1f ms of processor "
+        "time)\n",
+        v.name, clock, cpu);
+  }
+  for (const Variant& v : variants) {
+    const double ms = consoleTime(v.target, out, v.name, runs);
+    if (ms < 0) return 2;
+    std::printf("console restore, one file, %-8s%9.1f ms      (goal under 50 ms)\n", v.name, ms);
+  }
 
   pid_t server = -1;
   const std::string display = startXvfb(server, folder + "/display");
@@ -197,15 +286,17 @@ int main(int argc, char** argv) {
       ::usleep(100000);  // Xvfb may drop a connection made while it is busy
       x = XOpenDisplay(display.c_str());
     }
-    std::vector<double> window;
-    for (int i = 0; x != nullptr && i < runs; ++i) {
-      const double ms = windowTime(x, display.c_str(), target, out);
-      if (ms >= 0) window.push_back(ms);
+    for (const Variant& v : variants) {
+      std::vector<double> window;
+      for (int i = 0; x != nullptr && i < runs; ++i) {
+        const double ms = windowTime(x, display.c_str(), v.target, out);
+        if (ms >= 0) window.push_back(ms);
+      }
+      std::printf(
+          "window under Xvfb, %-8s        %9.1f ms      (goal under 300 ms; %zu of %d runs)\n",
+          v.name, median(window), window.size(), runs);
     }
     if (x != nullptr) XCloseDisplay(x);
-    std::printf(
-        "window on screen under Xvfb:       %9.1f ms      (goal under 300 ms; %zu of %d runs)\n",
-        median(window), window.size(), runs);
   }
   if (server > 0) {
     ::kill(server, SIGTERM);

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace vaultine::exebuilder {
 namespace {
@@ -283,13 +282,21 @@ void NewFile::discard() {
   folder_.reset();
 }
 
+// Read with plain system calls: the self-decrypting program links this, and
+// the C++ stream library would add a few hundred kilobytes to it.
 mode_t defaultFileMode() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) {
-      return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    }
+  const UniqueFd status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  std::string text;
+  char buffer[1024];
+  ssize_t n = 0;
+  while (status.valid() && (n = ::read(status.get(), buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::size_t at = text.find("\nUmask:");
+  if (at != std::string::npos) {
+    return 0666 & ~static_cast<mode_t>(std::strtoul(text.c_str() + at + 7, nullptr, 8));
   }
   // Without /proc the mask can only be read by setting it for a moment.
   const mode_t mask = ::umask(022);

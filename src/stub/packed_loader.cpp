@@ -1,0 +1,506 @@
+// The loader at the front of the packed self-decrypting program (vlt-stub).
+//
+// vlt-stub-compress compresses the static, position-dependent program
+// vlt-stub-unpacked in parts, one xz stream each (x86 branch filter and
+// LZMA2); this file is linked with those streams inside it, at kLoaderBase,
+// far above where the program runs. At start it:
+//   1. decodes the parts into anonymous memory with liblzma, at the same
+//      time in helper threads (or one after the other when no thread can
+//      be started);
+//   2. checks the result is a static x86-64 executable that lies wholly
+//      below the loader, and maps its loadable segments at their link
+//      addresses (refusing addresses already in use), copies their bytes,
+//      leaves the rest of each zeroed and gives each page its protection;
+//   3. frees every decode buffer, the helpers' stacks and the compressed
+//      streams' pages;
+//   4. points the auxiliary vector at the program's own headers and entry
+//      point and jumps there with the stack the kernel gave the loader.
+// Nothing is written to disk and nothing is executed again, so the program
+// sees the same process, arguments, environment and /proc/self/exe (the
+// stand-alone file, with its archive appended) as it would unpacked; it
+// runs on a noexec /tmp and on kernels from 3.2 on.
+//
+// Built with no C library: system calls are made directly, and the few
+// functions liblzma needs (memory, byte copies) are defined below. When the
+// stream is damaged the loader says "File corrupted" on standard error and
+// exits with 2, as the program does for a damaged archive.
+#include <elf.h>
+#include <lzma.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "stub/packed_layout.h"
+
+namespace {
+
+namespace packed = vaultine::stub::packed;
+
+constexpr long kWrite = 1, kMmap = 9, kMprotect = 10, kMunmap = 11, kFutex = 202, kArchPrctl = 158,
+               kExitGroup = 231;
+constexpr long kProtRead = 1, kProtWrite = 2, kProtExec = 4;
+constexpr long kMapPrivate = 0x02, kMapAnonymous = 0x20, kMapFixedNoReplace = 0x100000;
+constexpr long kArchSetFs = 0x1002;
+constexpr uintptr_t kPage = 4096;
+
+long syscall6(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0, long f = 0) {
+  long result;
+  register long r10 __asm__("r10") = d;
+  register long r8 __asm__("r8") = e;
+  register long r9 __asm__("r9") = f;
+  __asm__ volatile("syscall"
+                   : "=a"(result)
+                   : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8), "r"(r9)
+                   : "rcx", "r11", "memory");
+  return result;
+}
+
+bool failed(long result) { return result < 0 && result > -4096; }
+
+void* mapAnonymous(uintptr_t address, size_t size, long protection, long extraFlags) {
+  const long result = syscall6(kMmap, static_cast<long>(address), static_cast<long>(size),
+                               protection, kMapPrivate | kMapAnonymous | extraFlags, -1, 0);
+  return failed(result) ? nullptr : reinterpret_cast<void*>(result);
+}
+
+void unmap(const void* address, size_t size) {
+  syscall6(kMunmap, reinterpret_cast<long>(address), static_cast<long>(size));
+}
+
+uintptr_t pageDown(uintptr_t value) { return value & ~(kPage - 1); }
+uintptr_t pageUp(uintptr_t value) { return (value + kPage - 1) & ~(kPage - 1); }
+
+size_t length(const char* text) {
+  size_t n = 0;
+  while (text[n] != '\0') ++n;
+  return n;
+}
+
+[[noreturn]] void fail(const char* why) {
+  const char* parts[] = {"vlt-stub: File corrupted: its program cannot be unpacked (", why, ").\n"};
+  for (const char* part : parts)
+    syscall6(kWrite, 2, reinterpret_cast<long>(part), static_cast<long>(length(part)));
+  for (;;) syscall6(kExitGroup, 2);
+}
+
+// liblzma's code is built with stack protection, which reads its guard
+// through the thread pointer: give the loader a thread block of its own
+// until the program sets up its real one.
+struct ThreadBlock {
+  ThreadBlock* self;
+  uint64_t unused[4];
+  uint64_t guard;  // at offset 0x28
+  uint64_t spare[10];
+};
+ThreadBlock threadBlock;
+
+// Functions liblzma resolves at start (its checksums choose an
+// implementation for the processor) and its constructors: normally the C
+// library's start-up runs them.
+using Resolver = uintptr_t (*)();
+using Constructor = void (*)();
+
+}  // namespace
+
+extern "C" {
+
+extern const Elf64_Rela __rela_iplt_start[] __attribute__((weak));
+extern const Elf64_Rela __rela_iplt_end[] __attribute__((weak));
+extern const Constructor __init_array_start[] __attribute__((weak));
+extern const Constructor __init_array_end[] __attribute__((weak));
+extern const unsigned char __executable_start[];
+
+// What liblzma needs from a C library. Each allocation is its own mapping,
+// so that every byte the decoder used is returned before the jump.
+void* memcpy(void* to, const void* from, size_t n) {
+  void* start = to;
+  __asm__ volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(n) : : "memory");
+  return start;
+}
+
+void* memmove(void* to, const void* from, size_t n) {
+  auto* d = static_cast<unsigned char*>(to);
+  const auto* s = static_cast<const unsigned char*>(from);
+  if (d <= s || d >= s + n) return memcpy(to, from, n);
+  d += n - 1;
+  s += n - 1;
+  __asm__ volatile("std\n\trep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+  return to;
+}
+
+void* memset(void* to, int value, size_t n) {
+  void* start = to;
+  __asm__ volatile("rep stosb" : "+D"(to), "+c"(n) : "a"(value) : "memory");
+  return start;
+}
+
+int memcmp(const void* a, const void* b, size_t n) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  for (size_t k = 0; k < n; ++k) {
+    if (x[k] != y[k]) return x[k] < y[k] ? -1 : 1;
+  }
+  return 0;
+}
+
+void* malloc(size_t size) {
+  if (size > (size_t{1} << 40)) return nullptr;
+  auto* block = static_cast<size_t*>(mapAnonymous(0, size + 16, kProtRead | kProtWrite, 0));
+  if (block == nullptr) return nullptr;
+  block[0] = size + 16;
+  return block + 2;
+}
+
+void* calloc(size_t count, size_t size) {
+  if (size != 0 && count > (size_t{1} << 40) / size) return nullptr;
+  return malloc(count * size);  // fresh mappings are zeroed
+}
+
+void free(void* pointer) {
+  if (pointer == nullptr) return;
+  size_t* block = static_cast<size_t*>(pointer) - 2;
+  unmap(block, block[0]);
+}
+
+[[noreturn]] void __stack_chk_fail() { fail("stack guard"); }
+
+[[noreturn]] void loaderMain(uintptr_t* stack);
+
+extern const unsigned char vlt_payload[];
+extern const unsigned char vlt_payload_end[];
+
+// Runs fn(argument) in a new thread of this process on the stack ending at
+// `stackTop`; the kernel clears *thread and wakes its waiters when the
+// thread ends. The new thread's id, or a negative error.
+long vlt_spawn(void (*fn)(void*), void* argument, void* stackTop, int* thread);
+
+}  // extern "C"
+
+// The compressed program, written by vlt-stub-compress at build time, on pages
+// of its own so that they can be returned before the jump.
+__asm__(
+    ".section .rodata.vlt_payload,\"a\"\n"
+    ".balign 4096\n"
+    ".globl vlt_payload\n"
+    "vlt_payload:\n"
+    ".incbin \"" VLT_PAYLOAD_FILE
+    "\"\n"
+    ".globl vlt_payload_end\n"
+    "vlt_payload_end:\n"
+    ".balign 4096\n"
+    ".text\n");
+
+// CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD |
+// CLONE_SYSVSEM | CLONE_CHILD_CLEARTID. The function and its argument wait
+// on the new stack; the thread calls the function, then exits alone.
+__asm__(
+    ".text\n"
+    ".globl vlt_spawn\n"
+    "vlt_spawn:\n"
+    "  and $-16, %rdx\n"
+    "  sub $16, %rdx\n"
+    "  mov %rdi, (%rdx)\n"
+    "  mov %rsi, 8(%rdx)\n"
+    "  mov %rcx, %r10\n"
+    "  mov %rdx, %rsi\n"
+    "  mov $0x250f00, %edi\n"
+    "  xor %edx, %edx\n"
+    "  xor %r8d, %r8d\n"
+    "  mov $56, %eax\n"
+    "  syscall\n"
+    "  test %rax, %rax\n"
+    "  jnz 1f\n"
+    "  xor %ebp, %ebp\n"
+    "  pop %rax\n"
+    "  pop %rdi\n"
+    "  call *%rax\n"
+    "  mov $60, %eax\n"
+    "  xor %edi, %edi\n"
+    "  syscall\n"
+    "  hlt\n"
+    "1:\n"
+    "  ret\n");
+
+// The kernel starts here with the argument count on top of the stack.
+__asm__(
+    ".text\n"
+    ".globl _start\n"
+    "_start:\n"
+    "  xor %ebp, %ebp\n"
+    "  mov %rsp, %rdi\n"
+    "  and $-16, %rsp\n"
+    "  call loaderMain\n"
+    "  hlt\n");
+
+namespace {
+
+uint64_t payloadSize() {
+  return reinterpret_cast<uintptr_t>(vlt_payload_end) - reinterpret_cast<uintptr_t>(vlt_payload);
+}
+
+void prepareRuntime(const Elf64_auxv_t* aux) {
+  for (; aux->a_type != AT_NULL; ++aux) {
+    if (aux->a_type == AT_RANDOM) {
+      threadBlock.guard = *reinterpret_cast<const uint64_t*>(aux->a_un.a_val) & ~uint64_t{0xFF};
+    }
+  }
+  threadBlock.self = &threadBlock;
+  if (failed(syscall6(kArchPrctl, kArchSetFs, reinterpret_cast<long>(&threadBlock)))) {
+    fail("thread pointer");
+  }
+  for (const Elf64_Rela* r = __rela_iplt_start; r < __rela_iplt_end; ++r) {
+    if (ELF64_R_TYPE(r->r_info) != R_X86_64_IRELATIVE) fail("relocation");
+    const auto resolver = reinterpret_cast<Resolver>(r->r_addend);
+    *reinterpret_cast<uintptr_t*>(r->r_offset) = resolver();
+  }
+  for (const Constructor* c = __init_array_start; c < __init_array_end; ++c) (*c)();
+}
+
+// The decoded program: an anonymous mapping, unmapped by the destructor.
+class Image {
+ public:
+  explicit Image(size_t size)
+      : size_(size),
+        bytes_(static_cast<unsigned char*>(mapAnonymous(0, size, kProtRead | kProtWrite, 0))) {
+    if (bytes_ == nullptr) fail("not enough memory");
+  }
+  ~Image() { unmap(bytes_, size_); }
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+  unsigned char* bytes() const { return bytes_; }
+  size_t size() const { return size_; }
+
+ private:
+  size_t size_;
+  unsigned char* bytes_;
+};
+
+// One part of the program: its stream and where it is decoded to.
+struct Part {
+  const unsigned char* stream = nullptr;
+  uint64_t streamSize = 0;
+  unsigned char* out = nullptr;
+  uint64_t outSize = 0;
+  bool decoded = false;
+  volatile int thread = 0;  // non-zero while a helper thread decodes it
+};
+
+void decodePart(void* argument) {
+  Part& part = *static_cast<Part*>(argument);
+  uint64_t memoryLimit = packed::kDecoderMemoryLimit;
+  size_t in = 0, out = 0;
+  const lzma_ret result = lzma_stream_buffer_decode(&memoryLimit, 0, nullptr, part.stream, &in,
+                                                    part.streamSize, part.out, &out, part.outSize);
+  part.decoded = result == LZMA_OK && in == part.streamSize && out == part.outSize;
+}
+
+// A helper thread for one part, with a stack of its own. The kernel clears
+// `thread` and wakes the waiter when the thread has ended, so its stack can
+// be returned then.
+constexpr size_t kHelperStack = 256 * 1024;
+constexpr long kFutexWait = 0;
+
+bool startHelper(Part& part, void*& stack) {
+  stack = mapAnonymous(0, kHelperStack, kProtRead | kProtWrite, 0);
+  if (stack == nullptr) return false;
+  part.thread = 1;
+  if (vlt_spawn(decodePart, &part, static_cast<unsigned char*>(stack) + kHelperStack,
+                const_cast<int*>(&part.thread)) <= 0) {
+    part.thread = 0;
+    unmap(stack, kHelperStack);
+    stack = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void joinHelper(Part& part, void* stack) {
+  for (int value = part.thread; value != 0; value = part.thread) {
+    syscall6(kFutex, reinterpret_cast<long>(&part.thread), kFutexWait, value);
+  }
+  unmap(stack, kHelperStack);
+}
+
+// Reads the part table and decodes every part, the first in this thread
+// and the others in helper threads (or here, when none can be started).
+void decode(Image& image) {
+  const unsigned char* header = vlt_payload;
+  const uint64_t available = payloadSize();
+  const uint64_t count = packed::readU64(header + 16);
+  if (count == 0 || count > packed::kMaxParts) fail("part count");
+  const uint64_t tableEnd = packed::kHeaderSize + count * packed::kPartEntrySize;
+  if (tableEnd > available) fail("part table");
+  Part parts[packed::kMaxParts];
+  uint64_t nextOut = 0, nextStream = tableEnd;
+  for (uint64_t k = 0; k < count; ++k) {
+    const unsigned char* entry = header + packed::kHeaderSize + k * packed::kPartEntrySize;
+    const uint64_t outAt = packed::readU64(entry), outSize = packed::readU64(entry + 8);
+    const uint64_t streamSize = packed::readU64(entry + 16);
+    if (outAt != nextOut || outSize > image.size() - outAt || outSize == 0) fail("part table");
+    if (streamSize > available - nextStream) fail("stream size");
+    parts[k].stream = header + nextStream;
+    parts[k].streamSize = streamSize;
+    parts[k].out = image.bytes() + outAt;
+    parts[k].outSize = outSize;
+    nextOut += outSize;
+    nextStream += streamSize;
+  }
+  if (nextOut != image.size()) fail("part table");
+
+  void* stacks[packed::kMaxParts] = {};
+  for (uint64_t k = 1; k < count; ++k) {
+    if (!startHelper(parts[k], stacks[k])) decodePart(&parts[k]);
+  }
+  decodePart(&parts[0]);
+  bool decoded = true;
+  for (uint64_t k = 0; k < count; ++k) {
+    if (stacks[k] != nullptr) joinHelper(parts[k], stacks[k]);
+    decoded = decoded && parts[k].decoded;
+  }
+  if (!decoded) fail("stream");
+}
+
+struct Program {
+  uintptr_t entry = 0;
+  uintptr_t headers = 0;  // where the program headers are once mapped
+  uint64_t headerCount = 0;
+};
+
+// Checks the decoded executable and maps its loadable segments.
+Program place(const Image& image) {
+  const unsigned char* bytes = image.bytes();
+  const auto* elf = reinterpret_cast<const Elf64_Ehdr*>(bytes);
+  if (image.size() < sizeof(Elf64_Ehdr) || memcmp(elf->e_ident, ELFMAG, SELFMAG) != 0 ||
+      elf->e_ident[EI_CLASS] != ELFCLASS64 || elf->e_ident[EI_DATA] != ELFDATA2LSB ||
+      elf->e_type != ET_EXEC || elf->e_machine != EM_X86_64 ||
+      elf->e_phentsize != sizeof(Elf64_Phdr) || elf->e_phnum == 0 || elf->e_phnum > 64 ||
+      elf->e_phoff > image.size() ||
+      image.size() - elf->e_phoff < uint64_t{elf->e_phnum} * sizeof(Elf64_Phdr)) {
+    fail("not a static x86-64 program");
+  }
+  const auto* segments = reinterpret_cast<const Elf64_Phdr*>(bytes + elf->e_phoff);
+  const auto ceiling = reinterpret_cast<uintptr_t>(__executable_start);
+  Program program{elf->e_entry, 0, elf->e_phnum};
+  uintptr_t low = UINTPTR_MAX, high = 0;
+  for (int k = 0; k < elf->e_phnum; ++k) {
+    const Elf64_Phdr& s = segments[k];
+    if (s.p_type == PT_INTERP || s.p_type == PT_DYNAMIC) fail("not a static program");
+    if (s.p_type == PT_PHDR) program.headers = s.p_vaddr;
+    if (s.p_type != PT_LOAD) continue;
+    if (s.p_offset > image.size() || image.size() - s.p_offset < s.p_filesz ||
+        s.p_filesz > s.p_memsz || s.p_vaddr < 0x10000 || s.p_memsz > ceiling ||
+        s.p_vaddr > ceiling - s.p_memsz || (s.p_vaddr - s.p_offset) % kPage != 0) {
+      fail("segment outside its place");
+    }
+    if (program.headers == 0 && s.p_offset <= elf->e_phoff &&
+        elf->e_phoff - s.p_offset < s.p_filesz) {
+      program.headers = s.p_vaddr + (elf->e_phoff - s.p_offset);
+    }
+    low = pageDown(s.p_vaddr) < low ? pageDown(s.p_vaddr) : low;
+    high = pageUp(s.p_vaddr + s.p_memsz) > high ? pageUp(s.p_vaddr + s.p_memsz) : high;
+  }
+  if (high == 0 || program.headers == 0 || program.entry < low || program.entry >= high) {
+    fail("no entry point");
+  }
+
+  // One reservation for the whole span; a kernel older than 4.17 takes
+  // MAP_FIXED_NOREPLACE as a hint only, so the address is checked too.
+  void* span = mapAnonymous(low, high - low, kProtRead | kProtWrite, kMapFixedNoReplace);
+  if (span != reinterpret_cast<void*>(low)) {
+    if (span != nullptr) unmap(span, high - low);
+    fail("its addresses are in use");
+  }
+  for (int k = 0; k < elf->e_phnum; ++k) {
+    const Elf64_Phdr& s = segments[k];
+    if (s.p_type == PT_LOAD)
+      memcpy(reinterpret_cast<void*>(s.p_vaddr), bytes + s.p_offset, s.p_filesz);
+  }
+  // Each segment's pages get its protection (a page two segments share gets
+  // both); pages between segments are returned.
+  uintptr_t done = low;
+  long previous = 0;
+  for (int k = 0; k < elf->e_phnum; ++k) {
+    const Elf64_Phdr& s = segments[k];
+    if (s.p_type != PT_LOAD) continue;
+    const long protection = ((s.p_flags & PF_R) != 0 ? kProtRead : 0) |
+                            ((s.p_flags & PF_W) != 0 ? kProtWrite : 0) |
+                            ((s.p_flags & PF_X) != 0 ? kProtExec : 0);
+    uintptr_t from = pageDown(s.p_vaddr);
+    const uintptr_t to = pageUp(s.p_vaddr + s.p_memsz);
+    if (from < done) {  // shares its first page with the segment before
+      syscall6(kMprotect, static_cast<long>(from), kPage, protection | previous);
+      from += kPage;
+    } else if (from > done) {
+      unmap(reinterpret_cast<void*>(done), from - done);
+    }
+    if (to > from)
+      syscall6(kMprotect, static_cast<long>(from), static_cast<long>(to - from), protection);
+    done = to > done ? to : done;
+    previous = protection;
+  }
+  return program;
+}
+
+// Points the auxiliary vector at the program rather than at the loader.
+void retarget(Elf64_auxv_t* aux, const Program& program) {
+  for (; aux->a_type != AT_NULL; ++aux) {
+    switch (aux->a_type) {
+      case AT_PHDR:
+        aux->a_un.a_val = program.headers;
+        break;
+      case AT_PHNUM:
+        aux->a_un.a_val = program.headerCount;
+        break;
+      case AT_PHENT:
+        aux->a_un.a_val = sizeof(Elf64_Phdr);
+        break;
+      case AT_ENTRY:
+        aux->a_un.a_val = program.entry;
+        break;
+      case AT_BASE:
+        aux->a_un.a_val = 0;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void loaderMain(uintptr_t* stack) {
+  const uintptr_t argc = stack[0];
+  uintptr_t* cursor = stack + 1 + argc + 1;  // past the arguments and their null
+  while (*cursor != 0) ++cursor;             // past the environment
+  auto* aux = reinterpret_cast<Elf64_auxv_t*>(cursor + 1);
+  prepareRuntime(aux);
+
+  if (payloadSize() < packed::kHeaderSize ||
+      memcmp(vlt_payload, packed::kMagic, sizeof packed::kMagic) != 0) {
+    fail("header");
+  }
+  const uint64_t programSize = packed::readU64(vlt_payload + 8);
+  if (programSize < sizeof(Elf64_Ehdr) || programSize > (uint64_t{1} << 30)) fail("program size");
+  Program program;
+  {
+    Image image(programSize);
+    decode(image);
+    program = place(image);
+  }
+  // The compressed stream is no longer needed either.
+  const uintptr_t streamFrom = pageUp(reinterpret_cast<uintptr_t>(vlt_payload));
+  const uintptr_t streamTo = pageDown(reinterpret_cast<uintptr_t>(vlt_payload_end));
+  if (streamTo > streamFrom) unmap(reinterpret_cast<void*>(streamFrom), streamTo - streamFrom);
+  retarget(aux, program);
+
+  // The program's own start-up sets the thread pointer again, and takes a
+  // zero in rdx as "no finaliser of a dynamic loader to register".
+  __asm__ volatile(
+      "mov %%rax, %%rsp\n\t"
+      "xor %%edx, %%edx\n\t"
+      "xor %%ebp, %%ebp\n\t"
+      "jmp *%%rcx"
+      :
+      : "a"(stack), "c"(program.entry)
+      : "memory");
+  __builtin_unreachable();
+}
