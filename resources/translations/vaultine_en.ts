@@ -946,6 +946,58 @@
         <source>Internal error: the folder of the selection (%1) is not an absolute path.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>System Folder</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Network Drive</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Removable Disk</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Link to Folder</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Vaultine encrypted file</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Local Disk</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>QtHost</name>
@@ -963,6 +1015,57 @@
     </message>
     <message>
         <source>&amp;No</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ShellViews</name>
+    <message>
+        <source>Properties</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 Properties</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Location:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 (%2 bytes)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Changed:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Read-only</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Link</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Attributes:</source>
         <translation type="unfinished" />
     </message>
 </context>

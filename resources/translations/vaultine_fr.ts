@@ -946,6 +946,58 @@
         <source>Internal error: the folder of the selection (%1) is not an absolute path.</source>
         <translation>Erreur interne : le dossier de la sélection (%1) n'est pas un chemin absolu.</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation>Modifié</translation>
+    </message>
+    <message>
+        <source>System Folder</source>
+        <translation>Dossier système</translation>
+    </message>
+    <message>
+        <source>Network Drive</source>
+        <translation>Lecteur réseau</translation>
+    </message>
+    <message>
+        <source>Removable Disk</source>
+        <translation>Disque amovible</translation>
+    </message>
+    <message>
+        <source>Link to Folder</source>
+        <translation>Lien vers un dossier</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Dossier</translation>
+    </message>
+    <message>
+        <source>Vaultine encrypted file</source>
+        <translation>Fichier crypté Vaultine</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>Local Disk</source>
+        <translation>Disque local</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>Fichier %1</translation>
+    </message>
 </context>
 <context>
     <name>QtHost</name>
@@ -964,6 +1016,57 @@
     <message>
         <source>&amp;No</source>
         <translation>&amp;Non</translation>
+    </message>
+</context>
+<context>
+    <name>ShellViews</name>
+    <message>
+        <source>Properties</source>
+        <translation>Propriétés</translation>
+    </message>
+    <message>
+        <source>%1 Properties</source>
+        <translation>Propriétés de %1</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nom :</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Type :</translation>
+    </message>
+    <message>
+        <source>Location:</source>
+        <translation>Emplacement :</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Taille :</translation>
+    </message>
+    <message>
+        <source>%1 (%2 bytes)</source>
+        <translation>%1 (%2 octets)</translation>
+    </message>
+    <message>
+        <source>Changed:</source>
+        <translation>Modifié :</translation>
+    </message>
+    <message>
+        <source>Read-only</source>
+        <translation>Lecture seule</translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation>Caché</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Lien</translation>
+    </message>
+    <message>
+        <source>Attributes:</source>
+        <translation>Attributs :</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,6 @@
 // two-way binding between widgets and model state.
 #include "gui/main_window.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -41,7 +41,11 @@ QIcon eyeIcon(const QColor& colour, bool crossed) {
 
 StrengthEstimate estimateStrength(const QString& password) {
   if (password.isEmpty()) return {};
-  QByteArray bytes = password.toUtf8();
+  // The estimate's work grows fast with the length, and a field takes
+  // 10000 characters: the first 128 decide (a longer password is at least
+  // as strong as its start).
+  constexpr qsizetype kEstimatedLength = 128;
+  QByteArray bytes = password.left(kEstimatedLength).toUtf8();
   const double bits = ZxcvbnMatch(bytes.constData(), nullptr, nullptr);
   // The copy was made for the estimate only.
   platform::wipeBytes(bytes.data(), static_cast<std::size_t>(bytes.size()));

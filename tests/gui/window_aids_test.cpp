@@ -182,7 +182,9 @@ class WindowAidsTest : public QObject {
     write(d + "/y.txt", "y");
     write(d + "/z.txt", "z");
     start();
-    drop({QString::fromStdString(d + "/z.txt"), QString::fromStdString(d + "/x.txt")});
+    // A path that is gone counts for nothing (else the common folder would be "/").
+    drop({QString::fromStdString(d + "/z.txt"), QString::fromStdString(d + "/x.txt"),
+          "/gone-since-the-drag/file.txt"});
     QCOMPARE(window_->form().CurrentFolder, d + "/");
     QStringList selected = fileList()->selectedTexts();
     selected.sort();
