@@ -93,6 +93,10 @@ class TForm1 : public batch::TBatchForm {
   // then); unset: it is.
   std::function<bool()> WindowVisible;
 
+  // Files and folders dropped on the window (absolute paths): shown and
+  // selected on the file page, the password field focused.
+  void DropItems(const std::vector<std::string>& paths);
+
   // Folder handling and views.
   void ShowFileListPage() override;
   void ShellTree1Change();
@@ -145,9 +149,12 @@ class TForm1 : public batch::TBatchForm {
   bool StartupDeleteOriginals = true;
   int ViewStyle = 1;
   int SkinNumber = 1;
+  // Texts under the toolbar's icons (settings key ToolbarText).
+  bool ToolbarText = false;
 
  protected:
-  std::vector<std::string> selectedNames() override { return parts_.list->SelectedNames(); }
+  // The list's selection, or the items last dropped on the window.
+  std::vector<std::string> selectedNames() override;
   void refreshFileList() override { SkinButton23Click(); }
   void BatchEnded() override;
 
@@ -158,6 +165,7 @@ class TForm1 : public batch::TBatchForm {
   void closeNow();
   void updateHistoryButtons();
   void showFolderStatus();
+  void showSelectionStatus();
   void showFolder(const std::string& folder);
   void selectCommandLineItem();
 
@@ -167,6 +175,8 @@ class TForm1 : public batch::TBatchForm {
   bool shown_ = false;
   bool applyingAutorun_ = false;  // CB5 set to the option in force, not clicked
   bool closeAfterBatch_ = false;
+  // Dropped items below the shown folder, relative to it (DropItems).
+  std::vector<std::string> droppedNames_;
   // Cleared by the destructor, for the close posted at the end of a batch.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

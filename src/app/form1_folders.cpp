@@ -44,7 +44,13 @@ void TForm1::updateHistoryButtons() {
 void TForm1::ShellTree1Click() { SE4Click(); }
 
 void TForm1::ShellList1SelectItem() {
-  const std::size_t k = parts_.list->SelectedNames().size();
+  // The user's own selection replaces the dropped items.
+  droppedNames_.clear();
+  showSelectionStatus();
+}
+
+void TForm1::showSelectionStatus() {
+  const std::size_t k = selectedNames().size();
   if (k == 0) {
     Label3.Caption = "No selected file";
   } else if (k == 1) {
@@ -63,6 +69,7 @@ void TForm1::SkinButton23Click() {
 // The batches build their paths from CurrentFolder and the names the list
 // shows, so both always change together.
 void TForm1::showFolder(const std::string& folder) {
+  droppedNames_.clear();
   CurrentFolder = folder;
   if (CurrentFolder.empty() || CurrentFolder.back() != '/') CurrentFolder += '/';
   parts_.list->setPath(folder);

@@ -86,6 +86,7 @@ void TForm1::readSettings() {
   });
   guarded([&] { program_.DeleteOriginals = ini.ReadBool("InDel", "InDel", true); });
   guarded([&] { CBStrong.setChecked(ini.ReadBool("Strong", "Strong", false)); });
+  guarded([&] { ToolbarText = ini.ReadBool("ToolbarText", "ToolbarText", false); });
   guarded([&] {
     SkinNumber = ini.ReadInteger("NSkin", "NSkin", 1);
     if (SkinNumber < 1 || SkinNumber > 20) SkinNumber = 1;
@@ -172,6 +173,7 @@ void TForm1::writeSettingsAtClose() {
   ini.WriteBool("Autorun", "Autorun", CB5.Checked());
   ini.WriteInteger("NSkin", "NSkin", SkinNumber);
   ini.WriteBool("Strong", "Strong", CBStrong.Checked());
+  ini.WriteBool("ToolbarText", "ToolbarText", ToolbarText);
 }
 
 TCloseAction TForm1::FormClose() {

@@ -53,7 +53,7 @@ void CryptLabelWidget::mouseReleaseEvent(QMouseEvent* event) {
 TForm3::TForm3(QWidget* parent, std::function<void(const std::string&)> openUrl)
     : QDialog(parent), openUrl_(std::move(openUrl)) {
   setObjectName("Form3");
-  setWindowTitle("About");
+  setWindowTitle(tr("About"));
   if (!openUrl_) {
     openUrl_ = [](const std::string& url) {
       desktop::TGoToWeb web;
@@ -84,7 +84,7 @@ TForm3::TForm3(QWidget* parent, std::function<void(const std::string&)> openUrl)
   Label2->setOnClick(open(desktop::address::kWebSite));
   Label4->setOnClick(open(desktop::address::kAboutLabel4));
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* close = buttons->addButton("Close", QDialogButtonBox::AcceptRole);
+  QPushButton* close = buttons->addButton(tr("Close"), QDialogButtonBox::AcceptRole);
   close->setObjectName("Button1");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);

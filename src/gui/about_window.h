@@ -3,6 +3,7 @@
 // page; "Close" closes it.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <functional>
@@ -29,6 +30,8 @@ class CryptLabelWidget : public QLabel {
 };
 
 class TForm3 : public QDialog {
+  Q_DECLARE_TR_FUNCTIONS(TForm3)
+
  public:
   // `openUrl` opens an address in the browser (tests replace it).
   explicit TForm3(QWidget* parent, std::function<void(const std::string&)> openUrl = {});

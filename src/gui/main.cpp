@@ -13,6 +13,7 @@
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
 #include "gui/splash_window.h"
+#include "gui/translations.h"
 #include "platform/profile.h"
 #include "platform/secrets.h"
 
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("vaultine");
+  // The desktop's language (LANGUAGE, LANG); the source texts without one.
+  const auto translation = vaultine::gui::installTranslation();
   QApplication::setWindowIcon(QIcon(vaultine::gui::drawAppIcon(64)));
   vaultine::gui::QtHost host;
   vaultine::batch::ProgramState program;

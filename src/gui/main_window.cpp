@@ -2,31 +2,40 @@
 // two-way binding between widgets and model state.
 #include "gui/main_window.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QToolBar>
+#include <QTreeView>
 
 #include "app/minimal_collaborators.h"
 #include "app/shell_registration_adapter.h"
 #include "app/shell_views_adapter.h"
 #include "desktop/autorun_note.h"
 #include "gui/app_icon.h"
+#include "gui/password_aids.h"
 #include "gui/qt_collaborators.h"
 #include "gui/qt_tray_backend.h"
 #include "gui/resource_paths.h"
 #include "gui/shell_list_view.h"
 #include "gui/shell_tree_view.h"
 #include "gui/skin_applier.h"
+#include "gui/translations.h"
 #include "gui/window_placement.h"
 #include "ui/form_anim.h"
 
@@ -41,10 +50,12 @@ void setCheckedQuietly(QCheckBox* box, bool checked) {
   box->setChecked(checked);
 }
 
-void setTextQuietly(QLineEdit* edit, const std::string& text) {
-  if (edit->text() == qs(text)) return;
+// True when the field's text changed.
+bool setTextQuietly(QLineEdit* edit, const std::string& text) {
+  if (edit->text() == qs(text)) return false;
   const QSignalBlocker block(edit);
   edit->setText(qs(text));
+  return true;
 }
 
 void showFrame(QFrame* frame, bool visible) {
@@ -93,10 +104,13 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
 
   buildMenusAndToolbar();
   bindModel();
+  buildKeyboard();
+  describeControls();
+  setAcceptDrops(true);
   skinsPtr->attach(*this);
   host_.setSyncHook([this] { syncFromModel(); });
 
-  setWindowTitle(app::kCaption);
+  setWindowTitle(modelText(app::kCaption));
   place();
   syncFromModel();
 }
@@ -141,12 +155,14 @@ void MainWindow::bindModel() {
       form_->EdPasse.Text = text.toStdString();
       form_->EdPasseChange();
     });
+    updatePasswordAids();
   });
   QObject::connect(confirmation_, &QLineEdit::textEdited, this, [this](const QString& text) {
     run([&] {
       form_->EdConfirme.Text = text.toStdString();
       form_->EdConfirmeChange();
     });
+    updatePasswordAids();
   });
   QObject::connect(prefix_, &QLineEdit::textEdited, this,
                    [this](const QString& text) { form_->EdNoms.Text = text.toStdString(); });
@@ -191,14 +207,162 @@ void MainWindow::bindShellViews() {
   fileList_->onModelChanged = [this] { syncFromModel(); };
   QObject::connect(tree_, &QTreeView::clicked, this,
                    [this] { run([this] { form_->ShellTree1Click(); }); });
+  // The list's own menu runs the toolbar's commands on its selection.
+  if (list != nullptr) {
+    const auto entry = [this](const QString& caption, void (app::TForm1::*handler)()) {
+      return shell::TShellMenuItem{caption.toStdString(), [this, handler] {
+                                     run([this, handler] { (*form_.*handler)(); });
+                                   }};
+    };
+    list->list().PopupMenu = {entry(tr("Encrypt"), &app::TForm1::SE2Click),
+                              entry(tr("Decrypt"), &app::TForm1::SE3Click),
+                              entry(tr("Delete securely"), &app::TForm1::SE9Click)};
+  }
+}
+
+void MainWindow::buildKeyboard() {
+  // Return in the confirmation runs Encrypt once both fields agree.
+  QObject::connect(confirmation_, &QLineEdit::returnPressed, this, [this] {
+    if (confirmation_->text().isEmpty() || confirmation_->text() != password_->text()) return;
+    run([this] { form_->SE2Click(); });
+  });
+  const std::pair<const char*, QKeySequence> buttonKeys[] = {
+      {"SkinButton23", QKeySequence(Qt::Key_F5)},
+      {"SkinButton19", QKeySequence(Qt::ALT | Qt::Key_Up)}};
+  for (const auto& [name, key] : buttonKeys) {
+    auto* button = findChild<QPushButton*>(name);
+    button->setShortcut(key);
+    button->setToolTip(
+        QStringLiteral("%1 (%2)").arg(button->text(), key.toString(QKeySequence::NativeText)));
+  }
+  // Escape during a batch asks the Stop question (the batch asks it at
+  // its next step); at other times Escape is left to the focused control.
+  stop_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stop_->setObjectName("StopShortcut");
+  stop_->setEnabled(false);
+  QObject::connect(stop_, &QShortcut::activated, this, [this] {
+    if (form_->BatchRunning()) run([this] { form_->SE10Click(); });
+  });
+}
+
+// What a screen reader says for each control: its name, and as its
+// description the hint a mouse user gets. The tab order is the reading
+// order: the tree, the file page from top to bottom, then the password
+// and option panel row by row.
+void MainWindow::describeControls() {
+  const struct {
+    QWidget* widget;
+    QString name;
+    QString description;
+  } described[] = {
+      {tree_, tr("Folders"), tr("The folder tree: the selected folder is listed beside it")},
+      {fileList_, tr("Files"), tr("The files and folders of the selected folder")},
+      {undecrypted_, modelText("Undecrypted files list"),
+       tr("Files the last password did not decrypt")},
+      {password_, tr("Password"), tr("The password that encrypts or decrypts the selection")},
+      {confirmation_, tr("Password confirmation"), tr("The same password once more")},
+      {prefix_, tr("Name prefix"), tr("The start of the encrypted files' names")},
+      {extension_, tr("Extension"), tr("The extension of the encrypted files")},
+      {progress_, tr("Progress"), tr("How far the running command is")},
+      {status_, tr("Status"), tr("What the program is doing")},
+      {folderStatus_, tr("Folder status"), tr("How many files the selected folder holds")},
+      {selectionStatus_, tr("Selection status"), tr("How many items are selected")},
+  };
+  for (const auto& d : described) {
+    d.widget->setAccessibleName(d.name);
+    d.widget->setAccessibleDescription(d.description);
+  }
+  for (QWidget* view : fileList_->findChildren<QAbstractItemView*>()) {
+    view->setAccessibleName(fileList_->accessibleName());
+    view->setAccessibleDescription(fileList_->accessibleDescription());
+  }
+  for (auto* button : findChildren<QAbstractButton*>()) {
+    if (button->accessibleDescription().isEmpty()) {
+      button->setAccessibleDescription(button->toolTip().isEmpty() ? button->text()
+                                                                   : button->toolTip());
+    }
+  }
+  // The toolbar's buttons are read by their hints.
+  for (QAction* action : toolbar_->actions()) {
+    if (QWidget* button = toolbar_->widgetForAction(action)) {
+      button->setAccessibleName(action->text());
+      button->setAccessibleDescription(action->toolTip());
+    }
+  }
+
+  const char* readingOrder[] = {"ShellTree1",
+                                "SkinButton23",
+                                "SkinButton13",
+                                "SkinButton15",
+                                "SkinButton14",
+                                "SkinButton20",
+                                "SkinButton17",
+                                "SkinButton18",
+                                "SkinButton19",
+                                "SkinButton21",
+                                "ShellList1",
+                                "ChOrigine",
+                                "SkinListBox3",
+                                "SkinButton1",
+                                "SkinButton9",
+                                "SkinButton11",
+                                "SkinButton12",
+                                "SkinButton2",
+                                "SkinSpeedButton5",
+                                "EdPasse",
+                                "CB1",
+                                "EdNoms",
+                                "EdConfirme",
+                                "CB2",
+                                "EdExt",
+                                "CB3",
+                                "CB4",
+                                "CB6",
+                                "CBStrong"};
+  QWidget* previous = nullptr;
+  for (const char* name : readingOrder) {
+    auto* widget = findChild<QWidget*>(name);
+    if (widget == nullptr) continue;
+    if (previous != nullptr) setTabOrder(previous, widget);
+    previous = widget;
+  }
+}
+
+void MainWindow::updatePasswordAids() {
+  strength_->setPassword(password_->text());
+  const bool differ =
+      !confirmation_->text().isEmpty() && confirmation_->text() != password_->text();
+  mismatch_->setVisible(differ);
+  confirmation_->setAccessibleDescription(differ ? mismatch_->text()
+                                                 : tr("The same password once more"));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  }
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  activateWindow();
+  run([&] { form_->DropItems(paths); });
 }
 
 void MainWindow::syncFromModel() {
   if (!form_ || syncing_) return;
   syncing_ = true;
   auto& f = *form_;
-  setTextQuietly(password_, f.EdPasse.Text);
-  setTextQuietly(confirmation_, f.EdConfirme.Text);
+  const bool passwordChanged = setTextQuietly(password_, f.EdPasse.Text);
+  if (setTextQuietly(confirmation_, f.EdConfirme.Text) || passwordChanged) updatePasswordAids();
   setTextQuietly(prefix_, f.EdNoms.Text);
   setTextQuietly(extension_, f.EdExt.Text);
   prefix_->setVisible(f.EdNoms.Visible);
@@ -213,18 +377,19 @@ void MainWindow::syncFromModel() {
   setCheckedQuietly(passwordChecker_, f.CB4.Checked());
   setCheckedQuietly(legacy_, f.CB6.Checked());
   setCheckedQuietly(strong_, f.CBStrong.Checked());
-  status_->setText(qs(f.La6.Caption));
+  status_->setText(modelText(f.La6.Caption));
+  stop_->setEnabled(f.BatchRunning());
   // Whole files from the model, and the engine's progress inside the current one.
   constexpr int kSteps = 1000;
   progress_->setMaximum(std::max(1, f.SkinProgressBar1.Max) * kSteps);
   const double done = f.SkinProgressBar1.Position + f.CurrentFileProgress();
   progress_->setValue(std::min(static_cast<int>(done * kSteps), progress_->maximum()));
-  folderStatus_->setText(qs(f.Label2.Caption));
+  folderStatus_->setText(modelText(f.Label2.Caption));
   folderPicture_->setPixmap(
       style()
           ->standardIcon(f.Image1.Picture == "Image2" ? QStyle::SP_DirIcon : QStyle::SP_DirOpenIcon)
           .pixmap(32, 32));
-  selectionStatus_->setText(qs(f.Label3.Caption));
+  selectionStatus_->setText(modelText(f.Label3.Caption));
   back_->setEnabled(f.SkinButton20.Enabled);
   next_->setEnabled(f.SkinButton21.Enabled);
   pages_->setCurrentIndex(f.NB.PageIndex);

@@ -3,6 +3,7 @@
 // handler; syncFromModel() then shows the model's state.
 #pragma once
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -13,12 +14,14 @@
 #include "gui/qt_host.h"
 #include "gui/shell_view_support.h"
 
+class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QShortcut;
 class QPushButton;
 class QStackedWidget;
 class QToolBar;
@@ -27,8 +30,11 @@ namespace vaultine::gui {
 
 class ShellListView;
 class ShellTreeView;
+class StrengthMeter;
 
 class MainWindow : public QMainWindow {
+  Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
  public:
   MainWindow(QtHost& host, batch::ProgramState& program, std::vector<std::string> commandLine,
              std::string programFile);
@@ -46,6 +52,9 @@ class MainWindow : public QMainWindow {
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Files and folders dropped from a file manager ("text/uri-list").
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildWidgets();
@@ -54,6 +63,13 @@ class MainWindow : public QMainWindow {
   QWidget* buildUndecryptedPage();
   QWidget* buildOptionsPanel();
   void buildMenusAndToolbar();
+  // Keys that are no menu entry's: Escape, Return in the confirmation.
+  void buildKeyboard();
+  // Accessible names and descriptions, and the tab order.
+  void describeControls();
+  void setToolbarText(bool on);
+  // The strength meter and the mismatch mark follow the fields.
+  void updatePasswordAids();
   void bindModel();
   // Runs a model handler, then shows the result.
   void run(const std::function<void()>& handler);
@@ -90,6 +106,11 @@ class MainWindow : public QMainWindow {
   QCheckBox* passwordChecker_ = nullptr;
   QCheckBox* legacy_ = nullptr;
   QCheckBox* strong_ = nullptr;
+  StrengthMeter* strength_ = nullptr;
+  QAction* mismatch_ = nullptr;  // the mark in the confirmation field
+  QToolBar* toolbar_ = nullptr;
+  QAction* toolbarText_ = nullptr;  // Show > Show text under toolbar icons
+  QShortcut* stop_ = nullptr;       // Escape, while a batch runs
   QPushButton* back_ = nullptr;
   QPushButton* next_ = nullptr;
 };

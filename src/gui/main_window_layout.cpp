@@ -11,26 +11,29 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "gui/main_window.h"
+#include "gui/password_aids.h"
 #include "gui/shell_list_view.h"
 #include "gui/shell_tree_view.h"
+#include "gui/translations.h"
 
 namespace vaultine::gui {
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const char* text,
+QPushButton* button(QWidget* parent, const char* name, const QString& text,
                     const std::function<void()>& onClick) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
+  auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
-  b->setToolTip(QString::fromUtf8(text));
+  b->setToolTip(text);
   QObject::connect(b, &QPushButton::clicked, parent, onClick);
   return b;
 }
 
-QCheckBox* checkBox(QWidget* parent, const char* name, const char* text) {
-  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text) {
+  auto* box = new QCheckBox(text, parent);
   box->setObjectName(name);
   return box;
 }
@@ -91,33 +94,33 @@ QWidget* MainWindow::buildFilePage() {
   // Two rows, so that the window keeps its design width.
   auto* buttons = new QGridLayout;
   const std::pair<QPushButton*, int> row[] = {
-      {button(page, "SkinButton23", "Refresh",
+      {button(page, "SkinButton23", tr("Refresh"),
               [this] { run([this] { form_->SkinButton23Click(); }); }),
        0},
-      {button(page, "SkinButton13", "Icons",
+      {button(page, "SkinButton13", tr("Icons"),
               [this] { run([this] { form_->SkinButton13Click(); }); }),
        0},
-      {button(page, "SkinButton15", "Report",
+      {button(page, "SkinButton15", tr("Report"),
               [this] { run([this] { form_->SkinButton15Click(); }); }),
        0},
-      {button(page, "SkinButton14", "List",
+      {button(page, "SkinButton14", tr("List"),
               [this] { run([this] { form_->SkinButton14Click(); }); }),
        0},
-      {button(page, "SkinButton17", "Select all",
+      {button(page, "SkinButton17", tr("Select all"),
               [this] { run([this] { form_->SkinButton17Click(); }); }),
        1},
-      {button(page, "SkinButton18", "Select none",
+      {button(page, "SkinButton18", tr("Select none"),
               [this] { run([this] { form_->SkinSpeedButton7Click(); }); }),
        1},
-      {button(page, "SkinButton19", "Parent directory",
+      {button(page, "SkinButton19", tr("Parent directory"),
               [this] { run([this] { form_->SkinSpeedButton8Click(); }); }),
        1},
   };
   int column[2] = {0, 0};
   for (auto [b, r] : row) buttons->addWidget(b, r, column[r]++);
-  back_ = button(page, "SkinButton20", "Last",
+  back_ = button(page, "SkinButton20", tr("Last"),
                  [this] { run([this] { form_->SkinSpeedButton9Click(); }); });
-  next_ = button(page, "SkinButton21", "Next",
+  next_ = button(page, "SkinButton21", tr("Next"),
                  [this] { run([this] { form_->SkinSpeedButton10Click(); }); });
   buttons->addWidget(back_, 0, column[0]);
   buttons->addWidget(next_, 1, column[1]);
@@ -131,8 +134,8 @@ QWidget* MainWindow::buildFilePage() {
   folderRow->addWidget(folderPicture_);
   folderRow->addWidget(folderStatus_, 1);
   layout->addLayout(folderRow);
-  layout->addWidget(
-      new QLabel("Change directory : Double click below or click on the left tree panel", page));
+  layout->addWidget(new QLabel(
+      tr("Change directory : Double click below or click on the left tree panel"), page));
 
   fileList_ = new ShellListView(page);
   fileList_->setObjectName("ShellList1");
@@ -142,7 +145,7 @@ QWidget* MainWindow::buildFilePage() {
   selectionStatus_->setObjectName("Label3");
   layout->addWidget(selectionStatus_);
   deleteOriginals_ =
-      checkBox(page, "ChOrigine", "Delete the original files after encrypt or decrypt");
+      checkBox(page, "ChOrigine", tr("Delete the original files after encrypt or decrypt"));
   layout->addWidget(deleteOriginals_);
   return page;
 }
@@ -152,29 +155,29 @@ QWidget* MainWindow::buildUndecryptedPage() {
   page->setObjectName("P1");
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new QLabel("Undecrypted files list because a wrong password", page));
+  layout->addWidget(new QLabel(tr("Undecrypted files list because a wrong password"), page));
   undecrypted_ = new QListWidget(page);
   undecrypted_->setObjectName("SkinListBox3");
   undecrypted_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   layout->addWidget(undecrypted_, 1);
   auto* buttons = new QGridLayout;
-  buttons->addWidget(button(page, "SkinButton1", "Move up the line",
+  buttons->addWidget(button(page, "SkinButton1", tr("Move up the line"),
                             [this] { run([this] { form_->SkinButton1Click(); }); }),
                      0, 0);
-  buttons->addWidget(button(page, "SkinButton9", "Move down the line",
+  buttons->addWidget(button(page, "SkinButton9", tr("Move down the line"),
                             [this] { run([this] { form_->SkinButton9Click(); }); }),
                      0, 1);
-  buttons->addWidget(button(page, "SkinButton11", "Delete the selected lines",
+  buttons->addWidget(button(page, "SkinButton11", tr("Delete the selected lines"),
                             [this] { run([this] { form_->SkinButton11Click(); }); }),
                      0, 2);
-  buttons->addWidget(button(page, "SkinButton12", "Clear the list",
+  buttons->addWidget(button(page, "SkinButton12", tr("Clear the list"),
                             [this] { run([this] { form_->SkinButton12Click(); }); }),
                      1, 0);
-  buttons->addWidget(button(page, "SkinButton2", "Decrypt the listed files",
+  buttons->addWidget(button(page, "SkinButton2", tr("Decrypt the listed files"),
                             [this] { run([this] { form_->SkinButton2Click(); }); }),
                      1, 1);
   buttons->addWidget(
-      button(page, "SkinSpeedButton5", "Decrypt the listed files compatible Vaultine 2004",
+      button(page, "SkinSpeedButton5", tr("Decrypt the listed files compatible Vaultine 2004"),
              [this] { run([this] { form_->SkinSpeedButton5Click(); }); }),
       1, 2);
   layout->addLayout(buttons);
@@ -185,26 +188,46 @@ QWidget* MainWindow::buildOptionsPanel() {
   auto* panel = new QWidget;
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->addWidget(new QLabel("Password", panel), 0, 0);
+  auto* passwordLabel = new QLabel(tr("Password"), panel);
+  grid->addWidget(passwordLabel, 0, 0);
   password_ = passwordField(panel, "EdPasse", "Shape1", passwordFrame_);
-  grid->addWidget(passwordFrame_, 0, 1);
-  grid->addWidget(new QLabel("Password confirmation", panel), 1, 0);
+  passwordLabel->setBuddy(password_);
+  // The meter sits under the field, inside its cell, so that the rows of
+  // the panel keep their places.
+  auto* passwordCell = new QVBoxLayout;
+  passwordCell->setSpacing(0);
+  passwordCell->addWidget(passwordFrame_);
+  strength_ = new StrengthMeter(panel);
+  passwordCell->addWidget(strength_);
+  grid->addLayout(passwordCell, 0, 1);
+  auto* confirmationLabel = new QLabel(tr("Password confirmation"), panel);
+  grid->addWidget(confirmationLabel, 1, 0);
   confirmation_ = passwordField(panel, "EdConfirme", "Shape2", confirmationFrame_);
+  confirmationLabel->setBuddy(confirmation_);
   grid->addWidget(confirmationFrame_, 1, 1);
+  addRevealAction(password_);
+  addRevealAction(confirmation_);
+  mismatch_ = confirmation_->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                                       QLineEdit::TrailingPosition);
+  mismatch_->setObjectName("PasswordMismatch");
+  mismatch_->setText(tr("The two passwords differ"));
+  mismatch_->setToolTip(mismatch_->text());
+  mismatch_->setVisible(false);
 
-  changeNames_ = checkBox(panel, "CB1", "Change the names");
+  changeNames_ = checkBox(panel, "CB1", tr("Change the names"));
   prefix_ = new QLineEdit(panel);
   prefix_->setObjectName("EdNoms");
   prefix_->setMaxLength(100);
-  changeExtensions_ = checkBox(panel, "CB2", "Change the extensions");
+  changeExtensions_ = checkBox(panel, "CB2", tr("Change the extensions"));
   extension_ = new QLineEdit(panel);
   extension_->setObjectName("EdExt");
   extension_->setMaxLength(3);
-  standAlone_ = checkBox(panel, "CB3", "Compile the encrypted files in a stand alone EXE");
-  passwordChecker_ = checkBox(panel, "CB4", "Password checker");
-  legacy_ = checkBox(panel, "CB6", "2004 decryption compatibility");
-  strong_ = checkBox(panel, "CBStrong", batch::kStrongCaption);
-  strong_->setToolTip(QString::fromUtf8(batch::kStrongHint));
+  standAlone_ = checkBox(panel, "CB3", tr("Compile the encrypted files in a stand alone EXE"));
+  passwordChecker_ = checkBox(panel, "CB4", tr("Password checker"));
+  legacy_ = checkBox(panel, "CB6", tr("2004 decryption compatibility"));
+  strong_ = new QCheckBox(modelText(batch::kStrongCaption), panel);
+  strong_->setObjectName("CBStrong");
+  strong_->setToolTip(modelText(batch::kStrongHint));
   grid->addWidget(changeNames_, 0, 2);
   grid->addWidget(prefix_, 0, 3);
   grid->addWidget(changeExtensions_, 1, 2);

@@ -10,6 +10,7 @@
 #include "desktop/autorun_note.h"
 #include "gui/about_window.h"
 #include "gui/tips_window.h"
+#include "gui/translations.h"
 
 namespace vaultine::gui {
 
@@ -24,7 +25,8 @@ void showTextDialog(QWidget* parent, const QString& title, const QString& text) 
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(label);
   auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton("Close", QDialogButtonBox::AcceptRole);
+  buttons->addButton(QCoreApplication::translate("MainWindow", "Close"),
+                     QDialogButtonBox::AcceptRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   layout->addWidget(buttons);
   dialog.exec();
@@ -34,8 +36,8 @@ void showTextDialog(QWidget* parent, const QString& title, const QString& text) 
 
 void showAutorunNote(QWidget* parent) {
   QString text;
-  for (const auto& line : desktop::TForm2::Lines()) text += QString::fromStdString(line) + "\n";
-  showTextDialog(parent, QString::fromStdString(desktop::TForm2::Caption()), text.trimmed());
+  for (const auto& line : desktop::TForm2::Lines()) text += modelText(line) + "\n";
+  showTextDialog(parent, modelText(desktop::TForm2::Caption()), text.trimmed());
 }
 
 void QtAbout::ShowModal() {

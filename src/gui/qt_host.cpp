@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "gui/translations.h"
+
 namespace vaultine::gui {
 namespace {
 
@@ -24,8 +26,8 @@ QtHost::~QtHost() {
 
 int QtHost::messageBox(const std::string& text, const std::string& caption, int flags) {
   QMessageBox box(main_);
-  box.setWindowTitle(qs(caption));
-  box.setText(qs(text).replace('\r', '\n'));
+  box.setWindowTitle(modelText(caption));
+  box.setText(modelText(text).replace('\r', '\n'));
   // A message may name a file or an address the user wants to copy.
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   switch (flags & 0xF0) {
@@ -62,7 +64,14 @@ int QtHost::messageBox(const std::string& text, const std::string& caption, int 
       choices = {{QMessageBox::Ok, platform::answer::kOk}};
       break;
   }
-  for (const auto& c : choices) box.addButton(c.button);
+  for (const auto& c : choices) {
+    static const std::map<QMessageBox::StandardButton, const char*> texts = {
+        {QMessageBox::Ok, QT_TR_NOOP("OK")},
+        {QMessageBox::Cancel, QT_TR_NOOP("Cancel")},
+        {QMessageBox::Yes, QT_TR_NOOP("&Yes")},
+        {QMessageBox::No, QT_TR_NOOP("&No")}};
+    box.addButton(c.button)->setText(tr(texts.at(c.button)));
+  }
   const std::size_t def = (flags & 0x100) && choices.size() > 1 ? 1 : 0;
   box.setDefaultButton(choices[def].button);
   box.setEscapeButton(choices.back().button);
@@ -120,7 +129,7 @@ std::optional<std::string> QtHost::saveFileDialog(const platform::SaveDialogRequ
     if (!filter.isEmpty()) filter += ";;";
     filter += parts[i].contains('(') ? parts[i] : parts[i] + " (" + parts[i + 1] + ")";
   }
-  QFileDialog dialog(main_, qs(request.title), qs(request.folder), filter);
+  QFileDialog dialog(main_, modelText(request.title), qs(request.folder), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // The program asks its own "already exists" question after the dialog.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -5,6 +5,7 @@
 // the window shows the model's state.
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,8 @@ class QTimer;
 namespace vaultine::gui {
 
 class QtHost : public QObject, public platform::Host {
+  Q_DECLARE_TR_FUNCTIONS(QtHost)
+
  public:
   QtHost();
   ~QtHost() override;

@@ -12,6 +12,7 @@
 #include <QStyleHints>
 
 #include "gui/app_icon.h"
+#include "gui/translations.h"
 
 namespace vaultine::gui {
 namespace {
@@ -80,7 +81,7 @@ bool QtTrayBackend::removeIcon() {
 bool QtTrayBackend::showBalloon(const desktop::TrayBalloon& balloon) {
   if (!icon_->isVisible() || !trayAvailable()) return false;
   // The texts break their lines with a carriage return, notifications with a line feed.
-  icon_->showMessage(qs(balloon.Title), qs(balloon.Text).replace('\r', '\n'),
+  icon_->showMessage(modelText(balloon.Title), modelText(balloon.Text).replace('\r', '\n'),
                      messageIcon(balloon.Icon), balloon.TimeoutMs);
   return true;
 }
@@ -94,7 +95,7 @@ void QtTrayBackend::popupMenu(desktop::TPopupMenu& menu, desktop::TPoint at) {
       menu_->addSeparator();
       continue;
     }
-    QAction* action = menu_->addAction(qs(item.Caption));
+    QAction* action = menu_->addAction(modelText(item.Caption));
     action->setEnabled(item.Enabled);
     if (item.Default) {
       QFont bold = action->font();

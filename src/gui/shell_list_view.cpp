@@ -11,6 +11,8 @@
 #include <QTreeView>
 #include <utility>
 
+#include "gui/translations.h"
+
 namespace vaultine::gui {
 namespace {
 
@@ -200,7 +202,7 @@ QVariant ShellListModel::headerData(int section, Qt::Orientation orientation, in
     return {};
   }
   const auto& column = columns_[static_cast<std::size_t>(section)];
-  if (role == Qt::DisplayRole) return toQString(column.caption);
+  if (role == Qt::DisplayRole) return modelText(column.caption);
   if (role == Qt::TextAlignmentRole) return QVariant(alignmentOf(column.alignment));
   return {};
 }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include "gui/translations.h"
 
 namespace vaultine::gui {
 namespace {
@@ -197,12 +200,12 @@ std::string execShellMenu(QWidget* parent, const QPoint& globalPos,
   QMenu menu(parent);
   std::map<QAction*, std::size_t> ownActions;
   for (std::size_t i = 0; i < own.size(); ++i) {
-    ownActions[menu.addAction(toQString(own[i].caption))] = i;
+    ownActions[menu.addAction(modelText(own[i].caption))] = i;
   }
   if (!own.empty() && !verbs.empty()) menu.addSeparator();
   std::map<QAction*, std::string> verbActions;
   for (const auto& verb : verbs) {
-    QAction* action = menu.addAction(toQString(verb.caption));
+    QAction* action = menu.addAction(modelText(verb.caption));
     action->setEnabled(verb.enabled);
     if (auto key = keys.find(verb.verb); key != keys.end()) {
       action->setShortcut(key->second);
@@ -218,7 +221,7 @@ std::string execShellMenu(QWidget* parent, const QPoint& globalPos,
   }
   if (!verbs.empty()) {
     menu.addSeparator();
-    QAction* action = menu.addAction(QStringLiteral("Properties"));
+    QAction* action = menu.addAction(QCoreApplication::translate("ShellViews", "Properties"));
     action->setEnabled(properties);
     verbActions[action] = kPropertiesVerb;
   }
@@ -234,32 +237,35 @@ std::string execShellMenu(QWidget* parent, const QPoint& globalPos,
 
 void showItemProperties(QWidget* parent, const shell::ShellItem& item) {
   QDialog dialog(parent);
-  dialog.setWindowTitle(toQString(item.displayName) + QStringLiteral(" Properties"));
+  dialog.setWindowTitle(
+      QCoreApplication::translate("ShellViews", "%1 Properties").arg(toQString(item.displayName)));
   auto* layout = new QVBoxLayout(&dialog);
   auto* form = new QFormLayout;
   auto add = [&](const char* label, const QString& value) {
     if (value.isEmpty()) return;
     auto* text = new QLabel(value, &dialog);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(QString::fromLatin1(label), text);
+    form->addRow(QCoreApplication::translate("ShellViews", label), text);
   };
-  add("Name:", toQString(item.displayName));
-  add("Type:", toQString(item.typeName));
+  add(QT_TRANSLATE_NOOP("ShellViews", "Name:"), toQString(item.displayName));
+  add(QT_TRANSLATE_NOOP("ShellViews", "Type:"), modelText(item.typeName));
   if (item.isFileSystem()) {
     const std::string path = shell::itemPath(item);
-    add("Location:", toQString(path.substr(0, path.rfind('/') + 1)));
+    add(QT_TRANSLATE_NOOP("ShellViews", "Location:"),
+        toQString(path.substr(0, path.rfind('/') + 1)));
   }
   if (!item.folder) {
-    add("Size:", toQString(shell::sizeText(item)) + QStringLiteral(" (") +
-                     QLocale().toString(static_cast<qlonglong>(item.size)) +
-                     QStringLiteral(" bytes)"));
+    add(QT_TRANSLATE_NOOP("ShellViews", "Size:"),
+        QCoreApplication::translate("ShellViews", "%1 (%2 bytes)")
+            .arg(toQString(shell::sizeText(item)),
+                 QLocale().toString(static_cast<qlonglong>(item.size))));
   }
-  add("Changed:", toQString(shell::changedText(item)));
+  add(QT_TRANSLATE_NOOP("ShellViews", "Changed:"), toQString(shell::changedText(item)));
   QStringList attributes;
-  if (item.readOnly) attributes << QStringLiteral("Read-only");
-  if (item.hidden) attributes << QStringLiteral("Hidden");
-  if (item.link) attributes << QStringLiteral("Link");
-  add("Attributes:", attributes.join(QStringLiteral(", ")));
+  if (item.readOnly) attributes << QCoreApplication::translate("ShellViews", "Read-only");
+  if (item.hidden) attributes << QCoreApplication::translate("ShellViews", "Hidden");
+  if (item.link) attributes << QCoreApplication::translate("ShellViews", "Link");
+  add(QT_TRANSLATE_NOOP("ShellViews", "Attributes:"), attributes.join(QStringLiteral(", ")));
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "gui/main_window.h"
+#include "gui/translations.h"
 #include "ui/skin_engine.h"
 
 namespace vaultine::gui {
@@ -144,8 +145,10 @@ void SkinApplier::attach(MainWindow& window) {
   if (auto* toolbar = window.findChild<QToolBar*>("ToolBar")) {
     auto* button = new QToolButton(toolbar);
     button->setObjectName("SkinMenuButton1");
-    button->setText("Skins");
-    button->setToolTip("Skins");
+    button->setText(modelText("Skins"));
+    button->setToolTip(button->text());
+    button->setAccessibleName(button->text());
+    button->setAccessibleDescription(button->text());
     button->setIcon(paletteIcon());
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "crypto/keystream_generator.h"
+#include "gui/translations.h"
 #include "ui/pictures.h"
 #include "ui/reveal_styles.h"
 
@@ -20,7 +21,7 @@ const QColor kPlainBackground(18, 36, 74);
 TFormSpl::TFormSpl(platform::Host& host, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), host_(host) {
   setObjectName("FormSpl");
-  setWindowTitle("Vaultine 2005");
+  setWindowTitle(modelText("Vaultine 2005"));
   setFixedSize(kWidth, kHeight);
   setCursor(Qt::BusyCursor);
   reveal_ = new ui::TPictureReveal(host_, this);

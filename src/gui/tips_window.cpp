@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "gui/translations.h"
 #include "platform/profile.h"
 #include "ui/pictures.h"
 #include "ui/skin_engine.h"
@@ -142,7 +143,7 @@ class TipsDecoration : public QWidget {
     f.setStyleHint(QFont::Serif);
     p.setFont(f);
     p.setPen(QColor(180, 30, 30));
-    p.drawText(0, 0, "Tips");
+    p.drawText(0, 0, TForm4::tr("Tips"));
     p.restore();
     // A small light bulb.
     const QPointF bulb(120, 170);
@@ -166,7 +167,7 @@ TForm4::TForm4(platform::Host& host, batch::ProgramState& program,
       program_(program),
       settingsFile_(std::move(settingsFile)) {
   setObjectName("Form4");
-  setWindowTitle("Tips");
+  setWindowTitle(tr("Tips"));
   setModal(true);
   setFixedSize(layout::kClient.width, layout::kClient.height);
   setStyleSheet("QDialog#Form4 { background: black; }");
@@ -219,17 +220,17 @@ TForm4::TForm4(platform::Host& host, batch::ProgramState& program,
   arrow_->setObjectName("Arrow1");
   arrow_->resize(layout::kArrow.width, layout::kArrow.height);
 
-  const auto button = [this](const char* name, const char* text, const TipControlGeometry& g) {
+  const auto button = [this](const char* name, const QString& text, const TipControlGeometry& g) {
     auto* b = new QPushButton(text, P1_);
     b->setObjectName(name);
     b->setGeometry(rectOf(g));
     return b;
   };
-  B1_ = button("B1", "Last", layout::kB1);
-  B2_ = button("B2", "Next", layout::kB2);
-  B3_ = button("B3", "Close", layout::kB3);
+  B1_ = button("B1", tr("Last"), layout::kB1);
+  B2_ = button("B2", tr("Next"), layout::kB2);
+  B3_ = button("B3", tr("Close"), layout::kB3);
   B1_->setEnabled(false);
-  CB1_ = new QCheckBox("Show at startup", P1_);
+  CB1_ = new QCheckBox(tr("Show at startup"), P1_);
   CB1_->setObjectName("CB1");
   CB1_->move(layout::kCB1.left, layout::kCB1.top);
   CB1_->adjustSize();
@@ -306,9 +307,9 @@ void TForm4::storeShowAtStartup() {
 
 void TForm4::displayTip() {
   const ui::TipDisplay d = model_.display();
-  P1_->setCaption(QString::fromStdString(d.caption));
-  L1_->setText(QString::fromStdString(d.title));
-  L2_->setText(QString::fromStdString(d.sentence));
+  P1_->setCaption(modelText(d.caption));
+  L1_->setText(modelText(d.title));
+  L2_->setText(modelText(d.sentence));
   arrow_->setDirection(d.direction);
   arrow_->move(d.arrowLeft, d.arrowTop);
   shape_->setGeometry(d.ellipse.left, d.ellipse.top, d.ellipse.width, d.ellipse.height);

@@ -5,6 +5,7 @@
 // startup" box.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -24,6 +25,8 @@ class TipsArrow;
 class TipsEllipse;
 
 class TForm4 : public QDialog {
+  Q_DECLARE_TR_FUNCTIONS(TForm4)
+
  public:
   // `settingsFile` gives the settings file's path when the box is stored.
   TForm4(platform::Host& host, batch::ProgramState& program,

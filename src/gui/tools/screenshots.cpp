@@ -1,5 +1,5 @@
 // Review tool: pictures of the windows for a person to look at. Writes the
-// main window in each of the twenty skins, the tips window in the dark
+// main window in each of the twenty skins and in French, the tips window in the dark
 // skins and the About window into a folder. The settings and desktop files
 // the program writes go to a temporary home, never the user's.
 // Usage: vaultine_screenshots OUTPUT_FOLDER   (run by scripts/demo --screenshots)
@@ -12,6 +12,7 @@
 #include "gui/about_window.h"
 #include "gui/main_window.h"
 #include "gui/tips_window.h"
+#include "gui/translations.h"
 #include "ui/skin_engine.h"
 
 namespace {
@@ -68,6 +69,17 @@ int main(int argc, char** argv) {
     }
     vaultine::gui::TForm3 about(&window, [](const std::string&) {});
     ok = save(about, folder + "/about-window.png") && ok;
+    window.form().Closed = true;
+  }
+  {
+    // The window as a French desktop shows it.
+    const auto french = vaultine::gui::installTranslation({"fr"});
+    vaultine::gui::MainWindow window(host, program, {}, "/opt/vaultine/vaultine");
+    window.endProgram = [] {};
+    window.show();
+    window.form().MN1Click("MN1");
+    window.syncFromModel();
+    ok = french != nullptr && save(window, folder + "/main-window-fr.png") && ok;
     window.form().Closed = true;
   }
   return ok ? 0 : 1;
