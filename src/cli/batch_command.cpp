@@ -15,6 +15,7 @@
 #include <set>
 
 #include "cli/batch_session.h"
+#include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/password_input.h"
@@ -49,60 +50,34 @@ struct UsageError {
   std::string message;
 };
 
-int usage(const std::string& command, const std::string& message) {
-  std::cerr << "vaultine-cli " << command << ": " << platform::printableName(message) << "\n"
-            << "Try 'vaultine-cli " << command << " --help'.\n";
-  return kExitUsage;
+// The options each command takes, bound to their fields; one line each.
+CommandLine commandLine(BatchOptions& opt) {
+  CommandLine line(opt.command);
+  if (opt.kind != Kind::Wipe) {
+    line.flag("--password-stdin", opt.password.fromStdin)
+        .option("--password-file", opt.password.file, "--password-file needs a file",
+                Value::NonEmpty)
+        .flag("--no-checker", opt.noChecker);
+  }
+  if (opt.kind == Kind::Encrypt) {
+    line.flag("--strong", opt.strong)
+        .flag("--keep-names", opt.keepNames)
+        .flag("--keep-ext", opt.keepExt)
+        .option("--prefix", opt.prefix, "--prefix needs a text")
+        .option("--ext", opt.ext, "--ext needs an extension")
+        .flag("--delete-originals", opt.deleteOriginals);
+  }
+  if (opt.kind == Kind::Decrypt) {
+    line.flag("--delete-encrypted", opt.deleteOriginals)
+        .flag("--legacy", opt.legacy)
+        .flag("--overwrite", opt.overwrite);
+  }
+  if (opt.kind == Kind::Wipe) line.flag("--yes", opt.yes);
+  return line;
 }
 
-// Options and operands; a usage error as text.
-std::optional<UsageError> parseOptions(const std::vector<std::string>& args, BatchOptions& opt) {
-  const bool crypting = opt.kind != Kind::Wipe;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    if (a == "--") {
-      opt.paths.insert(opt.paths.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-      break;
-    }
-    if (a.empty() || a[0] != '-' || a == "-") {
-      opt.paths.push_back(a);
-    } else if (crypting && a == "--password-stdin") {
-      opt.password.fromStdin = true;
-    } else if (crypting && a == "--password-file") {
-      auto v = value();
-      if (!v || v->empty()) return UsageError{"--password-file needs a file"};
-      opt.password.file = *v;
-    } else if (crypting && a == "--no-checker") {
-      opt.noChecker = true;
-    } else if (opt.kind == Kind::Encrypt && a == "--strong") {
-      opt.strong = true;
-    } else if (opt.kind == Kind::Encrypt && a == "--keep-names") {
-      opt.keepNames = true;
-    } else if (opt.kind == Kind::Encrypt && a == "--keep-ext") {
-      opt.keepExt = true;
-    } else if (opt.kind == Kind::Encrypt && a == "--prefix") {
-      if (!(opt.prefix = value())) return UsageError{"--prefix needs a text"};
-    } else if (opt.kind == Kind::Encrypt && a == "--ext") {
-      if (!(opt.ext = value())) return UsageError{"--ext needs an extension"};
-    } else if (opt.kind == Kind::Encrypt && a == "--delete-originals") {
-      opt.deleteOriginals = true;
-    } else if (opt.kind == Kind::Decrypt && a == "--delete-encrypted") {
-      opt.deleteOriginals = true;
-    } else if (opt.kind == Kind::Decrypt && a == "--legacy") {
-      opt.legacy = true;
-    } else if (opt.kind == Kind::Decrypt && a == "--overwrite") {
-      opt.overwrite = true;
-    } else if (opt.kind == Kind::Wipe && a == "--yes") {
-      opt.yes = true;
-    } else {
-      return UsageError{"unknown option '" + a + "'"};
-    }
-  }
-
+// The checks across options, once they are read; a usage error as text.
+std::optional<UsageError> checkOptions(const BatchOptions& opt) {
   if (opt.password.fromStdin && !opt.password.file.empty()) {
     return UsageError{"give either --password-stdin or --password-file"};
   }
@@ -394,20 +369,20 @@ void printBatchHelp(const std::string& command) {
 }
 
 int runBatchCommand(const std::string& command, const std::vector<std::string>& args) {
-  for (const std::string& a : args) {
-    if (a == "--") break;
-    if (a == "--help" || a == "-h") {
-      printBatchHelp(command);
-      return kExitOk;
-    }
-  }
   BatchOptions opt;
   opt.command = command;
   opt.kind = command == "encrypt"   ? Kind::Encrypt
              : command == "decrypt" ? Kind::Decrypt
                                     : Kind::Wipe;
-  if (auto error = parseOptions(args, opt)) return usage(command, error->message);
-  if (auto error = resolvePaths(opt)) return usage(command, error->message);
+  CommandLine line = commandLine(opt);
+  if (auto error = line.parse(args)) return line.usageError(*error);
+  if (line.helpAsked()) {
+    printBatchHelp(command);
+    return kExitOk;
+  }
+  opt.paths = line.operands();
+  if (auto error = checkOptions(opt)) return usageError(command, error->message);
+  if (auto error = resolvePaths(opt)) return usageError(command, error->message);
 
   std::string password;
   if (opt.kind == Kind::Wipe) {

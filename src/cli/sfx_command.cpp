@@ -14,6 +14,7 @@
 #include <set>
 
 #include "cli/batch_session.h"
+#include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/password_input.h"
@@ -37,45 +38,22 @@ struct SfxOptions {
   std::vector<std::string> paths;
 };
 
-int usage(const std::string& message) {
-  std::cerr << "vaultine-cli sfx: " << platform::printableName(message) << "\n"
-            << "Try 'vaultine-cli sfx --help'.\n";
-  return kExitUsage;
+int usage(const std::string& message) { return usageError("sfx", message); }
+
+// The options of sfx bound to their fields; one line each.
+CommandLine commandLine(SfxOptions& opt) {
+  CommandLine line("sfx");
+  line.option("-o|--output", opt.target, "-o needs the target file", Value::NonEmpty)
+      .flag("--password-stdin", opt.password.fromStdin)
+      .option("--password-file", opt.password.file, "--password-file needs a file", Value::NonEmpty)
+      .flag("--delete-originals", opt.deleteOriginals)
+      .flag("--strong", opt.strong)
+      .flag("--yes", opt.yes);
+  return line;
 }
 
-std::optional<std::string> parseOptions(const std::vector<std::string>& args, SfxOptions& opt) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    if (a == "--") {
-      opt.paths.insert(opt.paths.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-      break;
-    }
-    if (a.empty() || a[0] != '-' || a == "-") {
-      opt.paths.push_back(a);
-    } else if (a == "-o" || a == "--output") {
-      auto v = value();
-      if (!v || v->empty()) return "-o needs the target file";
-      opt.target = *v;
-    } else if (a == "--password-stdin") {
-      opt.password.fromStdin = true;
-    } else if (a == "--password-file") {
-      auto v = value();
-      if (!v || v->empty()) return "--password-file needs a file";
-      opt.password.file = *v;
-    } else if (a == "--delete-originals") {
-      opt.deleteOriginals = true;
-    } else if (a == "--strong") {
-      opt.strong = true;
-    } else if (a == "--yes") {
-      opt.yes = true;
-    } else {
-      return "unknown option '" + a + "'";
-    }
-  }
+// The checks across options, once they are read.
+std::optional<std::string> checkOptions(const SfxOptions& opt) {
   if (opt.password.fromStdin && !opt.password.file.empty()) {
     return "give either --password-stdin or --password-file";
   }
@@ -241,15 +219,15 @@ void printSfxHelp() {
 }
 
 int runSfxCommand(const std::vector<std::string>& args) {
-  for (const std::string& a : args) {
-    if (a == "--") break;
-    if (a == "--help" || a == "-h") {
-      printSfxHelp();
-      return kExitOk;
-    }
-  }
   SfxOptions opt;
-  if (auto error = parseOptions(args, opt)) return usage(*error);
+  CommandLine line = commandLine(opt);
+  if (auto error = line.parse(args)) return line.usageError(*error);
+  if (line.helpAsked()) {
+    printSfxHelp();
+    return kExitOk;
+  }
+  opt.paths = line.operands();
+  if (auto error = checkOptions(opt)) return usage(*error);
   if (auto error = resolve(opt)) return usage(*error);
 
   PasswordResult result = readPassword(opt.password, true);
