@@ -19,6 +19,7 @@
 #include "platform/fs.h"
 #include "platform/printable.h"
 #include "platform/terminal.h"
+#include "platform/translation.h"
 
 namespace vaultine::cli {
 namespace {
@@ -166,7 +167,7 @@ int create(const std::vector<std::string>& args) {
   if (title) backup.setBackupTitle(platform::toCodePageBytes(*title));
   if (level) {
     const auto parsed = parseLevel(*level);
-    if (!parsed) return usage("--level takes fastest, none, default or max");
+    if (!parsed) return usage(platform::tr("--level takes fastest, none, default or max"));
     backup.setCompressionLevel(*parsed);
   }
   if (volumeSize) {
@@ -174,13 +175,14 @@ int create(const std::vector<std::string>& args) {
     char* end = nullptr;
     const long long size = std::strtoll(value.c_str(), &end, 10);
     if (value.empty() || *end != '\0' || size < TBackupFile::kMinVolumeSize || size > INT32_MAX) {
-      return usage("--volume-size takes a number of bytes from " +
-                   std::to_string(TBackupFile::kMinVolumeSize) + " to 2147483647");
+      return usage(platform::tr("--volume-size takes a number of bytes from %1 to 2147483647",
+                                {std::to_string(TBackupFile::kMinVolumeSize)}));
     }
     backup.setMaxSize(static_cast<int32_t>(size));
   }
   const std::vector<std::string>& operands = line.operands();
-  if (operands.size() < 2) return usage("create expects ARCHIVE and at least one FILESPEC");
+  if (operands.size() < 2)
+    return usage(platform::tr("create expects ARCHIVE and at least one FILESPEC"));
   const std::string& archive = operands[0];
   const std::vector<std::string> specs(operands.begin() + 1, operands.end());
   int reported = 0;
@@ -204,7 +206,7 @@ int list(const std::vector<std::string>& args) {
     printArchiveHelp();
     return kExitOk;
   }
-  if (line.operands().size() != 1) return usage("list expects ARCHIVE");
+  if (line.operands().size() != 1) return usage(platform::tr("list expects ARCHIVE"));
   const std::string& archive = line.operands()[0];
   if (!platform::fileExists(archive)) {
     std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(archive) << "\"\n";
@@ -289,11 +291,14 @@ int extract(const std::vector<std::string>& args) {
   backup.setRestoreMode(exebuilder::TRestoreMode::rmNoOverwrite);
   if (mode) {
     const auto parsed = parseMode(*mode);
-    if (!parsed) return usage("--mode takes all, no-overwrite, newer, existing or existing-newer");
+    if (!parsed)
+      return usage(
+          platform::tr("--mode takes all, no-overwrite, newer, existing or existing-newer"));
     backup.setRestoreMode(*parsed);
   }
-  if (toStoredPaths && dest) return usage("--to-stored-paths and --dest exclude each other");
-  if (line.operands().size() != 1) return usage("extract expects ARCHIVE");
+  if (toStoredPaths && dest)
+    return usage(platform::tr("--to-stored-paths and --dest exclude each other"));
+  if (line.operands().size() != 1) return usage(platform::tr("extract expects ARCHIVE"));
   const std::string& archive = line.operands()[0];
   if (!platform::fileExists(archive)) {
     std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(archive) << "\"\n";
@@ -358,40 +363,40 @@ int extract(const std::vector<std::string>& args) {
 
 }  // namespace
 
-void printArchiveHelp() {
-  std::cout
-      << "Usage: vaultine-cli archive create [--title TEXT] [--level fastest|none|default|max]\n"
-         "                                  [--volume-size BYTES] [--no-file-list] ARCHIVE "
-         "FILESPEC...\n"
-         "       vaultine-cli archive list ARCHIVE\n"
-         "       vaultine-cli archive extract [--dest DIR [--full-path] | --to-stored-paths "
-         "[--yes]]\n"
-         "                                    [--mode all|no-overwrite|newer|existing|"
-         "existing-newer] ARCHIVE\n"
-         "\n"
-         "Packs files into an archive of compressed pieces, lists and restores it.\n"
-         "  FILESPEC         a folder and name mask (DIR/*.txt); append \" /s\" (in the same\n"
-         "                   argument) to include every folder below it\n"
-         "  --title TEXT     title stored in the archive header\n"
-         "  --level L        compression of the pieces (default fastest)\n"
-         "  --volume-size N  split into volumes ARCHIVE, NAME.002, NAME.003, ... of at most\n"
-         "                   N bytes (at least 16489)\n"
-         "  --no-file-list   do not store the file-ID list as the first entry\n"
-         "  (no --dest)      restore below the current folder, with the stored folders\n"
-         "                   (a leading / of a stored path is dropped)\n"
-         "  --dest DIR       restore below DIR, by file name\n"
-         "  --full-path      recreate the stored folders below DIR\n"
-         "  --to-stored-paths  restore every file to its stored path; the paths are listed\n"
-         "                   and asked about on the terminal first\n"
-         "  --yes            restore to the stored paths without asking\n"
-         "  --mode M         which files to restore (default no-overwrite: existing files\n"
-         "                   are left as they are; all replaces them)\n"
-         "\n"
-         "Exit status: 0 done, 1 some files not done, 2 usage error or unreadable archive.\n";
-}
+constexpr const char* kArchiveHelp =
+    "Usage: vaultine-cli archive create [--title TEXT] [--level fastest|none|default|max]\n"
+    "                                  [--volume-size BYTES] [--no-file-list] ARCHIVE "
+    "FILESPEC...\n"
+    "       vaultine-cli archive list ARCHIVE\n"
+    "       vaultine-cli archive extract [--dest DIR [--full-path] | --to-stored-paths "
+    "[--yes]]\n"
+    "                                    [--mode all|no-overwrite|newer|existing|"
+    "existing-newer] ARCHIVE\n"
+    "\n"
+    "Packs files into an archive of compressed pieces, lists and restores it.\n"
+    "  FILESPEC         a folder and name mask (DIR/*.txt); append \" /s\" (in the same\n"
+    "                   argument) to include every folder below it\n"
+    "  --title TEXT     title stored in the archive header\n"
+    "  --level L        compression of the pieces (default fastest)\n"
+    "  --volume-size N  split into volumes ARCHIVE, NAME.002, NAME.003, ... of at most\n"
+    "                   N bytes (at least 16489)\n"
+    "  --no-file-list   do not store the file-ID list as the first entry\n"
+    "  (no --dest)      restore below the current folder, with the stored folders\n"
+    "                   (a leading / of a stored path is dropped)\n"
+    "  --dest DIR       restore below DIR, by file name\n"
+    "  --full-path      recreate the stored folders below DIR\n"
+    "  --to-stored-paths  restore every file to its stored path; the paths are listed\n"
+    "                   and asked about on the terminal first\n"
+    "  --yes            restore to the stored paths without asking\n"
+    "  --mode M         which files to restore (default no-overwrite: existing files\n"
+    "                   are left as they are; all replaces them)\n"
+    "\n"
+    "Exit status: 0 done, 1 some files not done, 2 usage error or unreadable archive.\n";
+
+void printArchiveHelp() { std::cout << platform::tr(kArchiveHelp); }
 
 int runArchiveCommand(const std::vector<std::string>& args) {
-  if (args.empty()) return usage("missing create, list or extract");
+  if (args.empty()) return usage(platform::tr("missing create, list or extract"));
   const std::string& op = args[0];
   if (op == "--help" || op == "-h") {
     printArchiveHelp();
@@ -400,7 +405,7 @@ int runArchiveCommand(const std::vector<std::string>& args) {
   if (op == "create") return create(args);
   if (op == "list") return list(args);
   if (op == "extract") return extract(args);
-  return usage("unknown operation '" + op + "'");
+  return usage(platform::tr("unknown operation '%1'", {op}));
 }
 
 }  // namespace vaultine::cli

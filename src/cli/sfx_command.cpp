@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/printable.h"
 #include "platform/terminal.h"
+#include "platform/translation.h"
 
 namespace vaultine::cli {
 namespace {
@@ -55,10 +56,10 @@ CommandLine commandLine(SfxOptions& opt) {
 // The checks across options, once they are read.
 std::optional<std::string> checkOptions(const SfxOptions& opt) {
   if (opt.password.fromStdin && !opt.password.file.empty()) {
-    return "give either --password-stdin or --password-file";
+    return platform::tr("give either --password-stdin or --password-file");
   }
-  if (opt.target.empty()) return "no target given (-o TARGET)";
-  if (opt.paths.empty()) return "no PATH given";
+  if (opt.target.empty()) return platform::tr("no target given (-o TARGET)");
+  if (opt.paths.empty()) return platform::tr("no PATH given");
   return std::nullopt;
 }
 
@@ -74,11 +75,11 @@ std::optional<std::string> resolve(SfxOptions& opt) {
   std::vector<std::string> resolved;
   std::set<std::pair<dev_t, ino_t>> seen;
   for (const std::string& argument : opt.paths) {
-    if (argument.empty()) return "an empty PATH was given";
+    if (argument.empty()) return platform::tr("an empty PATH was given");
     const std::string path = normalisedPath(argument);
-    if (path == "/") return "refusing to work on the whole file system (\"/\")";
+    if (path == "/") return platform::tr("refusing to work on the whole file system (\"/\")");
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return "cannot find \"" + argument + "\"";
+    if (::lstat(path.c_str(), &st) != 0) return platform::tr("cannot find \"%1\"", {argument});
     if (::stat(path.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
     if (std::find(resolved.begin(), resolved.end(), path) == resolved.end()) {
       resolved.push_back(path);
@@ -88,10 +89,11 @@ std::optional<std::string> resolve(SfxOptions& opt) {
 
   opt.target = exebuilder::withExeExtension(normalisedPath(opt.target));
   const std::string folder = platform::extractFilePath(opt.target);
-  if (!platform::isDirectory(folder)) return "the folder of \"" + opt.target + "\" does not exist";
-  if (platform::isDirectory(opt.target)) return "\"" + opt.target + "\" is a folder";
+  if (!platform::isDirectory(folder))
+    return platform::tr("the folder of \"%1\" does not exist", {opt.target});
+  if (platform::isDirectory(opt.target)) return platform::tr("\"%1\" is a folder", {opt.target});
   if (platform::pathExists(opt.target) && !opt.yes) {
-    return "\"" + opt.target + "\" already exists; add --yes to replace it";
+    return platform::tr("\"%1\" already exists; add --yes to replace it", {opt.target});
   }
   return std::nullopt;
 }
@@ -192,31 +194,32 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
 
 }  // namespace
 
-void printSfxHelp() {
-  std::cout << "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--strong] [--delete-originals]\n"
-               "           [--yes] PATH...\n"
-               "\n"
-               "Builds TARGET, a stand-alone executable that carries every file of the PATHs\n"
-               "(a folder means every file below it) encrypted, asks for the password when it\n"
-               "is run and restores them anywhere. \".exe\" is appended to TARGET unless it\n"
-               "already ends with it.\n"
-               "\n"
-               "PASSWORD is --password-stdin (the first line of standard input) or\n"
-               "--password-file FILE (its first line); without either it is asked twice on\n"
-               "the terminal.\n"
-               "  -o, --output TARGET  the executable to build\n"
-               "  --strong             carry strong files (Argon2id and XChaCha20-Poly1305) and\n"
-               "                       keep only an Argon2id verifier of the password\n"
-               "  --delete-originals   delete each original once it is encrypted\n"
-               "  --yes                replace TARGET when it exists\n"
-               "\n"
-               "Run TARGET with --console (or without a display) to restore in the terminal:\n"
-               "  TARGET [--console] [--dest DIR] [--password-stdin | --password-file FILE]\n"
-               "         [--yes] [--overwrite]\n"
-               "\n"
-               "Exit status: 0 built with every file, 1 built without some files (listed on\n"
-               "standard error) or not built, 2 usage error or bad input (nothing changed).\n";
-}
+constexpr const char* kSfxHelp =
+    "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--strong] [--delete-originals]\n"
+    "           [--yes] PATH...\n"
+    "\n"
+    "Builds TARGET, a stand-alone executable that carries every file of the PATHs\n"
+    "(a folder means every file below it) encrypted, asks for the password when it\n"
+    "is run and restores them anywhere. \".exe\" is appended to TARGET unless it\n"
+    "already ends with it.\n"
+    "\n"
+    "PASSWORD is --password-stdin (the first line of standard input) or\n"
+    "--password-file FILE (its first line); without either it is asked twice on\n"
+    "the terminal.\n"
+    "  -o, --output TARGET  the executable to build\n"
+    "  --strong             carry strong files (Argon2id and XChaCha20-Poly1305) and\n"
+    "                       keep only an Argon2id verifier of the password\n"
+    "  --delete-originals   delete each original once it is encrypted\n"
+    "  --yes                replace TARGET when it exists\n"
+    "\n"
+    "Run TARGET with --console (or without a display) to restore in the terminal:\n"
+    "  TARGET [--console] [--dest DIR] [--password-stdin | --password-file FILE]\n"
+    "         [--yes] [--overwrite]\n"
+    "\n"
+    "Exit status: 0 built with every file, 1 built without some files (listed on\n"
+    "standard error) or not built, 2 usage error or bad input (nothing changed).\n";
+
+void printSfxHelp() { std::cout << platform::tr(kSfxHelp); }
 
 int runSfxCommand(const std::vector<std::string>& args) {
   SfxOptions opt;
@@ -232,7 +235,7 @@ int runSfxCommand(const std::vector<std::string>& args) {
 
   PasswordResult result = readPassword(opt.password, true);
   if (!result.password) return usage(result.error);
-  if (result.password->empty()) return usage("the password is empty");
+  if (result.password->empty()) return usage(platform::tr("the password is empty"));
 
   batch::ProgramState program;
   SfxHost host(opt.target, opt.yes);

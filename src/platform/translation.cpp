@@ -29,7 +29,8 @@ using Lookup = std::unordered_map<std::string_view, std::string_view>;
 const Lookup& lookup() {
   static const Lookup table = [] {
     Lookup map;
-    for (const TranslatedText& entry : tableOf(messageLanguage())) map.emplace(entry.source, entry.text);
+    for (const TranslatedText& entry : tableOf(messageLanguage()))
+      map.emplace(entry.source, entry.text);
     return map;
   }();
   return table;
