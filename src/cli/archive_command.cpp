@@ -11,6 +11,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/dos_file.h"
@@ -18,17 +19,14 @@
 #include "platform/fs.h"
 #include "platform/printable.h"
 #include "platform/terminal.h"
+#include "platform/translation.h"
 
 namespace vaultine::cli {
 namespace {
 
 using exebuilder::TBackupFile;
 
-int usage(const std::string& message) {
-  std::cerr << "vaultine-cli archive: " << platform::printableName(message) << "\n"
-            << "Try 'vaultine-cli archive --help'.\n";
-  return kExitUsage;
-}
+int usage(const std::string& message) { return usageError("archive", message); }
 
 std::string plural(int64_t n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -144,76 +142,49 @@ std::optional<exebuilder::TRestoreMode> parseMode(const std::string& text) {
   return std::nullopt;
 }
 
-struct Parsed {
-  std::vector<std::pair<std::string, std::string>> options;  // name, value ("" for switches)
-  std::vector<std::string> operands;
-  std::string error;
-  bool help = false;
-};
-
-// Options before and between operands; `valued` names those that take a value.
-Parsed parse(const std::vector<std::string>& args, const std::vector<std::string>& valued,
-             const std::vector<std::string>& switches) {
-  Parsed p;
-  auto contains = [](const std::vector<std::string>& list, const std::string& a) {
-    return std::find(list.begin(), list.end(), a) != list.end();
-  };
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      p.help = true;
-    } else if (a == "--") {
-      p.operands.insert(p.operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-      break;
-    } else if (contains(valued, a)) {
-      if (i + 1 >= args.size()) {
-        p.error = a + " needs a value";
-        return p;
-      }
-      p.options.emplace_back(a, args[++i]);
-    } else if (contains(switches, a)) {
-      p.options.emplace_back(a, "");
-    } else if (a.size() > 1 && a[0] == '-') {
-      p.error = "unknown option '" + a + "'";
-      return p;
-    } else {
-      p.operands.push_back(a);
-    }
-  }
-  return p;
+// The arguments after the operation's name.
+std::vector<std::string> afterOperation(const std::vector<std::string>& args) {
+  return {args.begin() + 1, args.end()};
 }
 
 int create(const std::vector<std::string>& args) {
-  const Parsed p = parse(args, {"--title", "--level", "--volume-size"}, {"--no-file-list"});
-  if (!p.error.empty()) return usage(p.error);
-  if (p.help) {
+  std::optional<std::string> title;
+  std::optional<std::string> level;
+  std::optional<std::string> volumeSize;
+  bool noFileList = false;
+  CommandLine line("archive");
+  line.option("--title", title, "--title needs a value")
+      .option("--level", level, "--level needs a value")
+      .option("--volume-size", volumeSize, "--volume-size needs a value")
+      .flag("--no-file-list", noFileList);
+  if (auto error = line.parse(afterOperation(args))) return line.usageError(*error);
+  if (line.helpAsked()) {
     printArchiveHelp();
     return kExitOk;
   }
   TBackupFile backup;
-  backup.setSaveFileID(true);
-  for (const auto& [name, value] : p.options) {
-    if (name == "--title") {
-      backup.setBackupTitle(platform::toCodePageBytes(value));
-    } else if (name == "--level") {
-      const auto level = parseLevel(value);
-      if (!level) return usage("--level takes fastest, none, default or max");
-      backup.setCompressionLevel(*level);
-    } else if (name == "--volume-size") {
-      char* end = nullptr;
-      const long long size = std::strtoll(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || size < TBackupFile::kMinVolumeSize || size > INT32_MAX) {
-        return usage("--volume-size takes a number of bytes from " +
-                     std::to_string(TBackupFile::kMinVolumeSize) + " to 2147483647");
-      }
-      backup.setMaxSize(static_cast<int32_t>(size));
-    } else if (name == "--no-file-list") {
-      backup.setSaveFileID(false);
-    }
+  backup.setSaveFileID(!noFileList);
+  if (title) backup.setBackupTitle(platform::toCodePageBytes(*title));
+  if (level) {
+    const auto parsed = parseLevel(*level);
+    if (!parsed) return usage(platform::tr("--level takes fastest, none, default or max"));
+    backup.setCompressionLevel(*parsed);
   }
-  if (p.operands.size() < 2) return usage("create expects ARCHIVE and at least one FILESPEC");
-  const std::string& archive = p.operands[0];
-  const std::vector<std::string> specs(p.operands.begin() + 1, p.operands.end());
+  if (volumeSize) {
+    const std::string& value = *volumeSize;
+    char* end = nullptr;
+    const long long size = std::strtoll(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || size < TBackupFile::kMinVolumeSize || size > INT32_MAX) {
+      return usage(platform::tr("--volume-size takes a number of bytes from %1 to 2147483647",
+                                {std::to_string(TBackupFile::kMinVolumeSize)}));
+    }
+    backup.setMaxSize(static_cast<int32_t>(size));
+  }
+  const std::vector<std::string>& operands = line.operands();
+  if (operands.size() < 2)
+    return usage(platform::tr("create expects ARCHIVE and at least one FILESPEC"));
+  const std::string& archive = operands[0];
+  const std::vector<std::string> specs(operands.begin() + 1, operands.end());
   int reported = 0;
   backup.OnError = [&](TBackupFile&, int code, const std::string&) { reported = code; };
   ProgressBar bar;
@@ -229,14 +200,14 @@ int create(const std::vector<std::string>& args) {
 }
 
 int list(const std::vector<std::string>& args) {
-  const Parsed p = parse(args, {}, {});
-  if (!p.error.empty()) return usage(p.error);
-  if (p.help) {
+  CommandLine line("archive");
+  if (auto error = line.parse(afterOperation(args))) return line.usageError(*error);
+  if (line.helpAsked()) {
     printArchiveHelp();
     return kExitOk;
   }
-  if (p.operands.size() != 1) return usage("list expects ARCHIVE");
-  const std::string& archive = p.operands[0];
+  if (line.operands().size() != 1) return usage(platform::tr("list expects ARCHIVE"));
+  const std::string& archive = line.operands()[0];
   if (!platform::fileExists(archive)) {
     std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(archive) << "\"\n";
     return kExitUsage;
@@ -299,38 +270,36 @@ bool storedPaths(const std::string& archive, std::vector<std::string>& paths) {
 }
 
 int extract(const std::vector<std::string>& args) {
-  const Parsed p = parse(args, {"--dest", "--mode"}, {"--full-path", "--to-stored-paths", "--yes"});
-  if (!p.error.empty()) return usage(p.error);
-  if (p.help) {
+  std::optional<std::string> dest;
+  std::optional<std::string> mode;
+  bool fullPath = false;
+  bool toStoredPaths = false;
+  bool yes = false;
+  CommandLine line("archive");
+  line.option("--dest", dest, "--dest needs a folder", Value::NonEmpty)
+      .option("--mode", mode, "--mode needs a value")
+      .flag("--full-path", fullPath)
+      .flag("--to-stored-paths", toStoredPaths)
+      .flag("--yes", yes);
+  if (auto error = line.parse(afterOperation(args))) return line.usageError(*error);
+  if (line.helpAsked()) {
     printArchiveHelp();
     return kExitOk;
   }
   TBackupFile backup;
   // Nothing already there is replaced unless asked for.
   backup.setRestoreMode(exebuilder::TRestoreMode::rmNoOverwrite);
-  std::optional<std::string> dest;
-  bool fullPath = false;
-  bool toStoredPaths = false;
-  bool yes = false;
-  for (const auto& [name, value] : p.options) {
-    if (name == "--dest") {
-      if (value.empty()) return usage("--dest needs a folder");
-      dest = value;
-    } else if (name == "--mode") {
-      const auto mode = parseMode(value);
-      if (!mode) return usage("--mode takes all, no-overwrite, newer, existing or existing-newer");
-      backup.setRestoreMode(*mode);
-    } else if (name == "--full-path") {
-      fullPath = true;
-    } else if (name == "--to-stored-paths") {
-      toStoredPaths = true;
-    } else if (name == "--yes") {
-      yes = true;
-    }
+  if (mode) {
+    const auto parsed = parseMode(*mode);
+    if (!parsed)
+      return usage(
+          platform::tr("--mode takes all, no-overwrite, newer, existing or existing-newer"));
+    backup.setRestoreMode(*parsed);
   }
-  if (toStoredPaths && dest) return usage("--to-stored-paths and --dest exclude each other");
-  if (p.operands.size() != 1) return usage("extract expects ARCHIVE");
-  const std::string& archive = p.operands[0];
+  if (toStoredPaths && dest)
+    return usage(platform::tr("--to-stored-paths and --dest exclude each other"));
+  if (line.operands().size() != 1) return usage(platform::tr("extract expects ARCHIVE"));
+  const std::string& archive = line.operands()[0];
   if (!platform::fileExists(archive)) {
     std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(archive) << "\"\n";
     return kExitUsage;
@@ -394,40 +363,40 @@ int extract(const std::vector<std::string>& args) {
 
 }  // namespace
 
-void printArchiveHelp() {
-  std::cout
-      << "Usage: vaultine-cli archive create [--title TEXT] [--level fastest|none|default|max]\n"
-         "                                  [--volume-size BYTES] [--no-file-list] ARCHIVE "
-         "FILESPEC...\n"
-         "       vaultine-cli archive list ARCHIVE\n"
-         "       vaultine-cli archive extract [--dest DIR [--full-path] | --to-stored-paths "
-         "[--yes]]\n"
-         "                                    [--mode all|no-overwrite|newer|existing|"
-         "existing-newer] ARCHIVE\n"
-         "\n"
-         "Packs files into an archive of compressed pieces, lists and restores it.\n"
-         "  FILESPEC         a folder and name mask (DIR/*.txt); append \" /s\" (in the same\n"
-         "                   argument) to include every folder below it\n"
-         "  --title TEXT     title stored in the archive header\n"
-         "  --level L        compression of the pieces (default fastest)\n"
-         "  --volume-size N  split into volumes ARCHIVE, NAME.002, NAME.003, ... of at most\n"
-         "                   N bytes (at least 16489)\n"
-         "  --no-file-list   do not store the file-ID list as the first entry\n"
-         "  (no --dest)      restore below the current folder, with the stored folders\n"
-         "                   (a leading / of a stored path is dropped)\n"
-         "  --dest DIR       restore below DIR, by file name\n"
-         "  --full-path      recreate the stored folders below DIR\n"
-         "  --to-stored-paths  restore every file to its stored path; the paths are listed\n"
-         "                   and asked about on the terminal first\n"
-         "  --yes            restore to the stored paths without asking\n"
-         "  --mode M         which files to restore (default no-overwrite: existing files\n"
-         "                   are left as they are; all replaces them)\n"
-         "\n"
-         "Exit status: 0 done, 1 some files not done, 2 usage error or unreadable archive.\n";
-}
+constexpr const char* kArchiveHelp =
+    "Usage: vaultine-cli archive create [--title TEXT] [--level fastest|none|default|max]\n"
+    "                                  [--volume-size BYTES] [--no-file-list] ARCHIVE "
+    "FILESPEC...\n"
+    "       vaultine-cli archive list ARCHIVE\n"
+    "       vaultine-cli archive extract [--dest DIR [--full-path] | --to-stored-paths "
+    "[--yes]]\n"
+    "                                    [--mode all|no-overwrite|newer|existing|"
+    "existing-newer] ARCHIVE\n"
+    "\n"
+    "Packs files into an archive of compressed pieces, lists and restores it.\n"
+    "  FILESPEC         a folder and name mask (DIR/*.txt); append \" /s\" (in the same\n"
+    "                   argument) to include every folder below it\n"
+    "  --title TEXT     title stored in the archive header\n"
+    "  --level L        compression of the pieces (default fastest)\n"
+    "  --volume-size N  split into volumes ARCHIVE, NAME.002, NAME.003, ... of at most\n"
+    "                   N bytes (at least 16489)\n"
+    "  --no-file-list   do not store the file-ID list as the first entry\n"
+    "  (no --dest)      restore below the current folder, with the stored folders\n"
+    "                   (a leading / of a stored path is dropped)\n"
+    "  --dest DIR       restore below DIR, by file name\n"
+    "  --full-path      recreate the stored folders below DIR\n"
+    "  --to-stored-paths  restore every file to its stored path; the paths are listed\n"
+    "                   and asked about on the terminal first\n"
+    "  --yes            restore to the stored paths without asking\n"
+    "  --mode M         which files to restore (default no-overwrite: existing files\n"
+    "                   are left as they are; all replaces them)\n"
+    "\n"
+    "Exit status: 0 done, 1 some files not done, 2 usage error or unreadable archive.\n";
+
+void printArchiveHelp() { std::cout << platform::tr(kArchiveHelp); }
 
 int runArchiveCommand(const std::vector<std::string>& args) {
-  if (args.empty()) return usage("missing create, list or extract");
+  if (args.empty()) return usage(platform::tr("missing create, list or extract"));
   const std::string& op = args[0];
   if (op == "--help" || op == "-h") {
     printArchiveHelp();
@@ -436,7 +405,7 @@ int runArchiveCommand(const std::vector<std::string>& args) {
   if (op == "create") return create(args);
   if (op == "list") return list(args);
   if (op == "extract") return extract(args);
-  return usage("unknown operation '" + op + "'");
+  return usage(platform::tr("unknown operation '%1'", {op}));
 }
 
 }  // namespace vaultine::cli

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "cli/batch_session.h"
+#include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/password_input.h"
@@ -22,11 +23,61 @@
 #include "platform/paths.h"
 #include "platform/printable.h"
 #include "platform/terminal.h"
+#include "platform/translation.h"
 
 namespace vaultine::cli {
 namespace {
 
 enum class Kind { Encrypt, Decrypt, Wipe };
+
+constexpr const char* kEncryptHelp =
+    "Usage: vaultine-cli encrypt [PASSWORD] [--strong | --no-checker]\n"
+    "           [--keep-names | [--prefix TEXT] [--ext EXT | --keep-ext]]\n"
+    "           [--delete-originals] PATH...\n"
+    "\n"
+    "Encrypts every file of the PATHs (a folder means every file below it).\n"
+    "Each file is written beside itself under a numbered name (F000001.vlt, ...).\n"
+    "\n"
+    "PASSWORD is --password-stdin (the first line of standard input) or\n"
+    "--password-file FILE (its first line); without either it is asked on the\n"
+    "terminal.\n"
+    "The password is asked twice on the terminal.\n"
+    "  --strong            strong encryption: an authenticated format (Argon2id\n"
+    "                      and XChaCha20-Poly1305) that only this version reads\n"
+    "  --no-checker        write the format without the password checker\n"
+    "  --keep-names        encrypt each file in place under its own name\n"
+    "  --prefix TEXT       start of the numbered names (default F)\n"
+    "  --ext EXT           extension of the numbered names (default vlt)\n"
+    "  --keep-ext          numbered names keep each file's own extension\n"
+    "  --delete-originals  delete each original once it is encrypted\n";
+
+constexpr const char* kDecryptHelp =
+    "Usage: vaultine-cli decrypt [PASSWORD] [--no-checker] [--legacy] [--overwrite]\n"
+    "           [--delete-encrypted] PATH...\n"
+    "\n"
+    "Decrypts every file of the PATHs (a folder means every file below it)\n"
+    "under the name stored in it, beside the encrypted file. Strong files are\n"
+    "recognised by themselves, whatever the options say.\n"
+    "\n"
+    "PASSWORD is --password-stdin (the first line of standard input) or\n"
+    "--password-file FILE (its first line); without either it is asked on the\n"
+    "terminal.\n"
+    "  --no-checker        read files written without the password checker\n"
+    "  --legacy            read files of the previous release\n"
+    "  --overwrite         replace files that exist under the stored names\n"
+    "  --delete-encrypted  delete each encrypted file once it is decrypted\n";
+
+constexpr const char* kWipeHelp =
+    "Usage: vaultine-cli wipe [--yes] PATH...\n"
+    "\n"
+    "Destroys every file of the PATHs for ever: three overwrite passes, a\n"
+    "neutral name, then delete. Folders are emptied, not removed.\n"
+    "\n"
+    "  --yes   do not ask for confirmation (required without a terminal)\n";
+
+constexpr const char* kExitStatusHelp =
+    "Exit status: 0 every file done, 1 some files not done (listed on standard\n"
+    "error), 2 usage error or bad input (nothing changed).\n";
 
 struct BatchOptions {
   Kind kind = Kind::Encrypt;
@@ -49,80 +100,56 @@ struct UsageError {
   std::string message;
 };
 
-int usage(const std::string& command, const std::string& message) {
-  std::cerr << "vaultine-cli " << command << ": " << platform::printableName(message) << "\n"
-            << "Try 'vaultine-cli " << command << " --help'.\n";
-  return kExitUsage;
+// The options each command takes, bound to their fields; one line each.
+CommandLine commandLine(BatchOptions& opt) {
+  CommandLine line(opt.command);
+  if (opt.kind != Kind::Wipe) {
+    line.flag("--password-stdin", opt.password.fromStdin)
+        .option("--password-file", opt.password.file, "--password-file needs a file",
+                Value::NonEmpty)
+        .flag("--no-checker", opt.noChecker);
+  }
+  if (opt.kind == Kind::Encrypt) {
+    line.flag("--strong", opt.strong)
+        .flag("--keep-names", opt.keepNames)
+        .flag("--keep-ext", opt.keepExt)
+        .option("--prefix", opt.prefix, "--prefix needs a text")
+        .option("--ext", opt.ext, "--ext needs an extension")
+        .flag("--delete-originals", opt.deleteOriginals);
+  }
+  if (opt.kind == Kind::Decrypt) {
+    line.flag("--delete-encrypted", opt.deleteOriginals)
+        .flag("--legacy", opt.legacy)
+        .flag("--overwrite", opt.overwrite);
+  }
+  if (opt.kind == Kind::Wipe) line.flag("--yes", opt.yes);
+  return line;
 }
 
-// Options and operands; a usage error as text.
-std::optional<UsageError> parseOptions(const std::vector<std::string>& args, BatchOptions& opt) {
-  const bool crypting = opt.kind != Kind::Wipe;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    if (a == "--") {
-      opt.paths.insert(opt.paths.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-      break;
-    }
-    if (a.empty() || a[0] != '-' || a == "-") {
-      opt.paths.push_back(a);
-    } else if (crypting && a == "--password-stdin") {
-      opt.password.fromStdin = true;
-    } else if (crypting && a == "--password-file") {
-      auto v = value();
-      if (!v || v->empty()) return UsageError{"--password-file needs a file"};
-      opt.password.file = *v;
-    } else if (crypting && a == "--no-checker") {
-      opt.noChecker = true;
-    } else if (opt.kind == Kind::Encrypt && a == "--strong") {
-      opt.strong = true;
-    } else if (opt.kind == Kind::Encrypt && a == "--keep-names") {
-      opt.keepNames = true;
-    } else if (opt.kind == Kind::Encrypt && a == "--keep-ext") {
-      opt.keepExt = true;
-    } else if (opt.kind == Kind::Encrypt && a == "--prefix") {
-      if (!(opt.prefix = value())) return UsageError{"--prefix needs a text"};
-    } else if (opt.kind == Kind::Encrypt && a == "--ext") {
-      if (!(opt.ext = value())) return UsageError{"--ext needs an extension"};
-    } else if (opt.kind == Kind::Encrypt && a == "--delete-originals") {
-      opt.deleteOriginals = true;
-    } else if (opt.kind == Kind::Decrypt && a == "--delete-encrypted") {
-      opt.deleteOriginals = true;
-    } else if (opt.kind == Kind::Decrypt && a == "--legacy") {
-      opt.legacy = true;
-    } else if (opt.kind == Kind::Decrypt && a == "--overwrite") {
-      opt.overwrite = true;
-    } else if (opt.kind == Kind::Wipe && a == "--yes") {
-      opt.yes = true;
-    } else {
-      return UsageError{"unknown option '" + a + "'"};
-    }
-  }
-
+// The checks across options, once they are read; a usage error as text.
+std::optional<UsageError> checkOptions(const BatchOptions& opt) {
   if (opt.password.fromStdin && !opt.password.file.empty()) {
-    return UsageError{"give either --password-stdin or --password-file"};
+    return UsageError{platform::tr("give either --password-stdin or --password-file")};
   }
   if (opt.keepNames && (opt.prefix || opt.ext || opt.keepExt)) {
-    return UsageError{
-        "--keep-names encrypts in place: --prefix, --ext and --keep-ext do not apply"};
+    return UsageError{platform::tr(
+        "--keep-names encrypts in place: --prefix, --ext and --keep-ext do not apply")};
   }
-  if (opt.ext && opt.keepExt) return UsageError{"give either --ext or --keep-ext"};
-  if (opt.ext && opt.ext->empty()) return UsageError{"--ext needs an extension"};
+  if (opt.ext && opt.keepExt) return UsageError{platform::tr("give either --ext or --keep-ext")};
+  if (opt.ext && opt.ext->empty()) return UsageError{platform::tr("--ext needs an extension")};
   if ((opt.prefix && opt.prefix->find('/') != std::string::npos) ||
       (opt.ext && opt.ext->find('/') != std::string::npos)) {
-    return UsageError{"--prefix and --ext may not contain '/'"};
+    return UsageError{platform::tr("--prefix and --ext may not contain '/'")};
   }
   if (opt.legacy && opt.noChecker) {
-    return UsageError{"--legacy files always carry the password checker: drop --no-checker"};
+    return UsageError{
+        platform::tr("--legacy files always carry the password checker: drop --no-checker")};
   }
   if (opt.strong && opt.noChecker) {
-    return UsageError{"--strong files always carry their own password check: drop --no-checker"};
+    return UsageError{
+        platform::tr("--strong files always carry their own password check: drop --no-checker")};
   }
-  if (opt.paths.empty()) return UsageError{"no PATH given"};
+  if (opt.paths.empty()) return UsageError{platform::tr("no PATH given")};
   return std::nullopt;
 }
 
@@ -140,11 +167,13 @@ std::optional<UsageError> resolvePaths(BatchOptions& opt) {
   std::vector<std::string> resolved;
   std::set<std::pair<dev_t, ino_t>> seen;
   for (const std::string& argument : opt.paths) {
-    if (argument.empty()) return UsageError{"an empty PATH was given"};
+    if (argument.empty()) return UsageError{platform::tr("an empty PATH was given")};
     const std::string path = normalisedPath(argument);
-    if (path == "/") return UsageError{"refusing to work on the whole file system (\"/\")"};
+    if (path == "/")
+      return UsageError{platform::tr("refusing to work on the whole file system (\"/\")")};
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return UsageError{"cannot find \"" + argument + "\""};
+    if (::lstat(path.c_str(), &st) != 0)
+      return UsageError{platform::tr("cannot find \"%1\"", {argument})};
     if (::stat(path.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
     if (std::find(resolved.begin(), resolved.end(), path) == resolved.end()) {
       resolved.push_back(path);
@@ -156,12 +185,16 @@ std::optional<UsageError> resolvePaths(BatchOptions& opt) {
 
 // The wipe question on the terminal; false unless answered yes.
 bool confirmWipe(const BatchOptions& opt) {
-  const std::string what = opt.paths.size() == 1
-                               ? "\"" + platform::printableName(opt.paths.front()) + "\""
-                               : std::to_string(opt.paths.size()) + " paths";
-  auto answer = platform::readLine("Wipe " + what +
-                                   " for ever? Every file is overwritten three times and deleted; "
-                                   "folders are kept, emptied. [y/N] ");
+  const char* kOneQuestion =
+      "Wipe \"%1\" for ever? Every file is overwritten three times and deleted; folders are "
+      "kept, emptied. [y/N] ";
+  const char* kManyQuestion =
+      "Wipe %1 paths for ever? Every file is overwritten three times and deleted; folders are "
+      "kept, emptied. [y/N] ";
+  auto answer = platform::readLine(
+      opt.paths.size() == 1
+          ? platform::tr(kOneQuestion, {platform::printableName(opt.paths.front())})
+          : platform::tr(kManyQuestion, {std::to_string(opt.paths.size())}));
   if (!answer) return false;
   std::string text = *answer;
   std::transform(text.begin(), text.end(), text.begin(),
@@ -195,6 +228,15 @@ std::string oneLine(std::string text) {
 
 std::string files(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+// "encrypted 3 files", in the user's language.
+std::string doneFiles(Kind kind, std::size_t count) {
+  static constexpr const char* kTexts[3][2] = {{"encrypted 1 file", "encrypted %1 files"},
+                                               {"decrypted 1 file", "decrypted %1 files"},
+                                               {"wiped 1 file", "wiped %1 files"}};
+  const auto row = static_cast<std::size_t>(kind);
+  return platform::tr(kTexts[row][count == 1 ? 0 : 1], {std::to_string(count)});
 }
 
 const char* pastTense(Kind kind) {
@@ -285,7 +327,7 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
   }
   const auto total = static_cast<std::size_t>(std::max(form.SkinProgressBar1.Max, 0));
   if (notDone.empty() && !unexplained) {
-    std::cerr << "vaultine-cli: " << done << " " << files(total) << "\n";
+    std::cerr << "vaultine-cli: " << doneFiles(opt.kind, total) << "\n";
     return kExitOk;
   }
   const std::size_t failed = std::min(notDone.size(), total);
@@ -345,92 +387,49 @@ bool isBatchCommand(const std::string& command) {
 }
 
 void printBatchHelp(const std::string& command) {
-  const char* passwordHelp =
-      "PASSWORD is --password-stdin (the first line of standard input) or\n"
-      "--password-file FILE (its first line); without either it is asked on the\n"
-      "terminal.\n";
-  if (command == "encrypt") {
-    std::cout << "Usage: vaultine-cli encrypt [PASSWORD] [--strong | --no-checker]\n"
-                 "           [--keep-names | [--prefix TEXT] [--ext EXT | --keep-ext]]\n"
-                 "           [--delete-originals] PATH...\n"
-                 "\n"
-                 "Encrypts every file of the PATHs (a folder means every file below it).\n"
-                 "Each file is written beside itself under a numbered name (F000001.vlt, ...).\n"
-                 "\n"
-              << passwordHelp
-              << "The password is asked twice on the terminal.\n"
-                 "  --strong            strong encryption: an authenticated format (Argon2id\n"
-                 "                      and XChaCha20-Poly1305) that only this version reads\n"
-                 "  --no-checker        write the format without the password checker\n"
-                 "  --keep-names        encrypt each file in place under its own name\n"
-                 "  --prefix TEXT       start of the numbered names (default F)\n"
-                 "  --ext EXT           extension of the numbered names (default vlt)\n"
-                 "  --keep-ext          numbered names keep each file's own extension\n"
-                 "  --delete-originals  delete each original once it is encrypted\n";
-  } else if (command == "decrypt") {
-    std::cout << "Usage: vaultine-cli decrypt [PASSWORD] [--no-checker] [--legacy] [--overwrite]\n"
-                 "           [--delete-encrypted] PATH...\n"
-                 "\n"
-                 "Decrypts every file of the PATHs (a folder means every file below it)\n"
-                 "under the name stored in it, beside the encrypted file. Strong files are\n"
-                 "recognised by themselves, whatever the options say.\n"
-                 "\n"
-              << passwordHelp
-              << "  --no-checker        read files written without the password checker\n"
-                 "  --legacy            read files of the previous release\n"
-                 "  --overwrite         replace files that exist under the stored names\n"
-                 "  --delete-encrypted  delete each encrypted file once it is decrypted\n";
-  } else {
-    std::cout << "Usage: vaultine-cli wipe [--yes] PATH...\n"
-                 "\n"
-                 "Destroys every file of the PATHs for ever: three overwrite passes, a\n"
-                 "neutral name, then delete. Folders are emptied, not removed.\n"
-                 "\n"
-                 "  --yes   do not ask for confirmation (required without a terminal)\n";
-  }
-  std::cout << "\n"
-               "Exit status: 0 every file done, 1 some files not done (listed on standard\n"
-               "error), 2 usage error or bad input (nothing changed).\n";
+  const char* help = command == "encrypt"   ? kEncryptHelp
+                     : command == "decrypt" ? kDecryptHelp
+                                            : kWipeHelp;
+  std::cout << platform::tr(help) << "\n" << platform::tr(kExitStatusHelp);
 }
 
 int runBatchCommand(const std::string& command, const std::vector<std::string>& args) {
-  for (const std::string& a : args) {
-    if (a == "--") break;
-    if (a == "--help" || a == "-h") {
-      printBatchHelp(command);
-      return kExitOk;
-    }
-  }
   BatchOptions opt;
   opt.command = command;
   opt.kind = command == "encrypt"   ? Kind::Encrypt
              : command == "decrypt" ? Kind::Decrypt
                                     : Kind::Wipe;
-  if (auto error = parseOptions(args, opt)) return usage(command, error->message);
-  if (auto error = resolvePaths(opt)) return usage(command, error->message);
+  CommandLine line = commandLine(opt);
+  if (auto error = line.parse(args)) return line.usageError(*error);
+  if (line.helpAsked()) {
+    printBatchHelp(command);
+    return kExitOk;
+  }
+  opt.paths = line.operands();
+  if (auto error = checkOptions(opt)) return usageError(command, error->message);
+  if (auto error = resolvePaths(opt)) return usageError(command, error->message);
 
   std::string password;
   if (opt.kind == Kind::Wipe) {
     if (!opt.yes) {
       if (!platform::haveTerminal()) {
-        std::cerr << "vaultine-cli wipe: no terminal to confirm on; add --yes to wipe without "
-                     "asking\n";
+        std::cerr << "vaultine-cli wipe: "
+                  << platform::tr("no terminal to confirm on; add --yes to wipe without asking")
+                  << "\n";
         return kExitUsage;
       }
       if (!confirmWipe(opt)) {
-        std::cerr << "vaultine-cli: nothing wiped\n";
+        std::cerr << "vaultine-cli: " << platform::tr("nothing wiped") << "\n";
         return kExitNotDone;
       }
     }
   } else {
     PasswordResult result = readPassword(opt.password, opt.kind == Kind::Encrypt);
     if (!result.password) {
-      std::cerr << "vaultine-cli " << command << ": " << result.error << "\n";
-      return kExitUsage;
+      return usageError(command, result.error);
     }
     if (result.password->empty()) {
-      std::cerr << "vaultine-cli " << command << ": the password is empty\n";
-      return kExitUsage;
+      return usageError(command, platform::tr("the password is empty"));
     }
     password = *result.password;
   }

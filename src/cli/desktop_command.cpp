@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "desktop/desktop_command.h"
 #include "desktop/launcher.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/translation.h"
 
 namespace vaultine::cli {
 namespace {
@@ -50,17 +52,19 @@ std::string desktopProgram() {
 }  // namespace
 
 int runDesktopCommand(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kUsage;
+  CommandLine line("desktop");
+  if (auto error = line.parse(args)) return line.usageError(*error);
+  if (line.helpAsked()) {
+    std::cout << platform::tr(kUsage);
     return kExitOk;
   }
-  if (args.size() != 1 || (args[0] != "register" && args[0] != "unregister")) {
-    std::cerr << kUsage;
-    return kExitUsage;
+  const std::vector<std::string>& operands = line.operands();
+  if (operands.size() != 1 || (operands[0] != "register" && operands[0] != "unregister")) {
+    return line.usageError(platform::tr("expects register|unregister"));
   }
   desktop::DesktopCommand command;
-  command.action =
-      args[0] == "register" ? desktop::DesktopAction::Register : desktop::DesktopAction::Unregister;
+  command.action = operands[0] == "register" ? desktop::DesktopAction::Register
+                                             : desktop::DesktopAction::Unregister;
   command.programPath = desktopProgram();
   command.settingsFile = platform::settingsFolder() + "winkvvaultine9200pro.ini";
   if (command.action == desktop::DesktopAction::Register && command.programPath.empty()) {

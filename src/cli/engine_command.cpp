@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/password_input.h"
 #include "crypto/kvcrypt.h"
@@ -32,11 +33,7 @@ struct EngineOptions {
   std::vector<std::string> operands;
 };
 
-int usage(const std::string& message) {
-  std::cerr << "vaultine-cli engine: " << platform::printableName(message) << "\n"
-            << "Try 'vaultine-cli engine --help'.\n";
-  return kExitUsage;
-}
+int usage(const std::string& message) { return usageError("engine", message); }
 
 std::optional<int32_t> parseTir(const std::string& text) {
   errno = 0;
@@ -83,40 +80,20 @@ int runEngineCommand(const std::vector<std::string>& args) {
   } else if (args[0] != "decrypt") {
     return usage("unknown operation '" + args[0] + "'");
   }
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](const char* name) -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      (void)name;
-      return args[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      printEngineHelp();
-      return kExitOk;
-    } else if (a == "--password-stdin") {
-      opt.password.fromStdin = true;
-    } else if (a == "--password-file") {
-      auto v = value("--password-file");
-      if (!v) return usage("--password-file needs a file");
-      opt.password.file = *v;
-    } else if (a == "--tir") {
-      auto v = value("--tir");
-      if (!v || !(opt.tir = parseTir(*v))) return usage("--tir needs a 32-bit integer");
-    } else if (a == "--verif") {
-      auto v = value("--verif");
-      if (!v) return usage("--verif needs a text");
-      opt.verif = *v;
-    } else if (a == "--no-verif") {
-      opt.noVerif = true;
-    } else if (a == "--") {
-      opt.operands.insert(opt.operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-      break;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage("unknown option '" + a + "'");
-    } else {
-      opt.operands.push_back(a);
-    }
+  std::optional<std::string> tir;
+  CommandLine line("engine");
+  line.flag("--password-stdin", opt.password.fromStdin)
+      .option("--password-file", opt.password.file, "--password-file needs a file")
+      .option("--tir", tir, "--tir needs a 32-bit integer")
+      .option("--verif", opt.verif, "--verif needs a text")
+      .flag("--no-verif", opt.noVerif);
+  if (auto error = line.parse({args.begin() + 1, args.end()})) return line.usageError(*error);
+  if (line.helpAsked()) {
+    printEngineHelp();
+    return kExitOk;
   }
+  if (tir && !(opt.tir = parseTir(*tir))) return usage("--tir needs a 32-bit integer");
+  opt.operands = line.operands();
   if (opt.operands.size() != 2) return usage("expects IN and OUT");
   const std::string& in = opt.operands[0];
   const std::string& out = opt.operands[1];

@@ -11,31 +11,33 @@
 #include "cli/sfx_command.h"
 #include "platform/printable.h"
 #include "platform/secrets.h"
+#include "platform/translation.h"
 
 namespace {
 
 constexpr const char* kVersion = "2.5.0";
 
-void printHelp() {
-  std::cout << "Usage: vaultine-cli COMMAND [OPTIONS] ...\n"
-               "\n"
-               "Protects files with a password.\n"
-               "\n"
-               "Commands:\n"
-               "  encrypt PATH...          encrypt files and folders (see encrypt --help)\n"
-               "  decrypt PATH...          decrypt files and folders (see decrypt --help)\n"
-               "  wipe PATH...             destroy files for ever; folders are emptied\n"
-               "  sfx -o TARGET PATH...    build a stand-alone self-decrypting executable\n"
-               "  engine encrypt|decrypt   one engine call on one file (see engine --help)\n"
-               "  archive create|list|extract  archives of compressed pieces (see archive --help)\n"
-               "  desktop register|unregister  vaultine's desktop entries\n"
-               "\n"
-               "  --version                print the version\n"
-               "  --help                   print this help\n"
-               "\n"
-               "Passwords are never taken as argument values: use --password-stdin,\n"
-               "--password-file FILE, or answer the prompt on the terminal.\n";
-}
+constexpr const char* kHelp =
+    "Usage: vaultine-cli COMMAND [OPTIONS] ...\n"
+    "\n"
+    "Protects files with a password.\n"
+    "\n"
+    "Commands:\n"
+    "  encrypt PATH...          encrypt files and folders (see encrypt --help)\n"
+    "  decrypt PATH...          decrypt files and folders (see decrypt --help)\n"
+    "  wipe PATH...             destroy files for ever; folders are emptied\n"
+    "  sfx -o TARGET PATH...    build a stand-alone self-decrypting executable\n"
+    "  engine encrypt|decrypt   one engine call on one file (see engine --help)\n"
+    "  archive create|list|extract  archives of compressed pieces (see archive --help)\n"
+    "  desktop register|unregister  vaultine's desktop entries\n"
+    "\n"
+    "  --version                print the version\n"
+    "  --help                   print this help\n"
+    "\n"
+    "Passwords are never taken as argument values: use --password-stdin,\n"
+    "--password-file FILE, or answer the prompt on the terminal.\n";
+
+void printHelp() { std::cout << vaultine::platform::tr(kHelp); }
 
 }  // namespace
 
@@ -62,7 +64,10 @@ int main(int argc, char** argv) {
   if (command == "sfx") return vaultine::cli::runSfxCommand(args);
   if (command == "desktop") return vaultine::cli::runDesktopCommand(args);
   if (vaultine::cli::isBatchCommand(command)) return vaultine::cli::runBatchCommand(command, args);
-  std::cerr << "vaultine-cli: unknown command '" << vaultine::platform::printableName(command)
-            << "'\nTry 'vaultine-cli --help'.\n";
+  std::cerr << "vaultine-cli: "
+            << vaultine::platform::tr("unknown command '%1'",
+                                      {vaultine::platform::printableName(command)})
+            << "\n"
+            << vaultine::platform::tr("Try 'vaultine-cli --help'.") << "\n";
   return vaultine::cli::kExitUsage;
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/terminal.h"
+#include "platform/translation.h"
 
 namespace vaultine::cli {
 namespace {
@@ -21,7 +22,7 @@ PasswordResult readPassword(const PasswordSource& source, bool confirm) {
   std::string line;
   if (source.fromStdin) {
     if (!std::getline(std::cin, line) && line.empty()) {
-      result.error = "no password on standard input";
+      result.error = platform::tr("no password on standard input");
       return result;
     }
     result.password = withoutLineEnd(line);
@@ -30,7 +31,7 @@ PasswordResult readPassword(const PasswordSource& source, bool confirm) {
   if (!source.file.empty()) {
     std::ifstream in(source.file, std::ios::binary);
     if (!in) {
-      result.error = "cannot read password file \"" + source.file + "\"";
+      result.error = platform::tr("cannot read password file \"%1\"", {source.file});
       return result;
     }
     std::getline(in, line);
@@ -38,18 +39,19 @@ PasswordResult readPassword(const PasswordSource& source, bool confirm) {
     return result;
   }
   if (!platform::haveTerminal()) {
-    result.error = "no terminal to ask the password on; use --password-stdin or --password-file";
+    result.error =
+        platform::tr("no terminal to ask the password on; use --password-stdin or --password-file");
     return result;
   }
-  auto first = platform::readSecretLine("Password: ");
+  auto first = platform::readSecretLine(platform::tr("Password: "));
   if (!first) {
-    result.error = "no password given";
+    result.error = platform::tr("no password given");
     return result;
   }
   if (confirm) {
-    auto second = platform::readSecretLine("Confirm password: ");
+    auto second = platform::readSecretLine(platform::tr("Confirm password: "));
     if (!second || *second != *first) {
-      result.error = "the two passwords differ";
+      result.error = platform::tr("the two passwords differ");
       return result;
     }
   }

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "cli/batch_session.h"
+#include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/password_input.h"
@@ -23,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/printable.h"
 #include "platform/terminal.h"
+#include "platform/translation.h"
 
 namespace vaultine::cli {
 namespace {
@@ -39,52 +41,28 @@ struct SfxOptions {
   std::vector<std::string> paths;
 };
 
-int usage(const std::string& message) {
-  std::cerr << "vaultine-cli sfx: " << platform::printableName(message) << "\n"
-            << "Try 'vaultine-cli sfx --help'.\n";
-  return kExitUsage;
+int usage(const std::string& message) { return usageError("sfx", message); }
+
+// The options of sfx bound to their fields; one line each.
+CommandLine commandLine(SfxOptions& opt) {
+  CommandLine line("sfx");
+  line.option("-o|--output", opt.target, "-o needs the target file", Value::NonEmpty)
+      .flag("--password-stdin", opt.password.fromStdin)
+      .option("--password-file", opt.password.file, "--password-file needs a file", Value::NonEmpty)
+      .flag("--delete-originals", opt.deleteOriginals)
+      .flag("--strong", opt.strong)
+      .flag("--html", opt.html)
+      .flag("--yes", opt.yes);
+  return line;
 }
 
-std::optional<std::string> parseOptions(const std::vector<std::string>& args, SfxOptions& opt) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    if (a == "--") {
-      opt.paths.insert(opt.paths.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-      break;
-    }
-    if (a.empty() || a[0] != '-' || a == "-") {
-      opt.paths.push_back(a);
-    } else if (a == "-o" || a == "--output") {
-      auto v = value();
-      if (!v || v->empty()) return "-o needs the target file";
-      opt.target = *v;
-    } else if (a == "--password-stdin") {
-      opt.password.fromStdin = true;
-    } else if (a == "--password-file") {
-      auto v = value();
-      if (!v || v->empty()) return "--password-file needs a file";
-      opt.password.file = *v;
-    } else if (a == "--delete-originals") {
-      opt.deleteOriginals = true;
-    } else if (a == "--strong") {
-      opt.strong = true;
-    } else if (a == "--html") {
-      opt.html = true;
-    } else if (a == "--yes") {
-      opt.yes = true;
-    } else {
-      return "unknown option '" + a + "'";
-    }
-  }
+// The checks across options, once they are read.
+std::optional<std::string> checkOptions(const SfxOptions& opt) {
   if (opt.password.fromStdin && !opt.password.file.empty()) {
-    return "give either --password-stdin or --password-file";
+    return platform::tr("give either --password-stdin or --password-file");
   }
-  if (opt.target.empty()) return "no target given (-o TARGET)";
-  if (opt.paths.empty()) return "no PATH given";
+  if (opt.target.empty()) return platform::tr("no target given (-o TARGET)");
+  if (opt.paths.empty()) return platform::tr("no PATH given");
   return std::nullopt;
 }
 
@@ -100,11 +78,11 @@ std::optional<std::string> resolve(SfxOptions& opt) {
   std::vector<std::string> resolved;
   std::set<std::pair<dev_t, ino_t>> seen;
   for (const std::string& argument : opt.paths) {
-    if (argument.empty()) return "an empty PATH was given";
+    if (argument.empty()) return platform::tr("an empty PATH was given");
     const std::string path = normalisedPath(argument);
-    if (path == "/") return "refusing to work on the whole file system (\"/\")";
+    if (path == "/") return platform::tr("refusing to work on the whole file system (\"/\")");
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return "cannot find \"" + argument + "\"";
+    if (::lstat(path.c_str(), &st) != 0) return platform::tr("cannot find \"%1\"", {argument});
     if (::stat(path.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
     if (std::find(resolved.begin(), resolved.end(), path) == resolved.end()) {
       resolved.push_back(path);
@@ -115,10 +93,11 @@ std::optional<std::string> resolve(SfxOptions& opt) {
   opt.target = opt.html ? exebuilder::withHtmlExtension(normalisedPath(opt.target))
                         : exebuilder::withExeExtension(normalisedPath(opt.target));
   const std::string folder = platform::extractFilePath(opt.target);
-  if (!platform::isDirectory(folder)) return "the folder of \"" + opt.target + "\" does not exist";
-  if (platform::isDirectory(opt.target)) return "\"" + opt.target + "\" is a folder";
+  if (!platform::isDirectory(folder))
+    return platform::tr("the folder of \"%1\" does not exist", {opt.target});
+  if (platform::isDirectory(opt.target)) return platform::tr("\"%1\" is a folder", {opt.target});
   if (platform::pathExists(opt.target) && !opt.yes) {
-    return "\"" + opt.target + "\" already exists; add --yes to replace it";
+    return platform::tr("\"%1\" already exists; add --yes to replace it", {opt.target});
   }
   return std::nullopt;
 }
@@ -219,51 +198,53 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
 
 }  // namespace
 
+constexpr const char* kSfxHelp =
+    "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--strong] [--html]\n"
+    "           [--delete-originals] [--yes] PATH...\n"
+    "\n"
+    "Builds TARGET, a stand-alone executable that carries every file of the PATHs\n"
+    "(a folder means every file below it) encrypted, asks for the password when it\n"
+    "is run and restores them anywhere. \".exe\" is appended to TARGET unless it\n"
+    "already ends with it (\".html\" with --html).\n"
+    "\n"
+    "PASSWORD is --password-stdin (the first line of standard input) or\n"
+    "--password-file FILE (its first line); without either it is asked twice on\n"
+    "the terminal.\n"
+    "  -o, --output TARGET  the executable to build\n"
+    "  --strong             carry strong files (Argon2id and XChaCha20-Poly1305) and\n"
+    "                       keep only an Argon2id verifier of the password\n"
+    "  --html               build TARGET.html instead: a web page that decrypts the\n"
+    "                       same files in any browser, offline (up to %1 MiB of files)\n"
+    "  --delete-originals   delete each original once it is encrypted\n"
+    "  --yes                replace TARGET when it exists\n"
+    "\n"
+    "Run TARGET with --console (or without a display) to restore in the terminal:\n"
+    "  TARGET [--console] [--dest DIR] [--password-stdin | --password-file FILE]\n"
+    "         [--yes] [--overwrite]\n"
+    "\n"
+    "Exit status: 0 built with every file, 1 built without some files (listed on\n"
+    "standard error) or not built, 2 usage error or bad input (nothing changed).\n";
+
 void printSfxHelp() {
-  std::cout << "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--strong] [--html]\n"
-               "           [--delete-originals] [--yes] PATH...\n"
-               "\n"
-               "Builds TARGET, a stand-alone executable that carries every file of the PATHs\n"
-               "(a folder means every file below it) encrypted, asks for the password when it\n"
-               "is run and restores them anywhere. \".exe\" is appended to TARGET unless it\n"
-               "already ends with it (\".html\" with --html).\n"
-               "\n"
-               "PASSWORD is --password-stdin (the first line of standard input) or\n"
-               "--password-file FILE (its first line); without either it is asked twice on\n"
-               "the terminal.\n"
-               "  -o, --output TARGET  the executable to build\n"
-               "  --strong             carry strong files (Argon2id and XChaCha20-Poly1305) and\n"
-               "                       keep only an Argon2id verifier of the password\n"
-               "  --html               build TARGET.html instead: a web page that decrypts the\n"
-               "                       same files in any browser, offline (up to "
-            << exebuilder::kPageLimitBytes / (1024 * 1024)
-            << " MiB of files)\n"
-               "  --delete-originals   delete each original once it is encrypted\n"
-               "  --yes                replace TARGET when it exists\n"
-               "\n"
-               "Run TARGET with --console (or without a display) to restore in the terminal:\n"
-               "  TARGET [--console] [--dest DIR] [--password-stdin | --password-file FILE]\n"
-               "         [--yes] [--overwrite]\n"
-               "\n"
-               "Exit status: 0 built with every file, 1 built without some files (listed on\n"
-               "standard error) or not built, 2 usage error or bad input (nothing changed).\n";
+  const std::string limit = std::to_string(exebuilder::kPageLimitBytes / (1024 * 1024));
+  std::cout << platform::tr(kSfxHelp, {limit});
 }
 
 int runSfxCommand(const std::vector<std::string>& args) {
-  for (const std::string& a : args) {
-    if (a == "--") break;
-    if (a == "--help" || a == "-h") {
-      printSfxHelp();
-      return kExitOk;
-    }
-  }
   SfxOptions opt;
-  if (auto error = parseOptions(args, opt)) return usage(*error);
+  CommandLine line = commandLine(opt);
+  if (auto error = line.parse(args)) return line.usageError(*error);
+  if (line.helpAsked()) {
+    printSfxHelp();
+    return kExitOk;
+  }
+  opt.paths = line.operands();
+  if (auto error = checkOptions(opt)) return usage(*error);
   if (auto error = resolve(opt)) return usage(*error);
 
   PasswordResult result = readPassword(opt.password, true);
   if (!result.password) return usage(result.error);
-  if (result.password->empty()) return usage("the password is empty");
+  if (result.password->empty()) return usage(platform::tr("the password is empty"));
 
   batch::ProgramState program;
   SfxHost host(opt.target, opt.yes);

@@ -267,7 +267,7 @@ std::string FreedesktopEntries::applicationFile() const {
 std::string FreedesktopEntries::mimeappsFile() const { return configHome() + "mimeapps.list"; }
 
 std::string FreedesktopEntries::autostartFile() const {
-  return configHome() + "autostart/" + kDesktopId;
+  return configHome() + "autostart/" + kAutostartId;
 }
 
 std::string FreedesktopEntries::iconFile() const {
@@ -380,8 +380,9 @@ void FreedesktopEntries::writeAssociation(const std::string& program) {
   }
 
   const std::string appPath = applicationFile();
+  const bool earlierRemoved = files_.remove(dataHome() + "applications/" + kEarlierDesktopId);
   if (shipped(std::string("applications/") + kDesktopId)) {
-    appChanged = files_.remove(appPath);
+    appChanged = files_.remove(appPath) || earlierRemoved;
   } else {
     KeyFile app = ours(appPath);
     app.set(kEntryGroup, "Type", "Application");
@@ -401,7 +402,8 @@ void FreedesktopEntries::writeAssociation(const std::string& program) {
     app.set(kEntryGroup, "MimeType",
             withListItem(app.get(kEntryGroup, "MimeType"), kMimeType, false));
     app.set(kEntryGroup, kMarkerKey, "true");
-    appChanged = files_.put(appPath, app.text(), 0644) == OwnedFiles::Put::Written;
+    appChanged =
+        files_.put(appPath, app.text(), 0644) == OwnedFiles::Put::Written || earlierRemoved;
   }
   // The desktop's equivalent of telling the shell that associations changed.
   updateDatabases(mimeChanged, appChanged);

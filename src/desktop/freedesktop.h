@@ -28,7 +28,15 @@ namespace vaultine::desktop {
 enum class ShellVerb { EncryptFile, DecryptFile, SelectFolder };
 
 constexpr const char* kMimeType = "application/x-vaultine";
-constexpr const char* kDesktopId = "vaultine.desktop";
+// The menu entry's name: the program's reverse-DNS id, as its AppStream
+// metainfo and the windows (their desktop file name) give it.
+constexpr const char* kDesktopId = "io.github.vaultine.Vaultine.desktop";
+// The menu entry's name in earlier releases; one of ours left under it is
+// removed when the entry is written under the new name.
+constexpr const char* kEarlierDesktopId = "vaultine.desktop";
+// The autostart entry keeps its name, so that a user's choice on it (the
+// desktop's Hidden key) stays.
+constexpr const char* kAutostartId = "vaultine.desktop";
 
 // The shared-mime-info package that gives "*.vlt" its type.
 const std::string& mimePackageXml();

@@ -6,9 +6,9 @@
 
 namespace vaultine::gui {
 
-// The desktop entry the windows belong to (vaultine.desktop, whose Name is
-// what launchers and task switchers show).
-constexpr const char* kDesktopFileName = "vaultine";
+// The desktop entry the windows belong to (io.github.vaultine.Vaultine.desktop,
+// whose Name is what launchers and task switchers show).
+constexpr const char* kDesktopFileName = "io.github.vaultine.Vaultine";
 
 // Gives the program its title. Qt would append an application display
 // name to every caption ("Caution ! — …"), so the title is kept as a

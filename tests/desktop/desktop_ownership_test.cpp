@@ -15,6 +15,7 @@
 #include "desktop/desktop_command.h"
 #include "desktop/desktop_entry.h"
 #include "desktop/desktop_env.h"
+#include "desktop/freedesktop.h"
 #include "desktop/owned_files.h"
 #include "desktop/shell_integration.h"
 #include "platform/fs.h"
@@ -199,17 +200,20 @@ TEST_F(DesktopOwnershipTest, UnregisterLeavesNoMarkedFileAndNoManifestButTheUser
   fs::create_directories(dir / "data/nautilus/scripts");
   fs::create_directories(dir / "data/applications");
   writeFile(dir / "data/nautilus/scripts/Select with Vaultine", "#!/bin/sh\necho mine\n");
-  writeFile(dir / "data/applications/vaultine.desktop", "[Desktop Entry]\nName=Mine\n");
+  writeFile(dir / "data/applications/io.github.vaultine.Vaultine.desktop",
+            "[Desktop Entry]\nName=Mine\n");
   std::ostringstream notes;
   auto& s = start();
   s.Freedesktop().files() = OwnedFiles({}, &notes);
   startUp(s, true);
   s.Button6Click();
   startUp(s, true);
-  EXPECT_EQ(readFile(dir / "data/applications/vaultine.desktop"), "[Desktop Entry]\nName=Mine\n");
+  EXPECT_EQ(readFile(dir / "data/applications/io.github.vaultine.Vaultine.desktop"),
+            "[Desktop Entry]\nName=Mine\n");
   // Said once, not at every start.
   const std::string said = notes.str();
-  const std::string leftApp = "left " + dir / "data/applications/vaultine.desktop";
+  const std::string leftApp =
+      "left " + dir / "data/applications/io.github.vaultine.Vaultine.desktop";
   EXPECT_NE(said.find(leftApp), std::string::npos);
   EXPECT_EQ(said.find(leftApp), said.rfind(leftApp));
 
@@ -229,7 +233,8 @@ TEST_F(DesktopOwnershipTest, UnregisterLeavesNoMarkedFileAndNoManifestButTheUser
     EXPECT_FALSE(carriesMarker(content)) << path;
   }
   EXPECT_EQ(readFile(dir / "data/nautilus/scripts/Select with Vaultine"), "#!/bin/sh\necho mine\n");
-  EXPECT_EQ(readFile(dir / "data/applications/vaultine.desktop"), "[Desktop Entry]\nName=Mine\n");
+  EXPECT_EQ(readFile(dir / "data/applications/io.github.vaultine.Vaultine.desktop"),
+            "[Desktop Entry]\nName=Mine\n");
   // The settings and the registry store are the program's own and stay.
   EXPECT_TRUE(platform::pathExists(settingsFile));
 }
@@ -280,7 +285,7 @@ TEST_F(DesktopOwnershipTest, AProgramInATemporaryFolderWritesNothingOutsideItsSe
 
 TEST_F(DesktopOwnershipTest, WhereAProgramRunsFrom) {
   fs::create_directories(dir / "usr/share/applications");
-  writeFile(dir / "usr/share/applications/vaultine.desktop", "");
+  writeFile(dir / "usr/share/applications/io.github.vaultine.Vaultine.desktop", "");
   fs::create_directories(dir / "src/build/src/gui");
   writeFile(dir / "src/build/CMakeCache.txt", "");
   fs::create_directories(dir / "usr2/bin");
@@ -311,7 +316,7 @@ TEST_F(DesktopOwnershipTest, AnInstallationsShippedEntriesServeAndOnlyWhatDiffer
   // The installation ships its menu entry, file type, service menus and icon.
   const std::string share = dir / "usr/share/";
   for (const char* file :
-       {"applications/vaultine.desktop", "mime/packages/vaultine.xml",
+       {"applications/io.github.vaultine.Vaultine.desktop", "mime/packages/vaultine.xml",
         "kio/servicemenus/vaultine-encrypt.desktop", "kio/servicemenus/vaultine-decrypt.desktop",
         "kio/servicemenus/vaultine-select.desktop", "nemo/actions/vaultine-encrypt.nemo_action",
         "nemo/actions/vaultine-decrypt.nemo_action", "nemo/actions/vaultine-select.nemo_action",
@@ -394,6 +399,21 @@ TEST_F(DesktopOwnershipTest, EveryDesktopFileWrittenOrInstalledIsValid) {
     EXPECT_EQ(r.exitCode, 0) << file << "\n" << r.out << r.err;
     EXPECT_EQ(r.out.find("warning"), std::string::npos) << file << "\n" << r.out;
   }
+}
+
+// The program has one id: the menu entry the package installs and the one
+// it writes are named after it, and the software-centre data carries it
+// and launches that entry.
+TEST(DesktopIdentity, MenuEntryAndMetainfoShareTheProgramsId) {
+  const std::string resources = std::string(VAULTINE_RESOURCES) + "/desktop/";
+  const std::string id = std::string(kDesktopId).substr(0, std::string(kDesktopId).size() - 8);
+  EXPECT_EQ(std::string(kDesktopId), id + ".desktop");
+  EXPECT_TRUE(platform::fileExists(resources + kDesktopId));
+  const std::string metainfo = readFile(resources + id + ".metainfo.xml");
+  EXPECT_NE(metainfo.find("<id>" + id + "</id>"), std::string::npos);
+  EXPECT_NE(
+      metainfo.find("<launchable type=\"desktop-id\">" + std::string(kDesktopId) + "</launchable>"),
+      std::string::npos);
 }
 
 }  // namespace

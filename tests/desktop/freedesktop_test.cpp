@@ -67,12 +67,12 @@ TEST_F(FreedesktopTest, EntriesLiveInTheUsersXdgFolders) {
             dir / "data/nemo/actions/vaultine-select.nemo_action");
   EXPECT_EQ(fd.nautilusScriptsFolder(), dir / "data/nautilus/scripts/");
   EXPECT_EQ(fd.mimePackageFile(), dir / "data/mime/packages/vaultine.xml");
-  EXPECT_EQ(fd.applicationFile(), dir / "data/applications/vaultine.desktop");
+  EXPECT_EQ(fd.applicationFile(), dir / "data/applications/io.github.vaultine.Vaultine.desktop");
   EXPECT_EQ(fd.mimeappsFile(), dir / "config/mimeapps.list");
   EXPECT_EQ(fd.autostartFile(), dir / "config/autostart/vaultine.desktop");
   env.set("XDG_DATA_HOME", std::nullopt);
   env.set("XDG_CONFIG_HOME", "relative/is/ignored");
-  EXPECT_EQ(fd.applicationFile(), dir / "home/.local/share/applications/vaultine.desktop");
+  EXPECT_EQ(fd.applicationFile(), dir / "home/.local/share/applications/io.github.vaultine.Vaultine.desktop");
   EXPECT_EQ(fd.autostartFile(), dir / "home/.config/autostart/vaultine.desktop");
 }
 

@@ -236,7 +236,7 @@ TEST_F(ShellIntegrationTest, AMovedProgramRepairsItsEntriesAtItsNextStart) {
 
 TEST_F(ShellIntegrationTest, KeysAddedToOurEntriesStayWhenTheyAreRewritten) {
   auto& fd = shell().Freedesktop();
-  writeFile(makeFolder(dir / "data/applications/") + "vaultine.desktop",
+  writeFile(makeFolder(dir / "data/applications/") + "io.github.vaultine.Vaultine.desktop",
             "[Desktop Entry]\nName=Vaultine\nName[fr]=Coffre\nExec=/old/vaultine %f\n"
             "MimeType=text/x-vault;\nX-Vaultine-Generated=true\n");
   integration->Button6Click();
@@ -245,6 +245,22 @@ TEST_F(ShellIntegrationTest, KeysAddedToOurEntriesStayWhenTheyAreRewritten) {
   EXPECT_EQ(app.get("Desktop Entry", "Name[fr]"), "Coffre");
   EXPECT_EQ(app.get("Desktop Entry", "MimeType"), "text/x-vault;application/x-vaultine;");
   EXPECT_EQ(splitExec(execOf(fd.applicationFile(), "Desktop Entry"))[0], program);
+}
+
+// The menu entry of an earlier release (vaultine.desktop) goes once the
+// entry is written under the program's id; a user's own file under the old
+// name stays.
+TEST_F(ShellIntegrationTest, TheEarlierMenuEntryGivesWayToTheOneUnderTheProgramsId) {
+  auto& fd = shell().Freedesktop();
+  const std::string earlier = makeFolder(dir / "data/applications/") + "vaultine.desktop";
+  for (const bool ours : {true, false}) {
+    const std::string entry = "[Desktop Entry]\nName=Vaultine\nExec=/old/vaultine %f\n";
+    writeFile(earlier, ours ? entry + "X-Vaultine-Generated=true\n" : entry);
+    integration->Button6Click();
+    EXPECT_EQ(fd.applicationFile(), dir / "data/applications/io.github.vaultine.Vaultine.desktop");
+    EXPECT_EQ(splitExec(execOf(fd.applicationFile(), "Desktop Entry"))[0], program);
+    EXPECT_EQ(platform::pathExists(earlier), !ours) << (ours ? "ours" : "the user's");
+  }
 }
 
 TEST_F(ShellIntegrationTest, AutorunOnWritesTheRunValueTheEntryAndTheSettingThenShowsTheNote) {

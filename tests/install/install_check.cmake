@@ -8,10 +8,16 @@ if(NOT result EQUAL 0)
 endif()
 set(expected
   bin/vaultine-cli
-  share/applications/vaultine.desktop
+  share/applications/io.github.vaultine.Vaultine.desktop
   share/mime/packages/vaultine.xml
   share/vaultine/htmlhelp/index.html
-  share/vaultine/assistant/index.htm)
+  share/vaultine/assistant/index.htm
+  share/metainfo/io.github.vaultine.Vaultine.metainfo.xml
+  share/man/man1/vaultine.1.gz
+  share/man/man1/vaultine-cli.1.gz
+  share/bash-completion/completions/vaultine-cli
+  share/zsh/vendor-completions/_vaultine-cli
+  share/doc/vaultine/copyright)
 if(EXISTS "${BUILD_DIR}/src/gui/vaultine")
   list(APPEND expected bin/vaultine share/icons/hicolor/48x48/apps/vaultine.png
                        share/icons/hicolor/256x256/apps/vaultine.png)
