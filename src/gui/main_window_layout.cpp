@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -153,10 +152,7 @@ QWidget* MainWindow::buildUndecryptedPage() {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new QLabel("Undecrypted files list because a wrong password", page));
-  undecrypted_ = new QListWidget(page);
-  undecrypted_->setObjectName("SkinListBox3");
-  undecrypted_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  layout->addWidget(undecrypted_, 1);
+  addListViews(page, layout);
   auto* buttons = new QGridLayout;
   buttons->addWidget(button(page, "SkinButton1", "Move up the line",
                             [this] { run([this] { form_->SkinButton1Click(); }); }),
