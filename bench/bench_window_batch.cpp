@@ -6,7 +6,10 @@
 // list's first paint. Goals: the window within 1.5 times the command line,
 // no pause of 50 ms or more, first paint under 1 s.
 //
-//   bench_window_batch [FOLDERS [FILES_PER_FOLDER]]   (default 100 1000)
+//   bench_window_batch [FOLDERS [FILES_PER_FOLDER [FILES_IN_THE_SHOWN_FOLDER]]]
+//   (default 100 1000, and as many files in the shown folder as in all the
+//   folders; run it with TMPDIR on a RAM disk to time the program rather
+//   than the disk's flushes)
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,8 +119,12 @@ class Watcher : public QObject {
     timer_.start();
     sinceTick_.start();
   }
+  // Names what the window was doing; kept for the longest pause.
+  std::function<QString()> phase;
+  QString longestPhase;
   void restart() {
     longest_ = 0;
+    longestPhase.clear();
     sinceTick_.restart();
   }
   qint64 longestPause() const { return longest_; }
@@ -124,7 +132,11 @@ class Watcher : public QObject {
 
  private:
   void tick() {
-    longest_ = std::max(longest_, sinceTick_.restart());
+    const qint64 pause = sinceTick_.restart();
+    if (pause > longest_) {
+      longest_ = pause;
+      if (phase) longestPhase = phase();
+    }
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || box->property("answered").toBool()) return;
     box->setProperty("answered", true);
@@ -177,6 +189,7 @@ int main(int argc, char** argv) {
   const int folders = argc > 1 ? std::atoi(argv[1]) : 100;
   const int perFolder = argc > 2 ? std::atoi(argv[2]) : 1000;
   const long files = static_cast<long>(folders) * perFolder;
+  const long shown = argc > 3 ? std::atol(argv[3]) : files;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   TempFolder temp;
   // The window's settings and desktop files stay in the bench's folder.
@@ -207,6 +220,11 @@ int main(int argc, char** argv) {
       runCli(passwordFile, QStringList{"decrypt", "--delete-encrypted"} + paths);
   const FileCount afterCliDecrypt = countFiles(root);
 
+  // A folder of as many files, shown in the file list.
+  const fs::path flat = temp.path / "flat";
+  fs::create_directories(flat);
+  for (long i = 0; i < shown; ++i) writeFile(flat / ("file" + std::to_string(i) + ".txt"), "");
+
   vaultine::gui::QtHost host;
   vaultine::batch::ProgramState program;
   MainWindow window(host, program, {}, "/opt/vaultine/vaultine");
@@ -214,21 +232,20 @@ int main(int argc, char** argv) {
   window.show();
   QTest::qWait(300);
   Watcher watcher;
+  watcher.phase = [&window] { return QString::fromStdString(window.form().La6.Caption); };
   if (!window.form().ChOrigine.Checked()) window.findChild<QCheckBox*>("ChOrigine")->click();
   for (const char* name : {"EdPasse", "EdConfirme"}) {
     QTest::keyClicks(window.findChild<QLineEdit*>(name), kPassword);
   }
   const double windowEncrypt = runWindowBatch(window, watcher, root, names, "SE2");
   const qint64 encryptPause = watcher.longestPause();
+  const QString encryptPhase = watcher.longestPhase;
   const FileCount afterWindowEncrypt = countFiles(root);
   const double windowDecrypt = runWindowBatch(window, watcher, root, names, "SE3");
   const qint64 decryptPause = watcher.longestPause();
+  const QString decryptPhase = watcher.longestPhase;
   const FileCount afterWindowDecrypt = countFiles(root);
 
-  // A folder of as many files, shown in the file list.
-  const fs::path flat = temp.path / "flat";
-  fs::create_directories(flat);
-  for (long i = 0; i < files; ++i) writeFile(flat / ("file" + std::to_string(i) + ".txt"), "");
   showFolder(window, temp.path);
   QTest::qWait(100);
   PaintSpy spy;
@@ -242,7 +259,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   const qint64 firstPaint = clock.elapsed();
-  while (fileList(window).itemModel()->rowCount() < files && clock.elapsed() < 60'000) {
+  while (fileList(window).itemModel()->rowCount() < shown && clock.elapsed() < 60'000) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   const qint64 allListed = clock.elapsed();
@@ -271,7 +288,9 @@ int main(int argc, char** argv) {
   std::printf("  window / cli   %.2f (goal at most 1.50)\n", cli > 0 ? gui / cli : 0.0);
   std::printf("  longest event-loop pause: encrypt %lld ms, decrypt %lld ms (goal under 50 ms)\n",
               static_cast<long long>(encryptPause), static_cast<long long>(decryptPause));
-  std::printf("Folder of %ld files shown in the file list:\n", files);
+  std::printf("  (the longest pauses came with the status \"%s\" and \"%s\")\n",
+              qPrintable(encryptPhase.left(40)), qPrintable(decryptPhase.left(40)));
+  std::printf("Folder of %ld files shown in the file list:\n", shown);
   std::printf("  first paint %lld ms (goal under 1000 ms), all entries in %lld ms\n",
               static_cast<long long>(firstPaint), static_cast<long long>(allListed));
   std::printf("  longest event-loop pause while listing: %lld ms (goal under 50 ms)\n",
