@@ -10,6 +10,7 @@
 //   (default 100 1000, and as many files in the shown folder as in all the
 //   folders; run it with TMPDIR on a RAM disk to time the program rather
 //   than the disk's flushes)
+#include <sys/resource.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -76,6 +77,16 @@ std::vector<std::string> makeSelection(const fs::path& root, int folders, int pe
     }
   }
   return names;
+}
+
+// Processor time (user and system) of this process or of its finished children.
+double cpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct FileCount {
@@ -213,11 +224,13 @@ int main(int argc, char** argv) {
   const fs::path passwordFile = temp.path / "password";
   writeFile(passwordFile, std::string(kPassword) + "\n");
 
+  const double cliCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
   const double cliEncrypt =
       runCli(passwordFile, QStringList{"encrypt", "--delete-originals"} + paths);
   const FileCount afterCliEncrypt = countFiles(root);
   const double cliDecrypt =
       runCli(passwordFile, QStringList{"decrypt", "--delete-encrypted"} + paths);
+  const double cliCpu = cpuSeconds(RUSAGE_CHILDREN) - cliCpuBefore;
   const FileCount afterCliDecrypt = countFiles(root);
 
   // A folder of as many files, shown in the file list.
@@ -237,11 +250,15 @@ int main(int argc, char** argv) {
   for (const char* name : {"EdPasse", "EdConfirme"}) {
     QTest::keyClicks(window.findChild<QLineEdit*>(name), kPassword);
   }
+  const double cpuBeforeEncrypt = cpuSeconds(RUSAGE_SELF);
   const double windowEncrypt = runWindowBatch(window, watcher, root, names, "SE2");
+  double windowCpu = cpuSeconds(RUSAGE_SELF) - cpuBeforeEncrypt;
   const qint64 encryptPause = watcher.longestPause();
   const QString encryptPhase = watcher.longestPhase;
   const FileCount afterWindowEncrypt = countFiles(root);
+  const double cpuBeforeDecrypt = cpuSeconds(RUSAGE_SELF);
   const double windowDecrypt = runWindowBatch(window, watcher, root, names, "SE3");
+  windowCpu += cpuSeconds(RUSAGE_SELF) - cpuBeforeDecrypt;
   const qint64 decryptPause = watcher.longestPause();
   const QString decryptPhase = watcher.longestPhase;
   const FileCount afterWindowDecrypt = countFiles(root);
@@ -286,6 +303,8 @@ int main(int argc, char** argv) {
   std::printf("  window         encrypt %6.2f s  decrypt %6.2f s  total %6.2f s\n", windowEncrypt,
               windowDecrypt, gui);
   std::printf("  window / cli   %.2f (goal at most 1.50)\n", cli > 0 ? gui / cli : 0.0);
+  std::printf("  processor time (user and system): vaultine-cli %.2f s, window %.2f s (%.2f)\n",
+              cliCpu, windowCpu, cliCpu > 0 ? windowCpu / cliCpu : 0.0);
   std::printf("  longest event-loop pause: encrypt %lld ms, decrypt %lld ms (goal under 50 ms)\n",
               static_cast<long long>(encryptPause), static_cast<long long>(decryptPause));
   std::printf("  (the longest pauses came with the status \"%s\" and \"%s\")\n",
