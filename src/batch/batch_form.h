@@ -274,6 +274,7 @@ class TBatchForm {
   bool searchCompleted_ = false;
   bool stopped_ = false;
   int64_t lastListingUpdate_ = 0;
+  int64_t lastListingTurn_ = 0;
   bool writeStandaloneProgram(exebuilder::TStream& out);
   bool temporaryCopyTaken(const std::string& path);
   std::string storedPathBase() const;

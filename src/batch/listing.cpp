@@ -21,6 +21,9 @@ namespace vaultine::batch {
 namespace {
 
 constexpr int64_t kListingRefreshMs = 100;
+// Between two refreshes a large folder keeps its search busy: the window
+// still gets a turn (and a Stop is still honoured) at least this often.
+constexpr int64_t kListingTurnMs = 20;
 constexpr const char* kListingText = "Listing files. Please wait ...";
 constexpr const char* kUnreadableFoldersText =
     "These folders could not be read; the files in them are left as they are:\n";
@@ -184,10 +187,16 @@ void TBatchForm::FindFile1Found(const std::string& Folder, const shell::TSearchR
     skip(path, platform::kChangedWhileRunning);
   }
   // A large folder keeps the search busy for a while: each time the count
-  // is shown, the window gets its turn and a Stop is honoured at once.
-  if (showListingCount(false) && !listingStopped_ && ConfirmStop()) {
-    listingStopped_ = true;
-    FindFile1.Abort();
+  // is shown, and between two showings every kListingTurnMs, the window
+  // gets its turn and a Stop is honoured at once.
+  const bool shown = showListingCount(false);
+  const int64_t now = host_.tickCount();
+  if ((shown || now - lastListingTurn_ >= kListingTurnMs) && !listingStopped_) {
+    lastListingTurn_ = now;
+    if (ConfirmStop()) {
+      listingStopped_ = true;
+      FindFile1.Abort();
+    }
   }
 }
 

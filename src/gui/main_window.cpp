@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -181,13 +180,7 @@ void MainWindow::bindModel() {
   }
 
   bindShellViews();
-  QObject::connect(undecrypted_, &QListWidget::itemSelectionChanged, this, [this] {
-    if (syncing_) return;
-    std::vector<int> rows;
-    for (auto* item : undecrypted_->selectedItems()) rows.push_back(undecrypted_->row(item));
-    form_->SkinListBox3Selected = rows;
-    form_->SkinListBox3.ItemIndex = form_->ListBox1.ItemIndex = undecrypted_->currentRow();
-  });
+  bindListViews();
 }
 
 void MainWindow::bindShellViews() {
@@ -397,20 +390,7 @@ void MainWindow::syncFromModel() {
   tree_->sync();
   fileList_->sync();
 
-  // This runs at every turn of the event loop during a batch, whose list
-  // may hold many thousand lines: compare with what was shown last rather
-  // than rebuilding the widget's texts each time.
-  if (f.SkinListBox3.Items != shownLines_) {
-    shownLines_ = f.SkinListBox3.Items;
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(shownLines_.size()));
-    for (const auto& line : shownLines_) lines << qs(line);
-    undecrypted_->clear();
-    undecrypted_->addItems(lines);
-  }
-  if (f.SkinListBox3.ItemIndex >= 0 && f.SkinListBox3.ItemIndex < undecrypted_->count()) {
-    undecrypted_->setCurrentRow(f.SkinListBox3.ItemIndex);
-  }
+  syncListViews();
   syncing_ = false;
 }
 

@@ -15,11 +15,12 @@
 #include "gui/shell_view_support.h"
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QProgressBar;
 class QShortcut;
 class QPushButton;
@@ -28,6 +29,7 @@ class QToolBar;
 
 namespace vaultine::gui {
 
+class ListBoxModel;
 class ShellListView;
 class ShellTreeView;
 class StrengthMeter;
@@ -86,8 +88,20 @@ class MainWindow : public QMainWindow {
   ShellTreeView* tree_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   ShellListView* fileList_ = nullptr;
-  QListWidget* undecrypted_ = nullptr;
-  std::vector<std::string> shownLines_;  // what undecrypted_ shows
+  // The batch lists: the undecrypted files (page 1), and the hidden items
+  // still to list and work list, each over a model of the form's list.
+  QListView* undecrypted_ = nullptr;
+  QListView* pending_ = nullptr;
+  QListView* workList_ = nullptr;
+  QLabel* undecryptedCount_ = nullptr;
+  ListBoxModel* undecryptedModel_ = nullptr;
+  ListBoxModel* pendingModel_ = nullptr;
+  ListBoxModel* workListModel_ = nullptr;
+  // The batch list views (main_window_lists.cpp): made on page 1, put on
+  // models of the form's lists, brought up to date at each sync.
+  void addListViews(QWidget* page, QBoxLayout* layout);
+  void bindListViews();
+  void syncListViews();
   QLabel* folderStatus_ = nullptr;
   QLabel* folderPicture_ = nullptr;
   QLabel* selectionStatus_ = nullptr;

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -156,10 +155,7 @@ QWidget* MainWindow::buildUndecryptedPage() {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new QLabel(tr("Undecrypted files list because a wrong password"), page));
-  undecrypted_ = new QListWidget(page);
-  undecrypted_->setObjectName("SkinListBox3");
-  undecrypted_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  layout->addWidget(undecrypted_, 1);
+  addListViews(page, layout);
   auto* buttons = new QGridLayout;
   buttons->addWidget(button(page, "SkinButton1", tr("Move up the line"),
                             [this] { run([this] { form_->SkinButton1Click(); }); }),

@@ -85,13 +85,16 @@ int QtHost::messageBox(const std::string& text, const std::string& caption, int 
 
 void QtHost::processMessages() {
   // A batch calls this between every two files and every two blocks, up to
-  // thousands of times a second. Input and queued work are handled at every
-  // call, but the window is brought up to date (and so repainted) at most
-  // every kSyncIntervalMs: repainting for each of many small files would
-  // cost more than the files themselves.
-  const qint64 now = clock_.elapsed();
-  if (now - lastSync_ >= kSyncIntervalMs || now < lastSync_) {
-    lastSync_ = now;
+  // thousands of times a second. The event loop turns at most every
+  // kTurnIntervalUs (each turn asks the system for events, which costs
+  // more than a small file), and the window is brought up to date (and so
+  // repainted) at most every kSyncIntervalMs: repainting for each of many
+  // small files would cost more than the files themselves.
+  const qint64 now = clock_.nsecsElapsed() / 1000;
+  if (now - lastTurnUs_ < kTurnIntervalUs && now >= lastTurnUs_) return;
+  lastTurnUs_ = now;
+  if (now / 1000 - lastSync_ >= kSyncIntervalMs || now / 1000 < lastSync_) {
+    lastSync_ = now / 1000;
     sync();
   }
   QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -52,6 +52,8 @@ class QtHost : public QObject, public platform::Host {
 
  private:
   static constexpr qint64 kSyncIntervalMs = 20;
+  static constexpr qint64 kTurnIntervalUs = 2000;
+  qint64 lastTurnUs_ = -kTurnIntervalUs;
   QElapsedTimer clock_;
   qint64 lastSync_ = -kSyncIntervalMs;
   QPointer<QWidget> main_;

@@ -9,12 +9,15 @@
 #include <QPalette>
 #include <QStackedLayout>
 #include <QTreeView>
+#include <algorithm>
 #include <utility>
 
 #include "gui/translations.h"
 
 namespace vaultine::gui {
 namespace {
+
+constexpr int kLayoutBatch = 2000;
 
 Qt::Alignment alignmentOf(shell::TColumnAlignment alignment) {
   switch (alignment) {
@@ -35,12 +38,6 @@ bool sameColumns(const std::vector<shell::TShellColumn>& a,
     if (a[i].caption != b[i].caption || a[i].alignment != b[i].alignment) return false;
   }
   return true;
-}
-
-QStringList detailTexts(const shell::TShellListItem& item) {
-  QStringList texts;
-  for (const auto& text : item.subItems) texts << toQString(text);
-  return texts;
 }
 
 // Raises the list's selection event once for a change of many items, as a
@@ -69,28 +66,43 @@ void ShellListModel::setList(shell::TShellFileList* list) {
   if (list_ != nullptr) sync();
 }
 
-ShellListModel::Row ShellListModel::makeRow(const shell::TShellListItem& item) {
+ShellListModel::Row ShellListModel::makeRow(const shell::TShellListItem& item) const {
   Row row;
   row.id = item.item.id;
   row.shellCaption = item.caption;
+  row.shellName = item.item.isFileSystem() ? item.item.name : item.caption;
   row.shellDetails = item.subItems;
-  row.caption = toQString(item.caption);
-  row.name = toQString(item.item.isFileSystem() ? item.item.name : item.caption);
-  row.details = detailTexts(item);
+  row.iconKind = item.item.icon;
+  row.cut = item.cut;
+  row.folder = item.item.folder;
+  row.renamable = item.item.isFileSystem() && item.item.id.kind != shell::ItemKind::Drive &&
+                  item.item.special == shell::SF_FILESYSTEMFOLDER;
+  return row;
+}
+
+const ShellListModel::Row& ShellListModel::shown(int at) const {
+  const Row& row = rows_[static_cast<std::size_t>(at)];
+  if (row.ready) return row;
+  row.ready = true;
+  row.caption = toQString(row.shellCaption);
+  row.name = toQString(row.shellName);
+  row.details.clear();
+  for (const auto& text : row.shellDetails) row.details << toQString(text);
+  const int item = itemIndex(index(at, 0));
+  if (item < 0) {
+    row.icon = QIcon();
+    return row;
+  }
+  const shell::ShellItem& shellItem = list_->Items()[static_cast<std::size_t>(item)].item;
   // The type column names a file's type as the desktop does.
-  if (const QString type = icons_.typeText(item.item); !type.isEmpty()) {
+  if (const QString type = icons_.typeText(shellItem); !type.isEmpty()) {
     for (std::size_t c = 1; c < columns_.size(); ++c) {
       if (columns_[c].caption == "Type" && static_cast<qsizetype>(c) <= row.details.size()) {
         row.details[static_cast<qsizetype>(c) - 1] = type;
       }
     }
   }
-  row.iconKind = item.item.icon;
-  row.cut = item.cut;
-  row.icon = row.cut ? cutIcon(icons_.icon(item.item)) : icons_.icon(item.item);
-  row.folder = item.item.folder;
-  row.renamable = item.item.isFileSystem() && item.item.id.kind != shell::ItemKind::Drive &&
-                  item.item.special == shell::SF_FILESYSTEMFOLDER;
+  row.icon = row.cut ? cutIcon(icons_.icon(shellItem)) : icons_.icon(shellItem);
   return row;
 }
 
@@ -176,8 +188,12 @@ int ShellListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ShellListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const Row& row = rows_[static_cast<std::size_t>(index.row())];
   const int column = index.column();
+  if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::DecorationRole &&
+      role != Qt::ForegroundRole && role != Qt::TextAlignmentRole) {
+    return {};
+  }
+  const Row& row = shown(index.row());
   switch (role) {
     case Qt::DisplayRole:
       return column == 0 ? row.caption : row.details.value(column - 1);
@@ -223,7 +239,7 @@ bool ShellListModel::setData(const QModelIndex& index, const QVariant& value, in
   const int item = itemIndex(index);
   if (item < 0) return false;
   const QString name = value.toString();
-  if (name.isEmpty() || name == rows_[static_cast<std::size_t>(index.row())].name) return false;
+  if (name.isEmpty() || name == shown(index.row()).name) return false;
   const bool renamed = list_->Rename(item, toStdString(name));
   changedLater();
   return renamed;
@@ -396,6 +412,11 @@ void ShellListView::applyStyle(shell::TViewStyle style) {
     icons_->setGridSize(style == shell::vsIcon ? QSize(96, 72) : QSize());
     icons_->setWordWrap(style == shell::vsIcon);
     icons_->setSpacing(style == shell::vsIcon ? 0 : 2);
+    // One size for every item, and the items laid out a slice at a time:
+    // a folder of many thousand items shows its first screen at once.
+    icons_->setUniformItemSizes(true);
+    icons_->setLayoutMode(QListView::Batched);
+    icons_->setBatchSize(kLayoutBatch);
     icons_->setDragEnabled(true);
     icons_->setDragDropMode(QAbstractItemView::DragDrop);
     stack_->setCurrentWidget(icons_);
@@ -413,22 +434,38 @@ void ShellListView::applyColumnWidths() {
 
 void ShellListView::applySelection() {
   QItemSelectionModel* selection = icons_->selectionModel();
-  const int last = model_->columnCount() - 1;
-  QItemSelection wanted;
-  bool differs = false;
-  for (int row = 0; row < model_->rowCount(); ++row) {
-    const bool on = list_->Selected(row);
-    differs = differs || on != selection->isSelected(model_->index(row, 0));
-    if (!on) continue;
+  // The selected rows as runs, the model's and the view's: comparing the
+  // runs costs next to nothing for a large folder with few selected.
+  std::vector<std::pair<int, int>> wanted;
+  const int rows = model_->rowCount();
+  for (int row = 0; row < rows; ++row) {
+    if (!list_->Selected(row)) continue;
     int end = row;
-    while (end + 1 < model_->rowCount() && list_->Selected(end + 1)) ++end;
-    for (int r = row + 1; r <= end; ++r) {
-      differs = differs || !selection->isSelected(model_->index(r, 0));
-    }
-    wanted.select(model_->index(row, 0), model_->index(end, last));
+    while (end + 1 < rows && list_->Selected(end + 1)) ++end;
+    wanted.emplace_back(row, end);
     row = end;
   }
-  if (differs) selection->select(wanted, QItemSelectionModel::ClearAndSelect);
+  std::vector<std::pair<int, int>> current;
+  for (const QItemSelectionRange& range : selection->selection()) {
+    current.emplace_back(range.top(), range.bottom());
+  }
+  std::sort(current.begin(), current.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto& run : current) {
+    if (!merged.empty() && run.first <= merged.back().second + 1) {
+      merged.back().second = std::max(merged.back().second, run.second);
+    } else {
+      merged.push_back(run);
+    }
+  }
+  if (merged != wanted) {
+    const int last = model_->columnCount() - 1;
+    QItemSelection runs;
+    for (const auto& [top, bottom] : wanted) {
+      runs.select(model_->index(top, 0), model_->index(bottom, last));
+    }
+    selection->select(runs, QItemSelectionModel::ClearAndSelect);
+  }
   const int focused = list_->FocusedIndex();
   if (focused >= 0 && focused < model_->rowCount() && selection->currentIndex().row() != focused) {
     const QModelIndex current = model_->index(focused, 0);

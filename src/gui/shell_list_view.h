@@ -59,30 +59,37 @@ class ShellListModel : public ShellRowsModel {
   Qt::DropActions supportedDropActions() const override;
 
  private:
+  // A row keeps the shell model's texts (comparing these costs no
+  // conversion on the frequent syncs that find nothing changed); what it
+  // shows is made when a view first asks for it, so that a folder of many
+  // thousand items costs only the rows on screen.
   struct Row {
     shell::ShellItemId id;
-    // The texts as the shell model has them: comparing these costs no
-    // conversion on the frequent syncs that find nothing changed.
     std::string shellCaption;
+    std::string shellName;  // what an in-place rename starts from
     std::vector<std::string> shellDetails;
-    QString caption;
-    QString name;  // what an in-place rename starts from
-    QStringList details;
     shell::IconKind iconKind = shell::IconKind::File;
-    QIcon icon;  // faded when cut
     bool cut = false;
     bool folder = false;
     bool renamable = false;  // the kind of item that can take a new name
+    // Made by shown().
+    mutable bool ready = false;
+    mutable QString caption;
+    mutable QString name;
+    mutable QStringList details;
+    mutable QIcon icon;  // faded when cut
   };
-  Row makeRow(const shell::TShellListItem& item);
+  Row makeRow(const shell::TShellListItem& item) const;
   void updateRow(Row& row, const shell::TShellListItem& item, int at);
+  // The row with its texts and icon made.
+  const Row& shown(int at) const;
   void changedLater();
 
   shell::TShellFileList* list_ = nullptr;
   std::vector<Row> rows_;
   std::vector<shell::TShellColumn> columns_;
   std::optional<shell::ShellItemId> folder_;
-  ShellIcons icons_;
+  mutable ShellIcons icons_;
 };
 
 class ShellListView : public QWidget, private ShellViewInput {

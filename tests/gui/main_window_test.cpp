@@ -11,7 +11,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -150,7 +150,7 @@ class MainWindowTest : public QObject {
     trigger("SE3");
     QVERIFY(answers_->done());
     QCOMPARE(window_->form().NB.PageIndex, 1);
-    QCOMPARE(window_->findChild<QListWidget*>("SkinListBox3")->count(), 2);
+    QCOMPARE(window_->findChild<QListView*>("SkinListBox3")->model()->rowCount(), 2);
     screenshot("main-window-undecrypted.png");
 
     // Closing with files on page 1 asks first; No keeps the window.
@@ -296,10 +296,10 @@ class MainWindowTest : public QObject {
     trigger("SE3");
     QVERIFY(answers_->done());
     QStringList shown;
-    auto* list = window_->findChild<QListWidget*>("SkinListBox3");
-    for (int i = 0; i < list->count(); ++i) {
+    const QAbstractItemModel* list = window_->findChild<QListView*>("SkinListBox3")->model();
+    for (int i = 0; i < list->rowCount(); ++i) {
       shown << QString::fromStdString(
-          vaultine::platform::extractFileName(list->item(i)->text().toStdString()));
+          vaultine::platform::extractFileName(list->index(i, 0).data().toString().toStdString()));
     }
     QCOMPARE(shown, sorted);
   }

@@ -1,0 +1,41 @@
+// The Qt item model of one of the batch model's string lists (the work list,
+// the items still to list, the undecrypted-files list). The batch model
+// changes its lists in place, many thousand lines long, without telling
+// anyone; sync() finds what changed since the last call and passes it on as
+// the smallest row signals it can: runs of lines taken out (the front line
+// of a finished search, deleted lines), runs of lines put in (the lines a
+// listing found, in sorted order), a reset only when no line was kept. Views over it keep their
+// scroll position and selection through a batch, and each sync costs one comparison of the lines,
+// never a rebuild of the view's items.
+#pragma once
+
+#include <QAbstractListModel>
+#include <string>
+#include <vector>
+
+#include "batch/controls.h"
+
+namespace vaultine::gui {
+
+class ListBoxModel : public QAbstractListModel {
+ public:
+  // `list` must outlive the model (the window's lists live as long as its form).
+  explicit ListBoxModel(const batch::TListBox& list, QObject* parent = nullptr);
+
+  // Brings the rows in line with the list's lines.
+  void sync();
+  // The line of a row as the list holds it.
+  const std::string& line(int row) const { return shown_[static_cast<std::size_t>(row)]; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  void insertRuns(std::size_t head, std::size_t tail);
+  void removeRuns(std::size_t head, std::size_t tail);
+
+  const batch::TListBox& list_;
+  std::vector<std::string> shown_;  // the lines the rows show, in order
+};
+
+}  // namespace vaultine::gui
