@@ -35,8 +35,9 @@ namespace {
 
 namespace packed = vaultine::stub::packed;
 
-constexpr long kWrite = 1, kMmap = 9, kMprotect = 10, kMunmap = 11, kFutex = 202, kArchPrctl = 158,
-               kExitGroup = 231;
+constexpr long kWrite = 1, kMmap = 9, kMprotect = 10, kMunmap = 11, kFutex = 202, kPrctl = 157,
+               kArchPrctl = 158, kSetrlimit = 160, kExitGroup = 231;
+constexpr long kPrSetDumpable = 4, kRlimitCore = 4;
 constexpr long kProtRead = 1, kProtWrite = 2, kProtExec = 4;
 constexpr long kMapPrivate = 0x02, kMapAnonymous = 0x20, kMapFixedNoReplace = 0x100000;
 constexpr long kArchSetFs = 0x1002;
@@ -472,6 +473,12 @@ extern "C" [[noreturn]] void loaderMain(uintptr_t* stack) {
   uintptr_t* cursor = stack + 1 + argc + 1;  // past the arguments and their null
   while (*cursor != 0) ++cursor;             // past the environment
   auto* aux = reinterpret_cast<Elf64_auxv_t*>(cursor + 1);
+  // The program hardens itself the same way when it starts; doing it here
+  // already keeps a process stopped while it unpacks from leaving a core
+  // file behind.
+  syscall6(kPrctl, kPrSetDumpable, 0);
+  const uint64_t noCore[2] = {0, 0};
+  syscall6(kSetrlimit, kRlimitCore, reinterpret_cast<long>(noCore));
   prepareRuntime(aux);
 
   if (payloadSize() < packed::kHeaderSize ||
