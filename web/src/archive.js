@@ -108,7 +108,7 @@ function readSegment(source) {
 // The data of a segment read by readSegment, pieces in order.
 export async function segmentData(source, chunks, expectedSize = -1) {
   let size = 0;
-  for (const c of chunks) if (c.raw) size += c.length;
+  let total = 0;
   const pieces = new Array(chunks.length);
   for (let k = 0; k < chunks.length; k += INFLATE_BATCH) {
     const batch = chunks.slice(k, k + INFLATE_BATCH);
@@ -116,15 +116,15 @@ export async function segmentData(source, chunks, expectedSize = -1) {
       const bytes = source.slice(c.at, c.length);
       return c.raw ? bytes : inflatePiece(bytes);
     }));
+    size = 0;
     done.forEach((piece, i) => {
       pieces[k + i] = piece;
+      size += piece.length;
     });
-    if (expectedSize >= 0) {
-      const sofar = pieces.slice(0, k + batch.length).reduce((s, p) => s + p.length, 0);
-      if (sofar > expectedSize) throw new CorruptedError('more data than listed');
-    }
+    total += size;
+    if (expectedSize >= 0 && total > expectedSize) throw new CorruptedError('more data than listed');
   }
-  size = pieces.reduce((s, p) => s + p.length, 0);
+  size = total;
   if (expectedSize >= 0 && size !== expectedSize) throw new CorruptedError('data size');
   const out = new Uint8Array(size);
   let at = 0;
