@@ -80,8 +80,11 @@ export class ByteSource {
 export async function inflatePiece(bytes) {
   let out;
   try {
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
-    out = new Uint8Array(await new Response(stream).arrayBuffer());
+    const inflater = new DecompressionStream('deflate');
+    const writer = inflater.writable.getWriter();
+    writer.write(bytes).catch(() => {});
+    writer.close().catch(() => {});
+    out = new Uint8Array(await new Response(inflater.readable).arrayBuffer());
   } catch {
     throw new CorruptedError('compression error');
   }
@@ -107,26 +110,30 @@ function readSegment(source) {
 
 // The data of a segment read by readSegment, pieces in order.
 export async function segmentData(source, chunks, expectedSize = -1) {
-  let size = 0;
-  for (const c of chunks) if (c.raw) size += c.length;
-  const pieces = new Array(chunks.length);
+  // With the listed size known, pieces go straight into the result.
+  const direct = expectedSize >= 0 ? new Uint8Array(expectedSize) : null;
+  const pieces = [];
+  let total = 0;
   for (let k = 0; k < chunks.length; k += INFLATE_BATCH) {
-    const batch = chunks.slice(k, k + INFLATE_BATCH);
-    const done = await Promise.all(batch.map((c) => {
+    const done = await Promise.all(chunks.slice(k, k + INFLATE_BATCH).map((c) => {
       const bytes = source.slice(c.at, c.length);
       return c.raw ? bytes : inflatePiece(bytes);
     }));
-    done.forEach((piece, i) => {
-      pieces[k + i] = piece;
-    });
-    if (expectedSize >= 0) {
-      const sofar = pieces.slice(0, k + batch.length).reduce((s, p) => s + p.length, 0);
-      if (sofar > expectedSize) throw new CorruptedError('more data than listed');
+    for (const piece of done) {
+      if (direct) {
+        if (total + piece.length > expectedSize) throw new CorruptedError('more data than listed');
+        direct.set(piece, total);
+      } else {
+        pieces.push(piece);
+      }
+      total += piece.length;
     }
   }
-  size = pieces.reduce((s, p) => s + p.length, 0);
-  if (expectedSize >= 0 && size !== expectedSize) throw new CorruptedError('data size');
-  const out = new Uint8Array(size);
+  if (direct) {
+    if (total !== expectedSize) throw new CorruptedError('data size');
+    return direct;
+  }
+  const out = new Uint8Array(total);
   let at = 0;
   for (const p of pieces) {
     out.set(p, at);
