@@ -212,6 +212,10 @@
         <translation>Liste des fichiers non décryptés à cause d'un mauvais mot de passe</translation>
     </message>
     <message>
+        <source>Files in the list: %1</source>
+        <translation>Fichiers dans la liste : %1</translation>
+    </message>
+    <message>
         <source>Move up the line</source>
         <translation>Monter la ligne</translation>
     </message>
