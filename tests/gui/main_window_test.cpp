@@ -656,8 +656,15 @@ class MainWindowTest : public QObject {
         if (!dialog) return;
         poll.stop();
         dialog->selectNameFilter(c.filter);
-        dialog->selectFile(c.typed);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        // Typed into the name field, as the user does.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        name->setText(c.typed);
+        // accept() would wait for the dialog's own folder listing, which
+        // may not come in time offscreen; the name and filter are chosen.
+        QMetaObject::invokeMethod(
+            dialog, [dialog] { static_cast<QDialog*>(dialog)->done(QDialog::Accepted); },
+            Qt::QueuedConnection);
       });
       poll.start(20);
       vaultine::platform::SaveDialogRequest request;
@@ -666,7 +673,8 @@ class MainWindowTest : public QObject {
       const auto answer = host_->saveFileDialog(request);
       poll.stop();
       QVERIFY2(answer.has_value(), qPrintable(c.typed));
-      QCOMPARE(std::filesystem::path(*answer).filename().string(), c.expected);
+      QCOMPARE(QString::fromStdString(std::filesystem::path(*answer).filename().string()),
+               QString::fromStdString(c.expected));
     }
   }
 
