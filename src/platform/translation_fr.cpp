@@ -206,7 +206,7 @@ constexpr TranslatedText kFrench[] = {
      "Exit status: 0 done, 1 some files not done, 2 usage error or unreadable archive.\n",
      "Utilisation : vaultine-cli archive create [--title TEXTE] [--level "
      "fastest|none|default|max]\n"
-     "                                  [--volume-size OCTETS] [--no-file-list] ARCHIVE SPEC...\n"
+     "                                  [--volume-size OCTETS] [--no-file-list] ARCHIVE MASQUE...\n"
      "       vaultine-cli archive list ARCHIVE\n"
      "       vaultine-cli archive extract [--dest DOSSIER [--full-path] | --to-stored-paths "
      "[--yes]]\n"
@@ -214,7 +214,7 @@ constexpr TranslatedText kFrench[] = {
      "ARCHIVE\n"
      "\n"
      "Range des fichiers dans une archive de morceaux compressés, la liste et la restaure.\n"
-     "  SPEC             un dossier et un masque de noms (DOSSIER/*.txt) ; ajoutez \" /s\" (dans "
+     "  MASQUE           un dossier et un masque de noms (DOSSIER/*.txt) ; ajoutez \" /s\" (dans "
      "le\n"
      "                   même argument) pour inclure tous les dossiers en dessous\n"
      "  --title TEXTE    titre enregistré dans l'en-tête de l'archive\n"
@@ -289,7 +289,7 @@ constexpr TranslatedText kFrench[] = {
     {"cannot find \"%1\"", "« %1 » introuvable"},
     {"cannot read password file \"%1\"", "impossible de lire le fichier de mot de passe « %1 »"},
     {"create expects ARCHIVE and at least one FILESPEC",
-     "create attend ARCHIVE et au moins une SPEC"},
+     "create attend ARCHIVE et au moins un MASQUE"},
     {"expects register|unregister", "attend register|unregister"},
     {"extract expects ARCHIVE", "extract attend ARCHIVE"},
     {"list expects ARCHIVE", "list attend ARCHIVE"},
