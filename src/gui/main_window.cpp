@@ -284,6 +284,10 @@ void MainWindow::describeControls() {
     }
   }
 
+  // Tab follows the reading order, the options below the list read column
+  // by column: the password is typed twice in a row (Tab from the first
+  // field reaches the confirmation, not the check box beside it), then the
+  // left column's boxes, then the right column's.
   const char* readingOrder[] = {"ShellTree1",
                                 "SkinButton23",
                                 "SkinButton13",
@@ -304,15 +308,15 @@ void MainWindow::describeControls() {
                                 "SkinButton2",
                                 "SkinSpeedButton5",
                                 "EdPasse",
+                                "EdConfirme",
+                                "CB3",
+                                "CBStrong",
                                 "CB1",
                                 "EdNoms",
-                                "EdConfirme",
                                 "CB2",
                                 "EdExt",
-                                "CB3",
                                 "CB4",
-                                "CB6",
-                                "CBStrong"};
+                                "CB6"};
   QWidget* previous = nullptr;
   for (const char* name : readingOrder) {
     auto* widget = findChild<QWidget*>(name);

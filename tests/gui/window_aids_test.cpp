@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -366,9 +367,9 @@ class WindowAidsTest : public QObject {
     start();
     const QStringList expected = {"SkinButton23", "SkinButton13", "SkinButton15", "SkinButton14",
                                   "SkinButton20", "SkinButton17", "SkinButton18", "SkinButton19",
-                                  "SkinButton21", "ChOrigine",    "EdPasse",      "CB1",
-                                  "EdConfirme",   "CB3",          "CB4",          "CB6",
-                                  "CBStrong"};
+                                  "SkinButton21", "ChOrigine",    "EdPasse",      "EdConfirme",
+                                  "CB3",          "CBStrong",     "CB1",          "CB2",
+                                  "CB4",          "CB6"};
     QStringList seen;
     QWidget* w = child<QWidget>("ShellTree1");
     for (int i = 0; i < 200 && seen.size() < expected.size(); ++i) {
@@ -500,7 +501,11 @@ class WindowAidsTest : public QObject {
     start();
     QStringList titles;
     for (QAction* action : window_->menuBar()->actions()) titles << action->text();
-    QCOMPARE(titles, (QStringList{"&Fichiers", "&Afficher", "S&kins", "&Aide", "&Quitter"}));
+    QCOMPARE(titles, (QStringList{"&Fichiers", "Affic&her", "S&kins", "&Aide", "&Quitter"}));
+    // Alt and a letter opens one menu only: no two titles share their key.
+    QSet<QChar> keys;
+    for (const QString& title : titles) keys.insert(title.at(title.indexOf('&') + 1).toLower());
+    QCOMPARE(keys.size(), titles.size());
     QCOMPARE(window_->findChild<QAction*>("Crypter1")->text(), QString("Crypter"));
     QCOMPARE(window_->findChild<QAction*>("SE2")->toolTip(),
              QString("Crypter les fichiers et dossiers sélectionnés (Ctrl+E)"));
