@@ -1,12 +1,13 @@
 // The loader at the front of the packed self-decrypting program (vlt-stub).
 //
 // vlt-stub-compress compresses the static, position-dependent program
-// vlt-stub-unpacked in parts, one xz stream each (x86 branch filter and
-// LZMA2); this file is linked with those streams inside it, at kLoaderBase,
-// far above where the program runs. At start it:
-//   1. decodes the parts into anonymous memory with liblzma, at the same
-//      time in helper threads (or one after the other when no thread can
-//      be started);
+// vlt-stub-unpacked in parts, one brotli stream each (after the call/jump
+// transform of x86_calls.h); this file is linked with those streams inside
+// it, at kLoaderBase, far above where the program runs. At start it:
+//   1. decodes the parts into anonymous memory with brotli's decoder, at
+//      the same time in helper threads (or one after the other when no
+//      thread can be started), undoes the transform and checks each part's
+//      hash;
 //   2. checks the result is a static x86-64 executable that lies wholly
 //      below the loader, and maps its loadable segments at their link
 //      addresses (refusing addresses already in use), copies their bytes,
@@ -21,15 +22,23 @@
 // runs on a noexec /tmp and on kernels from 3.2 on.
 //
 // Built with no C library: system calls are made directly, and the few
-// functions liblzma needs (memory, byte copies) are defined below. When the
+// functions the decoder needs (memory, byte copies) are defined below. When the
 // stream is damaged the loader says "File corrupted" on standard error and
 // exits with 2, as the program does for a damaged archive.
+#include <brotli/decode.h>
 #include <elf.h>
-#include <lzma.h>
 #include <stddef.h>
 #include <stdint.h>
 
 #include "stub/packed_layout.h"
+#include "stub/x86_calls.h"
+
+// The hash is compiled in here; unaligned reads through packed structures
+// rather than memcpy calls, which a build without the C library's built-in
+// functions would not inline.
+#define XXH_INLINE_ALL
+#define XXH_FORCE_MEMORY_ACCESS 1
+#include <xxhash.h>
 
 namespace {
 
@@ -83,7 +92,7 @@ size_t length(const char* text) {
   for (;;) syscall6(kExitGroup, 2);
 }
 
-// liblzma's code is built with stack protection, which reads its guard
+// The decoder's code is built with stack protection, which reads its guard
 // through the thread pointer: give the loader a thread block of its own
 // until the program sets up its real one.
 struct ThreadBlock {
@@ -94,9 +103,9 @@ struct ThreadBlock {
 };
 ThreadBlock threadBlock;
 
-// Functions liblzma resolves at start (its checksums choose an
-// implementation for the processor) and its constructors: normally the C
-// library's start-up runs them.
+// Functions a library resolves at start (choosing an implementation for
+// the processor) and its constructors, should a newer decoder bring any:
+// normally the C library's start-up runs them.
 using Resolver = uintptr_t (*)();
 using Constructor = void (*)();
 
@@ -110,15 +119,15 @@ extern const Constructor __init_array_start[] __attribute__((weak));
 extern const Constructor __init_array_end[] __attribute__((weak));
 extern const unsigned char __executable_start[];
 
-// What liblzma needs from a C library. Each allocation is its own mapping,
+// What the decoder needs from a C library. Each allocation is its own mapping,
 // so that every byte the decoder used is returned before the jump.
-void* memcpy(void* to, const void* from, size_t n) {
+void* memcpy(void* to, const void* from, size_t n) noexcept {
   void* start = to;
   __asm__ volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(n) : : "memory");
   return start;
 }
 
-void* memmove(void* to, const void* from, size_t n) {
+void* memmove(void* to, const void* from, size_t n) noexcept {
   auto* d = static_cast<unsigned char*>(to);
   const auto* s = static_cast<const unsigned char*>(from);
   if (d <= s || d >= s + n) return memcpy(to, from, n);
@@ -128,13 +137,13 @@ void* memmove(void* to, const void* from, size_t n) {
   return to;
 }
 
-void* memset(void* to, int value, size_t n) {
+void* memset(void* to, int value, size_t n) noexcept {
   void* start = to;
   __asm__ volatile("rep stosb" : "+D"(to), "+c"(n) : "a"(value) : "memory");
   return start;
 }
 
-int memcmp(const void* a, const void* b, size_t n) {
+int memcmp(const void* a, const void* b, size_t n) noexcept {
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
   for (size_t k = 0; k < n; ++k) {
@@ -143,7 +152,7 @@ int memcmp(const void* a, const void* b, size_t n) {
   return 0;
 }
 
-void* malloc(size_t size) {
+void* malloc(size_t size) noexcept {
   if (size > (size_t{1} << 40)) return nullptr;
   auto* block = static_cast<size_t*>(mapAnonymous(0, size + 16, kProtRead | kProtWrite, 0));
   if (block == nullptr) return nullptr;
@@ -151,12 +160,12 @@ void* malloc(size_t size) {
   return block + 2;
 }
 
-void* calloc(size_t count, size_t size) {
+void* calloc(size_t count, size_t size) noexcept {
   if (size != 0 && count > (size_t{1} << 40) / size) return nullptr;
   return malloc(count * size);  // fresh mappings are zeroed
 }
 
-void free(void* pointer) {
+void free(void* pointer) noexcept {
   if (pointer == nullptr) return;
   size_t* block = static_cast<size_t*>(pointer) - 2;
   unmap(block, block[0]);
@@ -275,23 +284,51 @@ class Image {
   unsigned char* bytes_;
 };
 
-// One part of the program: its stream and where it is decoded to.
+// One part of the program: its stream, where it is decoded to and the hash
+// of its bytes once the transform is undone.
 struct Part {
   const unsigned char* stream = nullptr;
   uint64_t streamSize = 0;
   unsigned char* out = nullptr;
+  uint64_t position = 0;  // in the program
   uint64_t outSize = 0;
+  uint64_t hash = 0;
   bool decoded = false;
   volatile int thread = 0;  // non-zero while a helper thread decodes it
 };
 
+void* decoderAlloc(void*, size_t size) { return malloc(size); }
+void decoderFree(void*, void* pointer) { free(pointer); }
+
+// The decoder's state, destroyed (and all its memory returned) on return.
+class Decoder {
+ public:
+  Decoder() : state_(BrotliDecoderCreateInstance(decoderAlloc, decoderFree, nullptr)) {}
+  ~Decoder() {
+    if (state_ != nullptr) BrotliDecoderDestroyInstance(state_);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  BrotliDecoderState* state() const { return state_; }
+
+ private:
+  BrotliDecoderState* state_;
+};
+
 void decodePart(void* argument) {
   Part& part = *static_cast<Part*>(argument);
-  uint64_t memoryLimit = packed::kDecoderMemoryLimit;
-  size_t in = 0, out = 0;
-  const lzma_ret result = lzma_stream_buffer_decode(&memoryLimit, 0, nullptr, part.stream, &in,
-                                                    part.streamSize, part.out, &out, part.outSize);
-  part.decoded = result == LZMA_OK && in == part.streamSize && out == part.outSize;
+  {
+    Decoder decoder;
+    if (decoder.state() == nullptr) return;
+    size_t inLeft = part.streamSize, outLeft = part.outSize;
+    const uint8_t* in = part.stream;
+    uint8_t* out = part.out;
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(decoder.state(), &inLeft, &in, &outLeft, &out, nullptr);
+    if (result != BROTLI_DECODER_RESULT_SUCCESS || inLeft != 0 || outLeft != 0) return;
+  }
+  packed::decodeX86Calls(part.out, part.outSize, part.position);
+  part.decoded = XXH3_64bits(part.out, part.outSize) == part.hash;
 }
 
 // A helper thread for one part, with a stack of its own. The kernel clears
@@ -336,11 +373,13 @@ void decode(Image& image) {
     const unsigned char* entry = header + packed::kHeaderSize + k * packed::kPartEntrySize;
     const uint64_t outAt = packed::readU64(entry), outSize = packed::readU64(entry + 8);
     const uint64_t streamSize = packed::readU64(entry + 16);
+    parts[k].hash = packed::readU64(entry + 24);
     if (outAt != nextOut || outSize > image.size() - outAt || outSize == 0) fail("part table");
     if (streamSize > available - nextStream) fail("stream size");
     parts[k].stream = header + nextStream;
     parts[k].streamSize = streamSize;
     parts[k].out = image.bytes() + outAt;
+    parts[k].position = outAt;
     parts[k].outSize = outSize;
     nextOut += outSize;
     nextStream += streamSize;
