@@ -44,12 +44,16 @@ namespace {
 
 namespace packed = vaultine::stub::packed;
 
-constexpr long kWrite = 1, kMmap = 9, kMprotect = 10, kMunmap = 11, kFutex = 202, kPrctl = 157,
-               kArchPrctl = 158, kSetrlimit = 160, kExitGroup = 231;
+constexpr long kWrite = 1, kMmap = 9, kMprotect = 10, kMunmap = 11, kMremap = 25, kFutex = 202,
+               kPrctl = 157, kArchPrctl = 158, kSetrlimit = 160, kExitGroup = 231;
 constexpr long kPrSetDumpable = 4, kRlimitCore = 4;
 constexpr long kProtRead = 1, kProtWrite = 2, kProtExec = 4;
-constexpr long kMapPrivate = 0x02, kMapAnonymous = 0x20, kMapFixedNoReplace = 0x100000;
+// Mappings the loader fills whole are populated when made: one call instead
+// of a page fault per page, which costs far more in a virtual machine.
+constexpr long kMapPrivate = 0x02, kMapAnonymous = 0x20, kMapPopulate = 0x8000,
+               kMapFixedNoReplace = 0x100000;
 constexpr long kArchSetFs = 0x1002;
+constexpr long kMremapMayMove = 1, kMremapFixed = 2;
 constexpr uintptr_t kPage = 4096;
 
 long syscall6(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0, long f = 0) {
@@ -121,8 +125,21 @@ extern const unsigned char __executable_start[];
 
 // What the decoder needs from a C library. Each allocation is its own mapping,
 // so that every byte the decoder used is returned before the jump.
+// The decoder copies many short matches: 8 bytes at a time for those, the
+// processor's string copy (fast for long runs, slow to start) for the rest.
 void* memcpy(void* to, const void* from, size_t n) noexcept {
   void* start = to;
+  if (n <= 64) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    for (; n >= 8; n -= 8, d += 8, s += 8) {
+      uint64_t word;
+      __builtin_memcpy(&word, s, 8);
+      __builtin_memcpy(d, &word, 8);
+    }
+    for (; n > 0; --n) *d++ = *s++;
+    return start;
+  }
   __asm__ volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(n) : : "memory");
   return start;
 }
@@ -270,7 +287,8 @@ class Image {
  public:
   explicit Image(size_t size)
       : size_(size),
-        bytes_(static_cast<unsigned char*>(mapAnonymous(0, size, kProtRead | kProtWrite, 0))) {
+        bytes_(static_cast<unsigned char*>(
+            mapAnonymous(0, size, kProtRead | kProtWrite, kMapPopulate))) {
     if (bytes_ == nullptr) fail("not enough memory");
   }
   ~Image() { unmap(bytes_, size_); }
@@ -417,11 +435,14 @@ Program place(const Image& image) {
       image.size() - elf->e_phoff < uint64_t{elf->e_phnum} * sizeof(Elf64_Phdr)) {
     fail("not a static x86-64 program");
   }
-  const auto* segments = reinterpret_cast<const Elf64_Phdr*>(bytes + elf->e_phoff);
+  // A copy of the headers: the image's pages move into place below.
+  const int phnum = elf->e_phnum;
+  Elf64_Phdr segments[64];
+  memcpy(segments, bytes + elf->e_phoff, phnum * sizeof(Elf64_Phdr));
   const auto ceiling = reinterpret_cast<uintptr_t>(__executable_start);
   Program program{elf->e_entry, 0, elf->e_phnum};
   uintptr_t low = UINTPTR_MAX, high = 0;
-  for (int k = 0; k < elf->e_phnum; ++k) {
+  for (int k = 0; k < phnum; ++k) {
     const Elf64_Phdr& s = segments[k];
     if (s.p_type == PT_INTERP || s.p_type == PT_DYNAMIC) fail("not a static program");
     if (s.p_type == PT_PHDR) program.headers = s.p_vaddr;
@@ -449,16 +470,42 @@ Program place(const Image& image) {
     if (span != nullptr) unmap(span, high - low);
     fail("its addresses are in use");
   }
-  for (int k = 0; k < elf->e_phnum; ++k) {
+  // A segment's file offset and address agree modulo the page size, so the
+  // whole pages of its bytes are moved from the image to their place rather
+  // than copied (the image's pages are new to the process and its place's
+  // would be too; touching each only once halves what unpacking costs the
+  // memory system). The bytes on a segment's first and last page, which it
+  // may share with another, are copied first, while every page is still in
+  // the image; the rest of those pages stays zero.
+  for (int k = 0; k < phnum; ++k) {
     const Elf64_Phdr& s = segments[k];
-    if (s.p_type == PT_LOAD)
+    if (s.p_type != PT_LOAD) continue;
+    const uintptr_t end = s.p_vaddr + s.p_filesz;
+    const uintptr_t wholeFrom = pageUp(s.p_vaddr), wholeTo = pageDown(end);
+    if (wholeFrom >= wholeTo) {
       memcpy(reinterpret_cast<void*>(s.p_vaddr), bytes + s.p_offset, s.p_filesz);
+      continue;
+    }
+    memcpy(reinterpret_cast<void*>(s.p_vaddr), bytes + s.p_offset, wholeFrom - s.p_vaddr);
+    memcpy(reinterpret_cast<void*>(wholeTo), bytes + s.p_offset + (wholeTo - s.p_vaddr),
+           end - wholeTo);
+  }
+  for (int k = 0; k < phnum; ++k) {
+    const Elf64_Phdr& s = segments[k];
+    if (s.p_type != PT_LOAD) continue;
+    const uintptr_t wholeFrom = pageUp(s.p_vaddr), wholeTo = pageDown(s.p_vaddr + s.p_filesz);
+    if (wholeFrom >= wholeTo) continue;
+    const long from = reinterpret_cast<long>(bytes + s.p_offset + (wholeFrom - s.p_vaddr));
+    const long result = syscall6(kMremap, from, static_cast<long>(wholeTo - wholeFrom),
+                                 static_cast<long>(wholeTo - wholeFrom),
+                                 kMremapMayMove | kMremapFixed, static_cast<long>(wholeFrom));
+    if (result != static_cast<long>(wholeFrom)) fail("overlapping segments");
   }
   // Each segment's pages get its protection (a page two segments share gets
   // both); pages between segments are returned.
   uintptr_t done = low;
   long previous = 0;
-  for (int k = 0; k < elf->e_phnum; ++k) {
+  for (int k = 0; k < phnum; ++k) {
     const Elf64_Phdr& s = segments[k];
     if (s.p_type != PT_LOAD) continue;
     const long protection = ((s.p_flags & PF_R) != 0 ? kProtRead : 0) |
