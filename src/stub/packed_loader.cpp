@@ -9,9 +9,10 @@
 //      thread can be started), undoes the transform and checks each part's
 //      hash;
 //   2. checks the result is a static x86-64 executable that lies wholly
-//      below the loader, and maps its loadable segments at their link
-//      addresses (refusing addresses already in use), copies their bytes,
-//      leaves the rest of each zeroed and gives each page its protection;
+//      below the loader, reserves its link addresses (refusing addresses
+//      already in use), moves the decoded pages there (copying only the
+//      bytes on each segment's first and last page), leaves the rest of
+//      each segment zeroed and gives each page its protection;
 //   3. frees every decode buffer, the helpers' stacks and the compressed
 //      streams' pages;
 //   4. points the auxiliary vector at the program's own headers and entry
@@ -22,9 +23,10 @@
 // runs on a noexec /tmp and on kernels from 3.2 on.
 //
 // Built with no C library: system calls are made directly, and the few
-// functions the decoder needs (memory, byte copies) are defined below. When the
-// stream is damaged the loader says "File corrupted" on standard error and
-// exits with 2, as the program does for a damaged archive.
+// functions the decoder needs (memory, byte copies) are defined below.
+// When a stream is damaged, or decodes to bytes other than the packer's,
+// the loader says "File corrupted" on standard error and exits with 2, as
+// the program does for a damaged archive.
 #include <brotli/decode.h>
 #include <elf.h>
 #include <stddef.h>

@@ -12,7 +12,6 @@
 #include <brotli/encode.h>
 #include <elf.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -122,10 +121,10 @@ int main(int argc, char** argv) {
   }
 
   // Parts of about the same size, cut at page boundaries: the loader
-  // decodes them at the same time, one per thread. Two parts suit the
-  // two processors most machines have at the least; a part loses the
-  // matches it would find in the other, which costs about 0.5 % of the
-  // size per cut.
+  // decodes them at the same time, one per thread, so a second processor,
+  // which nearly every machine has, halves the wait. A part loses the
+  // matches it would find in the others, about 0.4 % of the size per cut;
+  // two more parts would leave too little room under the 2 MB ceiling.
   constexpr std::size_t kParts = 2;
   std::vector<std::pair<std::size_t, std::size_t>> parts;
   for (std::size_t k = 0, at = 0; k < kParts; ++k) {
