@@ -6,8 +6,13 @@
 // the median of several runs, start-up included. Where the program is
 // carried packed, each time is also given for the same stand-alone file
 // with the unpacked program, so the cost of unpacking shows.
+//
+// A file the builder makes today checks the password against an Argon2id
+// verifier whose cost was fixed when the file was made; that check alone
+// is printed, and a one-file stand-alone file of the compatibility form
+// (the password title of earlier releases, no key derivation) is restored
+// too, so the program's own share of a restore can be set beside 50 ms.
 // Usage: bench_stub [RUNS]
-#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -24,7 +29,17 @@
 #include <utility>
 #include <vector>
 
+#include "batch/batch_form.h"
+#include "crypto/kvcrypt.h"
+#include "crypto/kvcrypt_s.h"
+#include "exebuilder/backup_file.h"
 #include "exebuilder/embedded_stub.h"
+#include "exebuilder/standalone.h"
+#include "platform/codepage.h"
+
+// After the program's own headers: Xlib's macros (None, Success, ...) would
+// clash with their names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -185,6 +200,56 @@ bool withProgram(const std::string& from, const std::string& program, const std:
   return std::fclose(f) == 0 && written && ::chmod(to.c_str(), 0755) == 0;
 }
 
+// A one-file stand-alone file of the compatibility form at `to`: `program`,
+// then an archive of `file` encrypted in the verifying format whose title
+// is the password title of earlier releases (checked with no key
+// derivation), then the trailer.
+bool makeCompatibilityFile(const std::string& program, const std::string& file,
+                           const std::string& password, const std::string& to) {
+  const std::string folder = file.substr(0, file.rfind('/') + 1);
+  const std::string copy = vaultine::exebuilder::temporaryCopyName(folder, 1);
+  vaultine::crypto::TKVCrypt engine;
+  engine.setTir(vaultine::batch::kMainTir);
+  engine.setVerif(vaultine::batch::kMainVerif);
+  engine.setPassword(password);
+  engine.setRenameOnCrypt(false);
+  engine.setDeleteFileIn(false);
+  engine.setInFile(file);
+  engine.setOutFile(copy);
+  engine.Crypt();
+  const std::string code = readAll(program);
+  std::FILE* f = std::fopen(to.c_str(), "wb");
+  if (f == nullptr || code.empty()) return false;
+  bool ok = std::fwrite(code.data(), 1, code.size(), f) == code.size();
+  ok = std::fclose(f) == 0 && ok;
+  vaultine::exebuilder::TFileStream out;
+  ok = ok && out.openAppend(to);
+  vaultine::exebuilder::TBackupFile archive;
+  archive.setSaveFileID(true);
+  archive.setBackupTitle(
+      vaultine::exebuilder::passwordTitle(vaultine::platform::toCodePageBytes(password)));
+  ok = ok && archive.BackupToStream({copy}, &out);
+  char trailer[4];
+  for (int k = 0; k < 4; ++k) trailer[k] = static_cast<char>((code.size() >> (8 * k)) & 0xFF);
+  ok = ok && out.writeAll(trailer, 4);
+  ok = out.close() && ok;
+  ::unlink(copy.c_str());
+  return ok && ::chmod(to.c_str(), 0755) == 0;
+}
+
+// The median time of the password check a file the builder makes today
+// asks for: the Argon2id verifier's cost is fixed in the verifier itself.
+double verifierCheckTime(int runs) {
+  const std::string verifier = vaultine::crypto::strongVerifier("pw");
+  std::vector<double> times;
+  for (int i = 0; i < runs && !verifier.empty(); ++i) {
+    const auto begin = Clock::now();
+    if (!vaultine::crypto::checkStrongVerifier(verifier, "pw")) return -1;
+    times.push_back(millisecondsSince(begin));
+  }
+  return times.empty() ? -1 : median(times);
+}
+
 // Each run restores into a new folder below `out` named after `name`.
 double consoleTime(const std::string& target, const std::string& out, const std::string& name,
                    int runs) {
@@ -246,19 +311,27 @@ int main(int argc, char** argv) {
               vaultine::exebuilder::embeddedStubDefinition().size());
   std::printf("smallest stand-alone file (1 B):   %9ld bytes\n", fileSize(target));
 
+  const std::string compatibilityTarget = folder + "/one-compatibility.exe";
+  if (!makeCompatibilityFile(VLT_STUB, data + "/a.txt", "pw", compatibilityTarget)) {
+    std::fprintf(stderr, "bench_stub: cannot make the compatibility stand-alone file\n");
+    return 2;
+  }
+
   struct Variant {
     const char* name;
-    std::string program, target;
+    std::string program, target, compatibilityTarget;
   };
-  std::vector<Variant> variants{{"packed", VLT_STUB, target}};
+  std::vector<Variant> variants{{"packed", VLT_STUB, target, compatibilityTarget}};
 #ifdef VLT_STUB_UNPACKED
   std::printf("vlt-stub-unpacked (not carried):   %9ld bytes\n", fileSize(VLT_STUB_UNPACKED));
   const std::string unpackedTarget = folder + "/one-unpacked.exe";
-  if (!withProgram(target, VLT_STUB_UNPACKED, unpackedTarget)) {
-    std::fprintf(stderr, "bench_stub: cannot make the unpacked stand-alone file\n");
+  const std::string unpackedCompatibility = folder + "/one-compatibility-unpacked.exe";
+  if (!withProgram(target, VLT_STUB_UNPACKED, unpackedTarget) ||
+      !withProgram(compatibilityTarget, VLT_STUB_UNPACKED, unpackedCompatibility)) {
+    std::fprintf(stderr, "bench_stub: cannot make the unpacked stand-alone files\n");
     return 2;
   }
-  variants.push_back({"unpacked", VLT_STUB_UNPACKED, unpackedTarget});
+  variants.push_back({"unpacked", VLT_STUB_UNPACKED, unpackedTarget, unpackedCompatibility});
 #else
   variants.front().name = "as built";
 #endif
@@ -274,6 +347,19 @@ int main(int argc, char** argv) {
     const double ms = consoleTime(v.target, out, v.name, runs);
     if (ms < 0) return 2;
     std::printf("console restore, one file, %-8s%9.1f ms      (goal under 50 ms)\n", v.name, ms);
+  }
+  const double check = verifierCheckTime(std::min(runs, 5));
+  std::printf(
+      "  of which the password check        %9.1f ms      (Argon2id verifier, cost fixed in the "
+      "file; measured here in-process)\n",
+      check);
+  for (const Variant& v : variants) {
+    const double ms = consoleTime(v.compatibilityTarget, out, std::string("c-") + v.name, runs);
+    if (ms < 0) return 2;
+    std::printf(
+        "console restore, compatibility file, %-8s%6.1f ms   (goal under 50 ms; no key "
+        "derivation)\n",
+        v.name, ms);
   }
 
   pid_t server = -1;

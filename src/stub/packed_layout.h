@@ -8,19 +8,17 @@
 
 namespace vaultine::stub::packed {
 
-// "VLTPACK1": the header's first eight bytes.
-constexpr unsigned char kMagic[8] = {'V', 'L', 'T', 'P', 'A', 'C', 'K', '1'};
+// "VLTPACK2": the header's first eight bytes.
+constexpr unsigned char kMagic[8] = {'V', 'L', 'T', 'P', 'A', 'C', 'K', '2'};
 // magic, program size, part count: three 8-byte fields, then one entry per
 // part.
 constexpr uint64_t kHeaderSize = 24;
 // A part's entry: where its bytes go in the program, how many there are,
-// and the size of its xz stream. The streams follow the last entry in the
-// parts' order. The parts are decoded at the same time, one per thread.
-constexpr uint64_t kPartEntrySize = 24;
+// the size of its brotli stream and the XXH3-64 hash of its bytes. The
+// streams follow the last entry in the parts' order. The parts are decoded
+// at the same time, one per thread.
+constexpr uint64_t kPartEntrySize = 32;
 constexpr uint64_t kMaxParts = 8;
-// Each part is one xz stream; the loader refuses streams that would need
-// more memory than this to decode.
-constexpr uint64_t kDecoderMemoryLimit = 64ull << 20;
 // Where the loader's own image starts; the program it carries must lie
 // wholly below it (both the packer and the loader check).
 constexpr uint64_t kLoaderBase = 0x10000000;

@@ -1,16 +1,18 @@
 // The loader at the front of the packed self-decrypting program (vlt-stub).
 //
 // vlt-stub-compress compresses the static, position-dependent program
-// vlt-stub-unpacked in parts, one xz stream each (x86 branch filter and
-// LZMA2); this file is linked with those streams inside it, at kLoaderBase,
-// far above where the program runs. At start it:
-//   1. decodes the parts into anonymous memory with liblzma, at the same
-//      time in helper threads (or one after the other when no thread can
-//      be started);
+// vlt-stub-unpacked in parts, one brotli stream each (after the call/jump
+// transform of x86_calls.h); this file is linked with those streams inside
+// it, at kLoaderBase, far above where the program runs. At start it:
+//   1. decodes the parts into anonymous memory with brotli's decoder, at
+//      the same time in helper threads (or one after the other when no
+//      thread can be started), undoes the transform and checks each part's
+//      hash;
 //   2. checks the result is a static x86-64 executable that lies wholly
-//      below the loader, and maps its loadable segments at their link
-//      addresses (refusing addresses already in use), copies their bytes,
-//      leaves the rest of each zeroed and gives each page its protection;
+//      below the loader, reserves its link addresses (refusing addresses
+//      already in use), moves the decoded pages there (copying only the
+//      bytes on each segment's first and last page), leaves the rest of
+//      each segment zeroed and gives each page its protection;
 //   3. frees every decode buffer, the helpers' stacks and the compressed
 //      streams' pages;
 //   4. points the auxiliary vector at the program's own headers and entry
@@ -21,26 +23,39 @@
 // runs on a noexec /tmp and on kernels from 3.2 on.
 //
 // Built with no C library: system calls are made directly, and the few
-// functions liblzma needs (memory, byte copies) are defined below. When the
-// stream is damaged the loader says "File corrupted" on standard error and
-// exits with 2, as the program does for a damaged archive.
+// functions the decoder needs (memory, byte copies) are defined below.
+// When a stream is damaged, or decodes to bytes other than the packer's,
+// the loader says "File corrupted" on standard error and exits with 2, as
+// the program does for a damaged archive.
+#include <brotli/decode.h>
 #include <elf.h>
-#include <lzma.h>
 #include <stddef.h>
 #include <stdint.h>
 
 #include "stub/packed_layout.h"
+#include "stub/x86_calls.h"
+
+// The hash is compiled in here; unaligned reads through packed structures
+// rather than memcpy calls, which a build without the C library's built-in
+// functions would not inline.
+#define XXH_INLINE_ALL
+#define XXH_FORCE_MEMORY_ACCESS 1
+#include <xxhash.h>
 
 namespace {
 
 namespace packed = vaultine::stub::packed;
 
-constexpr long kWrite = 1, kMmap = 9, kMprotect = 10, kMunmap = 11, kFutex = 202, kPrctl = 157,
-               kArchPrctl = 158, kSetrlimit = 160, kExitGroup = 231;
+constexpr long kWrite = 1, kMmap = 9, kMprotect = 10, kMunmap = 11, kMremap = 25, kFutex = 202,
+               kPrctl = 157, kArchPrctl = 158, kSetrlimit = 160, kExitGroup = 231;
 constexpr long kPrSetDumpable = 4, kRlimitCore = 4;
 constexpr long kProtRead = 1, kProtWrite = 2, kProtExec = 4;
-constexpr long kMapPrivate = 0x02, kMapAnonymous = 0x20, kMapFixedNoReplace = 0x100000;
+// Mappings the loader fills whole are populated when made: one call instead
+// of a page fault per page, which costs far more in a virtual machine.
+constexpr long kMapPrivate = 0x02, kMapAnonymous = 0x20, kMapPopulate = 0x8000,
+               kMapFixedNoReplace = 0x100000;
 constexpr long kArchSetFs = 0x1002;
+constexpr long kMremapMayMove = 1, kMremapFixed = 2;
 constexpr uintptr_t kPage = 4096;
 
 long syscall6(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0, long f = 0) {
@@ -83,7 +98,7 @@ size_t length(const char* text) {
   for (;;) syscall6(kExitGroup, 2);
 }
 
-// liblzma's code is built with stack protection, which reads its guard
+// The decoder's code is built with stack protection, which reads its guard
 // through the thread pointer: give the loader a thread block of its own
 // until the program sets up its real one.
 struct ThreadBlock {
@@ -94,9 +109,9 @@ struct ThreadBlock {
 };
 ThreadBlock threadBlock;
 
-// Functions liblzma resolves at start (its checksums choose an
-// implementation for the processor) and its constructors: normally the C
-// library's start-up runs them.
+// Functions a library resolves at start (choosing an implementation for
+// the processor) and its constructors, should a newer decoder bring any:
+// normally the C library's start-up runs them.
 using Resolver = uintptr_t (*)();
 using Constructor = void (*)();
 
@@ -110,15 +125,28 @@ extern const Constructor __init_array_start[] __attribute__((weak));
 extern const Constructor __init_array_end[] __attribute__((weak));
 extern const unsigned char __executable_start[];
 
-// What liblzma needs from a C library. Each allocation is its own mapping,
+// What the decoder needs from a C library. Each allocation is its own mapping,
 // so that every byte the decoder used is returned before the jump.
-void* memcpy(void* to, const void* from, size_t n) {
+// The decoder copies many short matches: 8 bytes at a time for those, the
+// processor's string copy (fast for long runs, slow to start) for the rest.
+void* memcpy(void* to, const void* from, size_t n) noexcept {
   void* start = to;
+  if (n <= 64) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    for (; n >= 8; n -= 8, d += 8, s += 8) {
+      uint64_t word;
+      __builtin_memcpy(&word, s, 8);
+      __builtin_memcpy(d, &word, 8);
+    }
+    for (; n > 0; --n) *d++ = *s++;
+    return start;
+  }
   __asm__ volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(n) : : "memory");
   return start;
 }
 
-void* memmove(void* to, const void* from, size_t n) {
+void* memmove(void* to, const void* from, size_t n) noexcept {
   auto* d = static_cast<unsigned char*>(to);
   const auto* s = static_cast<const unsigned char*>(from);
   if (d <= s || d >= s + n) return memcpy(to, from, n);
@@ -128,13 +156,13 @@ void* memmove(void* to, const void* from, size_t n) {
   return to;
 }
 
-void* memset(void* to, int value, size_t n) {
+void* memset(void* to, int value, size_t n) noexcept {
   void* start = to;
   __asm__ volatile("rep stosb" : "+D"(to), "+c"(n) : "a"(value) : "memory");
   return start;
 }
 
-int memcmp(const void* a, const void* b, size_t n) {
+int memcmp(const void* a, const void* b, size_t n) noexcept {
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
   for (size_t k = 0; k < n; ++k) {
@@ -143,7 +171,7 @@ int memcmp(const void* a, const void* b, size_t n) {
   return 0;
 }
 
-void* malloc(size_t size) {
+void* malloc(size_t size) noexcept {
   if (size > (size_t{1} << 40)) return nullptr;
   auto* block = static_cast<size_t*>(mapAnonymous(0, size + 16, kProtRead | kProtWrite, 0));
   if (block == nullptr) return nullptr;
@@ -151,12 +179,12 @@ void* malloc(size_t size) {
   return block + 2;
 }
 
-void* calloc(size_t count, size_t size) {
+void* calloc(size_t count, size_t size) noexcept {
   if (size != 0 && count > (size_t{1} << 40) / size) return nullptr;
   return malloc(count * size);  // fresh mappings are zeroed
 }
 
-void free(void* pointer) {
+void free(void* pointer) noexcept {
   if (pointer == nullptr) return;
   size_t* block = static_cast<size_t*>(pointer) - 2;
   unmap(block, block[0]);
@@ -261,7 +289,8 @@ class Image {
  public:
   explicit Image(size_t size)
       : size_(size),
-        bytes_(static_cast<unsigned char*>(mapAnonymous(0, size, kProtRead | kProtWrite, 0))) {
+        bytes_(static_cast<unsigned char*>(
+            mapAnonymous(0, size, kProtRead | kProtWrite, kMapPopulate))) {
     if (bytes_ == nullptr) fail("not enough memory");
   }
   ~Image() { unmap(bytes_, size_); }
@@ -275,23 +304,51 @@ class Image {
   unsigned char* bytes_;
 };
 
-// One part of the program: its stream and where it is decoded to.
+// One part of the program: its stream, where it is decoded to and the hash
+// of its bytes once the transform is undone.
 struct Part {
   const unsigned char* stream = nullptr;
   uint64_t streamSize = 0;
   unsigned char* out = nullptr;
+  uint64_t position = 0;  // in the program
   uint64_t outSize = 0;
+  uint64_t hash = 0;
   bool decoded = false;
   volatile int thread = 0;  // non-zero while a helper thread decodes it
 };
 
+void* decoderAlloc(void*, size_t size) { return malloc(size); }
+void decoderFree(void*, void* pointer) { free(pointer); }
+
+// The decoder's state, destroyed (and all its memory returned) on return.
+class Decoder {
+ public:
+  Decoder() : state_(BrotliDecoderCreateInstance(decoderAlloc, decoderFree, nullptr)) {}
+  ~Decoder() {
+    if (state_ != nullptr) BrotliDecoderDestroyInstance(state_);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  BrotliDecoderState* state() const { return state_; }
+
+ private:
+  BrotliDecoderState* state_;
+};
+
 void decodePart(void* argument) {
   Part& part = *static_cast<Part*>(argument);
-  uint64_t memoryLimit = packed::kDecoderMemoryLimit;
-  size_t in = 0, out = 0;
-  const lzma_ret result = lzma_stream_buffer_decode(&memoryLimit, 0, nullptr, part.stream, &in,
-                                                    part.streamSize, part.out, &out, part.outSize);
-  part.decoded = result == LZMA_OK && in == part.streamSize && out == part.outSize;
+  {
+    Decoder decoder;
+    if (decoder.state() == nullptr) return;
+    size_t inLeft = part.streamSize, outLeft = part.outSize;
+    const uint8_t* in = part.stream;
+    uint8_t* out = part.out;
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(decoder.state(), &inLeft, &in, &outLeft, &out, nullptr);
+    if (result != BROTLI_DECODER_RESULT_SUCCESS || inLeft != 0 || outLeft != 0) return;
+  }
+  packed::decodeX86Calls(part.out, part.outSize, part.position);
+  part.decoded = XXH3_64bits(part.out, part.outSize) == part.hash;
 }
 
 // A helper thread for one part, with a stack of its own. The kernel clears
@@ -336,11 +393,13 @@ void decode(Image& image) {
     const unsigned char* entry = header + packed::kHeaderSize + k * packed::kPartEntrySize;
     const uint64_t outAt = packed::readU64(entry), outSize = packed::readU64(entry + 8);
     const uint64_t streamSize = packed::readU64(entry + 16);
+    parts[k].hash = packed::readU64(entry + 24);
     if (outAt != nextOut || outSize > image.size() - outAt || outSize == 0) fail("part table");
     if (streamSize > available - nextStream) fail("stream size");
     parts[k].stream = header + nextStream;
     parts[k].streamSize = streamSize;
     parts[k].out = image.bytes() + outAt;
+    parts[k].position = outAt;
     parts[k].outSize = outSize;
     nextOut += outSize;
     nextStream += streamSize;
@@ -378,11 +437,14 @@ Program place(const Image& image) {
       image.size() - elf->e_phoff < uint64_t{elf->e_phnum} * sizeof(Elf64_Phdr)) {
     fail("not a static x86-64 program");
   }
-  const auto* segments = reinterpret_cast<const Elf64_Phdr*>(bytes + elf->e_phoff);
+  // A copy of the headers: the image's pages move into place below.
+  const int phnum = elf->e_phnum;
+  Elf64_Phdr segments[64];
+  memcpy(segments, bytes + elf->e_phoff, phnum * sizeof(Elf64_Phdr));
   const auto ceiling = reinterpret_cast<uintptr_t>(__executable_start);
   Program program{elf->e_entry, 0, elf->e_phnum};
   uintptr_t low = UINTPTR_MAX, high = 0;
-  for (int k = 0; k < elf->e_phnum; ++k) {
+  for (int k = 0; k < phnum; ++k) {
     const Elf64_Phdr& s = segments[k];
     if (s.p_type == PT_INTERP || s.p_type == PT_DYNAMIC) fail("not a static program");
     if (s.p_type == PT_PHDR) program.headers = s.p_vaddr;
@@ -410,16 +472,42 @@ Program place(const Image& image) {
     if (span != nullptr) unmap(span, high - low);
     fail("its addresses are in use");
   }
-  for (int k = 0; k < elf->e_phnum; ++k) {
+  // A segment's file offset and address agree modulo the page size, so the
+  // whole pages of its bytes are moved from the image to their place rather
+  // than copied (the image's pages are new to the process and its place's
+  // would be too; touching each only once halves what unpacking costs the
+  // memory system). The bytes on a segment's first and last page, which it
+  // may share with another, are copied first, while every page is still in
+  // the image; the rest of those pages stays zero.
+  for (int k = 0; k < phnum; ++k) {
     const Elf64_Phdr& s = segments[k];
-    if (s.p_type == PT_LOAD)
+    if (s.p_type != PT_LOAD) continue;
+    const uintptr_t end = s.p_vaddr + s.p_filesz;
+    const uintptr_t wholeFrom = pageUp(s.p_vaddr), wholeTo = pageDown(end);
+    if (wholeFrom >= wholeTo) {
       memcpy(reinterpret_cast<void*>(s.p_vaddr), bytes + s.p_offset, s.p_filesz);
+      continue;
+    }
+    memcpy(reinterpret_cast<void*>(s.p_vaddr), bytes + s.p_offset, wholeFrom - s.p_vaddr);
+    memcpy(reinterpret_cast<void*>(wholeTo), bytes + s.p_offset + (wholeTo - s.p_vaddr),
+           end - wholeTo);
+  }
+  for (int k = 0; k < phnum; ++k) {
+    const Elf64_Phdr& s = segments[k];
+    if (s.p_type != PT_LOAD) continue;
+    const uintptr_t wholeFrom = pageUp(s.p_vaddr), wholeTo = pageDown(s.p_vaddr + s.p_filesz);
+    if (wholeFrom >= wholeTo) continue;
+    const long from = reinterpret_cast<long>(bytes + s.p_offset + (wholeFrom - s.p_vaddr));
+    const long result = syscall6(kMremap, from, static_cast<long>(wholeTo - wholeFrom),
+                                 static_cast<long>(wholeTo - wholeFrom),
+                                 kMremapMayMove | kMremapFixed, static_cast<long>(wholeFrom));
+    if (result != static_cast<long>(wholeFrom)) fail("overlapping segments");
   }
   // Each segment's pages get its protection (a page two segments share gets
   // both); pages between segments are returned.
   uintptr_t done = low;
   long previous = 0;
-  for (int k = 0; k < elf->e_phnum; ++k) {
+  for (int k = 0; k < phnum; ++k) {
     const Elf64_Phdr& s = segments[k];
     if (s.p_type != PT_LOAD) continue;
     const long protection = ((s.p_flags & PF_R) != 0 ? kProtRead : 0) |

@@ -2,16 +2,16 @@
 // loader (packed_loader.cpp) that carries it. Checks first that the program
 // is one the loader can place: a static, position-dependent x86-64
 // executable whose segments all lie below the loader's address. Then cuts
-// it in four parts and writes the header and part table of packed_layout.h
-// followed by one xz stream per part (x86 branch filter, LZMA2 at its
-// strongest preset, CRC32 check), each checked to decode back to its part
-// byte for byte.
+// it in parts and writes the header and part table of packed_layout.h
+// followed by one brotli stream per part (after the call/jump transform of
+// x86_calls.h, at brotli's strongest quality and largest window), each
+// checked to decode back to its part byte for byte.
 //
 // Usage: vlt-stub-compress PROGRAM PAYLOAD
+#include <brotli/decode.h>
+#include <brotli/encode.h>
 #include <elf.h>
-#include <lzma.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +19,10 @@
 #include <vector>
 
 #include "stub/packed_layout.h"
+#include "stub/x86_calls.h"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace {
 
@@ -72,33 +76,31 @@ std::string littleEndian(uint64_t value) {
   return bytes;
 }
 
-// One xz stream for `bytes`, checked to decode back to them.
-bool compress(const std::string& bytes, std::string& stream) {
-  lzma_options_lzma lzma{};
-  if (lzma_lzma_preset(&lzma, 9 | LZMA_PRESET_EXTREME)) return false;
-  // A dictionary as large as the part, not larger: the decoder allocates it.
-  lzma.dict_size = static_cast<uint32_t>(
-      std::min<std::size_t>(std::max<std::size_t>(bytes.size(), LZMA_DICT_SIZE_MIN), 8u << 20));
-  lzma_filter filters[] = {
-      {LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA2, &lzma}, {LZMA_VLI_UNKNOWN, nullptr}};
-  stream.assign(lzma_stream_buffer_bound(bytes.size()), '\0');
-  std::size_t size = 0;
-  if (lzma_stream_buffer_encode(filters, LZMA_CHECK_CRC32, nullptr,
-                                reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                reinterpret_cast<uint8_t*>(stream.data()), &size,
-                                stream.size()) != LZMA_OK) {
+// One brotli stream for the part of `program` at `at`, transformed first;
+// checked to decode and transform back to the part.
+bool compress(const std::string& program, std::size_t at, std::size_t size, std::string& stream) {
+  std::string bytes = program.substr(at, size);
+  packed::encodeX86Calls(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), at);
+  std::size_t streamSize = BrotliEncoderMaxCompressedSize(bytes.size());
+  stream.assign(streamSize, '\0');
+  if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
+                            bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                            &streamSize,
+                            reinterpret_cast<uint8_t*>(stream.data())) != BROTLI_TRUE) {
     return false;
   }
-  stream.resize(size);
+  stream.resize(streamSize);
 
-  std::string check(bytes.size(), '\0');
-  uint64_t memoryLimit = packed::kDecoderMemoryLimit;
-  std::size_t in = 0, out = 0;
-  return lzma_stream_buffer_decode(&memoryLimit, 0, nullptr,
-                                   reinterpret_cast<const uint8_t*>(stream.data()), &in,
-                                   stream.size(), reinterpret_cast<uint8_t*>(check.data()), &out,
-                                   check.size()) == LZMA_OK &&
-         check == bytes;
+  std::string check(size, '\0');
+  std::size_t checkSize = check.size();
+  if (BrotliDecoderDecompress(stream.size(), reinterpret_cast<const uint8_t*>(stream.data()),
+                              &checkSize, reinterpret_cast<uint8_t*>(check.data())) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
+      checkSize != size) {
+    return false;
+  }
+  packed::decodeX86Calls(reinterpret_cast<unsigned char*>(check.data()), check.size(), at);
+  return check.compare(0, size, program, at, size) == 0;
 }
 
 }  // namespace
@@ -119,10 +121,11 @@ int main(int argc, char** argv) {
   }
 
   // Parts of about the same size, cut at page boundaries: the loader
-  // decodes them at the same time, one per thread. A part loses the
-  // matches it would find in the others, which costs about 0.5 % of the
-  // size per cut.
-  constexpr std::size_t kParts = 4;
+  // decodes them at the same time, one per thread, so a second processor,
+  // which nearly every machine has, halves the wait. A part loses the
+  // matches it would find in the others, about 0.4 % of the size per cut;
+  // two more parts would leave too little room under the 2 MB ceiling.
+  constexpr std::size_t kParts = 2;
   std::vector<std::pair<std::size_t, std::size_t>> parts;
   for (std::size_t k = 0, at = 0; k < kParts; ++k) {
     const std::size_t end =
@@ -137,13 +140,14 @@ int main(int argc, char** argv) {
   std::string streams;
   for (const auto& [at, size] : parts) {
     std::string stream;
-    if (!compress(program.substr(at, size), stream)) {
+    if (!compress(program, at, size, stream)) {
       std::fprintf(stderr, "vlt-stub-compress: cannot compress %s\n", argv[1]);
       return 1;
     }
     payload += littleEndian(at);
     payload += littleEndian(size);
     payload += littleEndian(stream.size());
+    payload += littleEndian(XXH3_64bits(program.data() + at, size));
     streams += stream;
   }
   payload += streams;
