@@ -31,6 +31,7 @@ void TForm1::DropItems(const std::vector<std::string>& paths) {
   SE4Click();
   parts_.tree->setSelectedFolder(folder);
   showFolder(folder);
+  parts_.list->FinishPopulating();
   showFolderStatus();
 
   std::vector<std::string> names;

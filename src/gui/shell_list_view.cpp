@@ -129,11 +129,21 @@ bool ShellListModel::sync() {
     endResetModel();
     return true;
   }
-  bool same = rows_.size() == items.size();
-  for (std::size_t i = 0; same && i < rows_.size(); ++i) same = rows_[i].id == items[i].item.id;
-  if (same) {
+  // The rows shown lead the items unchanged: the usual case, and while a
+  // folder is read the new items only come at the end.
+  bool leading = rows_.size() <= items.size();
+  for (std::size_t i = 0; leading && i < rows_.size(); ++i) {
+    leading = rows_[i].id == items[i].item.id;
+  }
+  if (leading) {
     for (std::size_t i = 0; i < rows_.size(); ++i)
       updateRow(rows_[i], items[i], static_cast<int>(i));
+    if (rows_.size() < items.size()) {
+      beginInsertRows(QModelIndex(), static_cast<int>(rows_.size()),
+                      static_cast<int>(items.size()) - 1);
+      for (std::size_t i = rows_.size(); i < items.size(); ++i) rows_.push_back(makeRow(items[i]));
+      endInsertRows();
+    }
     return false;
   }
   std::vector<shell::ShellItemId> keys;

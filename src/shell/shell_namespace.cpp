@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -449,23 +450,67 @@ std::vector<ShellItem> enumerate(const ShellItemId& folder, bool probeSubfolders
     default:
       break;
   }
-  const std::string path = withSlash(folder.path);
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) throw EShellError("Cannot Find Folder: " + path);
-  while (dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (auto item = readEntry(::dirfd(dir), path, name, drives)) {
-      items.push_back(std::move(*item));
-    }
+  FolderReader reader(folder);
+  while (reader.read(items, 4096)) {
   }
-  ::closedir(dir);
   for (ShellItem& item : items) {
     if (probeSubfolders && item.folder && item.id.kind == ItemKind::Folder) {
       item.hasSubfolders = hasSubfolder(item.id.path);
     }
   }
   return items;
+}
+
+struct FolderReader::State {
+  struct CloseDir {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+  };
+  std::string path;
+  Drives drives;
+  std::unique_ptr<DIR, CloseDir> dir;
+  // The children of a virtual folder, read at once (there are few).
+  std::vector<ShellItem> ready;
+};
+
+FolderReader::FolderReader(const ShellItemId& folder) : state_(std::make_unique<State>()) {
+  switch (folder.kind) {
+    case ItemKind::Desktop:
+    case ItemKind::Computer:
+    case ItemKind::Network:
+    case ItemKind::File:
+      state_->ready = enumerate(folder);
+      return;
+    default:
+      break;
+  }
+  state_->path = withSlash(folder.path);
+  state_->drives = readDrives();
+  state_->dir.reset(::opendir(state_->path.c_str()));
+  if (!state_->dir) throw EShellError("Cannot Find Folder: " + state_->path);
+}
+
+FolderReader::~FolderReader() = default;
+
+bool FolderReader::read(std::vector<ShellItem>& out, std::size_t count) {
+  if (!state_->dir) {
+    std::move(state_->ready.begin(), state_->ready.end(), std::back_inserter(out));
+    state_->ready.clear();
+    return false;
+  }
+  for (std::size_t taken = 0; taken < count;) {
+    const dirent* e = ::readdir(state_->dir.get());
+    if (e == nullptr) {
+      state_->dir.reset();
+      return false;
+    }
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (auto item = readEntry(::dirfd(state_->dir.get()), state_->path, name, state_->drives)) {
+      out.push_back(std::move(*item));
+      ++taken;
+    }
+  }
+  return true;
 }
 
 std::vector<ShellItemId> parseDisplayName(const std::string& rawPath) {
@@ -591,6 +636,20 @@ int compareNames(std::string_view a, std::string_view b) {
   int order = std::strcoll(fa.c_str(), fb.c_str());
   if (order == 0) order = a.compare(b);
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+std::string nameSortKey(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = foldAscii(c);
+  // strxfrm's keys compare with strcmp as the names do with strcoll.
+  std::string key(folded.size() * 4 + 1, '\0');
+  std::size_t length = std::strxfrm(key.data(), folded.c_str(), key.size());
+  if (length >= key.size()) {
+    key.assign(length + 1, '\0');
+    length = std::strxfrm(key.data(), folded.c_str(), key.size());
+  }
+  key.resize(length);
+  return key;
 }
 
 bool displayBefore(const ShellItem& a, const ShellItem& b) {
