@@ -16,10 +16,14 @@ namespace {
 
 constexpr int kRefreshDelayMs = 500;
 constexpr int kMaxRememberedColumns = 255;
-// A folder is read this many entries at a time, and at most for this long
-// on the user-interface thread per slice.
-constexpr std::size_t kSliceEntries = 1000;
-constexpr int64_t kSliceBudgetMs = 8;
+// The first slice of a folder comes within Reload: a folder of at most
+// kFirstSlice entries is complete when it returns. The later slices take
+// at most kSliceEntries and stop after kSliceBudgetMs on the user-interface
+// thread (the clock is looked at every kClockStep entries).
+constexpr std::size_t kFirstSlice = 256;
+constexpr std::size_t kSliceEntries = 2000;
+constexpr int64_t kSliceBudgetMs = 6;
+constexpr std::size_t kClockStep = 16;
 constexpr int kSliceIntervalMs = 1;
 // Longer lists are sorted on a worker thread: sorting 100,000 names takes
 // longer than the window may stand still.
@@ -59,6 +63,8 @@ struct SortStopped {};
 }  // namespace
 
 struct TShellFileList::SortJob {
+  unsigned marks = 0;   // marks_ when the sort began
+  bool marked = false;  // some item was selected or cut then
   std::jthread thread;  // asked to stop and joined when the job goes
 };
 
@@ -196,10 +202,12 @@ void TShellFileList::Reload() {
   host_.setBusyCursor(true);
   const bool hadSelection = SelectedCount() > 0;
   items_.clear();
+  ++revision_;
   focused_ = -1;
   selectedNames_.reset();
   selectAllComing_ = false;
   resyncWhenRead_ = false;
+  lastSort_ = {};
   ++loadRun_;
   buildColumns();
   if (OnCreateColumns) OnCreateColumns(*this);
@@ -210,7 +218,7 @@ void TShellFileList::Reload() {
     // A folder that cannot be read shows empty.
   }
   // The first slice comes at once: a small folder is complete on return.
-  readSlice(kSliceEntries, -1);
+  readSlice(kFirstSlice, -1);
   if (reader_) sliceTimer_.setEnabled(true);
   host_.setBusyCursor(false);
   if (hadSelection && OnSelectItem) OnSelectItem(*this);
@@ -218,18 +226,27 @@ void TShellFileList::Reload() {
 
 void TShellFileList::readSlice(std::size_t count, int64_t budgetMs) {
   const int64_t start = host_.tickCount();
+  const std::size_t first = items_.size();
   std::vector<ShellItem> read;
   bool more = reader_ != nullptr;
-  while (more && read.size() < count) {
-    more = reader_->read(read, std::min<std::size_t>(64, count - read.size()));
+  for (std::size_t taken = 0; more && taken < count;) {
+    read.clear();
+    more = reader_->read(read, std::min(kClockStep, count - taken));
+    taken += read.size();
+    for (const ShellItem& item : read) {
+      TShellListItem entry;
+      if (!accept(item, entry)) continue;
+      entry.selected = selectAllComing_;
+      items_.push_back(std::move(entry));
+    }
     if (budgetMs >= 0 && host_.tickCount() - start >= budgetMs) break;
   }
-  const std::size_t first = items_.size();
-  for (const ShellItem& item : read) {
-    TShellListItem entry;
-    if (!accept(item, entry)) continue;
-    entry.selected = selectAllComing_;
-    items_.push_back(std::move(entry));
+  // Room for the whole folder as soon as its size is known: growing a
+  // list of many thousand items step by step would stop the window.
+  if (more) {
+    if (const auto size = reader_->size(); size && *size > items_.capacity()) {
+      items_.reserve(*size);
+    }
   }
   if (!more) stopReading();
   const std::size_t added = items_.size() - first;
@@ -283,24 +300,46 @@ void TShellFileList::sortItems() {
   }
   const unsigned run = ++sortRun_;
   sorting_ = std::make_unique<SortJob>();
+  sorting_->marks = marks_;
+  sorting_->marked = std::any_of(items_.begin(), items_.end(), [](const TShellListItem& entry) {
+    return entry.selected || entry.cut;
+  });
+  // The worker sorts and also makes the sorted copy, leaving the window
+  // only a swap. It never reads the marks (selected, cut), which the user
+  // may change meanwhile; takeSorted puts them on the copy.
   sorting_->thread = std::jthread(
       [items = &items_, column = sortColumn_, ascending = sortAscending_, &host = host_,
        self = std::weak_ptr<TShellFileList*>(self_), run](const std::stop_token& stop) {
         std::vector<std::uint32_t> order(items->size());
         std::iota(order.begin(), order.end(), 0U);
-        unsigned compared = 0;
+        std::vector<TShellListItem> sorted;
+        unsigned steps = 0;
+        const auto check = [&] {
+          if (++steps % 1024 == 0 && stop.stop_requested()) throw SortStopped{};
+        };
         try {
           std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (++compared % 1024 == 0 && stop.stop_requested()) throw SortStopped{};
+            check();
             return shownBefore((*items)[a], (*items)[b], column, ascending);
           });
+          sorted.reserve(order.size());
+          for (const std::uint32_t from : order) {
+            check();
+            const TShellListItem& source = (*items)[from];
+            TShellListItem& copy = sorted.emplace_back();
+            copy.item = source.item;
+            copy.caption = source.caption;
+            copy.subItems = source.subItems;
+            copy.sortKey = source.sortKey;
+          }
         } catch (const SortStopped&) {
           return;
         }
-        host.post([self, run, order = std::move(order)] {
+        host.post([self, run, order = std::move(order), sorted = std::move(sorted)]() mutable {
           const auto list = self.lock();
-          if (list && (*list)->sortRun_ == run && (*list)->sorting_)
-            (*list)->takeSortedOrder(order);
+          if (list && (*list)->sortRun_ == run && (*list)->sorting_) {
+            (*list)->takeSorted(std::move(order), std::move(sorted));
+          }
         });
       });
 }
@@ -312,20 +351,29 @@ bool TShellFileList::stopSorting() {
   return true;
 }
 
-void TShellFileList::takeSortedOrder(const std::vector<std::uint32_t>& order) {
+void TShellFileList::takeSorted(std::vector<std::uint32_t> order,
+                                std::vector<TShellListItem> sorted) {
+  const bool marked = sorting_->marked || sorting_->marks != marks_;
   sorting_.reset();
-  if (order.size() != items_.size()) {
+  if (order.size() != items_.size() || sorted.size() != items_.size()) {
     sortNow();
   } else {
-    std::vector<TShellListItem> sorted;
-    sorted.reserve(items_.size());
-    int focused = -1;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      if (static_cast<int>(order[k]) == focused_) focused = static_cast<int>(k);
-      sorted.push_back(std::move(items_[order[k]]));
+    if (marked) {
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        sorted[k].selected = items_[order[k]].selected;
+        sorted[k].cut = items_[order[k]].cut;
+      }
     }
-    items_ = std::move(sorted);
-    focused_ = focused;
+    if (focused_ >= 0) {
+      const auto at = std::find(order.begin(), order.end(), static_cast<std::uint32_t>(focused_));
+      focused_ = at == order.end() ? -1 : static_cast<int>(at - order.begin());
+    }
+    items_.swap(sorted);
+    // Freeing many thousand items takes a while too: not on this thread.
+    if (disposer_.joinable()) disposer_.join();
+    disposer_ = std::jthread([old = std::move(sorted)] {});
+    lastSort_.order = std::move(order);
+    lastSort_.fromRevision = revision_++;
     selectedNames_.reset();
   }
   if (populating_ && !reader_) populated();
@@ -341,6 +389,7 @@ void TShellFileList::sortNow() {
                    [column, ascending](const TShellListItem& a, const TShellListItem& b) {
                      return shownBefore(a, b, column, ascending);
                    });
+  ++revision_;
   selectedNames_.reset();
   if (!focusedPath.empty()) focused_ = indexOfPath(focusedPath);
 }
@@ -363,6 +412,8 @@ void TShellFileList::Resync() {
     return;
   }
   const bool resort = stopSorting();
+  ++revision_;
+  ++marks_;
   std::vector<ShellItem> all;
   try {
     all = browser_.Enumerate();
@@ -425,11 +476,13 @@ void TShellFileList::setSelected(int index, bool selected) {
   items_[static_cast<std::size_t>(index)].selected = selected;
   if (selected) focused_ = index;
   if (!selected || !multiSelect_) selectAllComing_ = false;
+  ++marks_;
   selectionChanged();
 }
 
 void TShellFileList::selectOnly(int index) {
   selectAllComing_ = false;
+  ++marks_;
   for (auto& entry : items_) entry.selected = false;
   if (index >= 0 && index < Count()) {
     items_[static_cast<std::size_t>(index)].selected = true;
@@ -444,6 +497,7 @@ void TShellFileList::SelectAllItems() {
   if (multiSelect_) {
     for (auto& entry : items_) entry.selected = true;
     selectAllComing_ = populating_;
+    ++marks_;
   }
   if (!Name.empty()) (void)host_.setFocus(Name);
   selectionChanged();
@@ -538,6 +592,7 @@ bool TShellFileList::Rename(int index, const std::string& newName) {
     showError(error);
     return false;
   }
+  ++revision_;
   if (auto item = describePath(newPath)) {
     entry.item = *item;
     setCaption(entry, item->displayName);
@@ -688,6 +743,7 @@ int TShellFileList::linkNotify(int code, const ShellItemId* folder) {
         stopSorting();
         populating_ = false;
         items_.clear();
+        ++revision_;
         selectedNames_.reset();
         if (hadSelection && OnSelectItem) OnSelectItem(*this);
       }
@@ -711,6 +767,7 @@ int TShellFileList::linkNotify(int code, const ShellItemId* folder) {
 
 void TShellFileList::removeFromView(const std::vector<std::string>& paths) {
   const bool resort = stopSorting();
+  ++revision_;
   bool selectionLost = false;
   std::erase_if(items_, [&](const TShellListItem& entry) {
     const bool gone = entry.item.isFileSystem() &&
@@ -724,6 +781,8 @@ void TShellFileList::removeFromView(const std::vector<std::string>& paths) {
 }
 
 void TShellFileList::markCut(const std::vector<std::string>& paths) {
+  ++revision_;
+  ++marks_;
   for (auto& entry : items_) {
     entry.cut = entry.item.isFileSystem() &&
                 std::find(paths.begin(), paths.end(), itemPath(entry.item)) != paths.end();

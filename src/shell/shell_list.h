@@ -97,6 +97,18 @@ class TShellFileList : public TShellControl {
   void Resync();
 
   const std::vector<TShellListItem>& Items() const { return items_; }
+  // How the worker's last sort moved the items: Items()[k] came from index
+  // order[k] of the items of ItemsRevision() fromRevision (order is empty
+  // when no sort was made that way since the folder was read). A view that
+  // shows that revision follows the new order with it.
+  struct TSortOrder {
+    unsigned fromRevision = 0;
+    std::vector<std::uint32_t> order;
+  };
+  const TSortOrder& LastSort() const { return lastSort_; }
+  // Counts the changes of the items other than new ones at the end and the
+  // selection: while it stays, a view need only add the rows that came.
+  unsigned ItemsRevision() const { return revision_; }
   int Count() const { return static_cast<int>(items_.size()); }
   const std::vector<TShellColumn>& Columns() const { return columns_; }
   // A width the user gave a column, kept by position for later folders.
@@ -176,7 +188,7 @@ class TShellFileList : public TShellControl {
   // Stops a sort under way; true when one was (the caller sorts again after
   // changing the items).
   bool stopSorting();
-  void takeSortedOrder(const std::vector<std::uint32_t>& order);
+  void takeSorted(std::vector<std::uint32_t> order, std::vector<TShellListItem> sorted);
   void selectionChanged();
   // Takes a copy: the item it came from goes with the reload.
   void openFolder(ShellItemId id);
@@ -214,6 +226,10 @@ class TShellFileList : public TShellControl {
   struct SortJob;
   std::unique_ptr<SortJob> sorting_;
   unsigned sortRun_ = 0;  // tells a finished sort from a stopped one
+  TSortOrder lastSort_;
+  unsigned revision_ = 0;
+  unsigned marks_ = 0;     // counts the changes of selected and cut marks
+  std::jthread disposer_;  // frees the items a sort replaced
   // Posted tasks hold a weak copy: the list may be gone when they run.
   std::shared_ptr<TShellFileList*> self_ = std::make_shared<TShellFileList*>(this);
 };

@@ -153,6 +153,10 @@ class FolderReader {
   // Appends at most `count` children to `out`; false once every child has
   // been read (the last ones may come with that call).
   bool read(std::vector<ShellItem>& out, std::size_t count);
+  // How many children the folder has, once a worker thread has listed
+  // their names (each entry is described on the caller's thread when
+  // read() takes it). Empty until then.
+  std::optional<std::size_t> size() const;
 
  private:
   struct State;
