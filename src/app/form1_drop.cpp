@@ -30,7 +30,7 @@ void TForm1::DropItems(const std::vector<std::string>& paths) {
 
   SE4Click();
   parts_.tree->setSelectedFolder(folder);
-  showFolder(folder);
+  showTreeFolder(folder);
   parts_.list->FinishPopulating();
   showFolderStatus();
 
