@@ -62,10 +62,15 @@ class ShellFileList {
   virtual void SelectAllItems() = 0;
   // Re-reads the folder and leaves nothing selected.
   virtual void Reload() = 0;
+  // A large folder goes on being read after setPath and Reload return;
+  // this reads the rest now, for a caller that needs every item.
+  virtual void FinishPopulating() {}
   virtual TViewStyle ViewStyle() const = 0;
   virtual void setViewStyle(TViewStyle style) = 0;
 
   std::function<void()> OnSelectItem;
+  // Every item of the folder is in (when shown or re-read, at once or later).
+  std::function<void()> OnPopulated;
 };
 
 // The skin menu: MN1Click with the entry named "Mn<number>".

@@ -44,6 +44,10 @@ TForm1::TForm1(platform::Host& host, ProgramState& program, Collaborators parts,
     if (shown_) ShellTree1Change();
   };
   parts_.list->OnSelectItem = [this] { ShellList1SelectItem(); };
+  // A large folder is complete some time after it was shown.
+  parts_.list->OnPopulated = [this] {
+    if (shown_) showFolderStatus();
+  };
 
   FormCreate();
 }
@@ -52,6 +56,7 @@ TForm1::~TForm1() {
   *alive_ = false;
   parts_.tree->OnChange = nullptr;
   parts_.list->OnSelectItem = nullptr;
+  parts_.list->OnPopulated = nullptr;
 }
 
 void TForm1::ShowFileListPage() {

@@ -167,6 +167,11 @@ class TForm1 : public batch::TBatchForm {
   void showFolderStatus();
   void showSelectionStatus();
   void showFolder(const std::string& folder);
+  // Shows the tree's folder in the list unless the list shows it already.
+  void showTreeFolder(const std::string& folder);
+  // Makes `folder` the one the batches work in, as the list shows it.
+  void followFolder(const std::string& folder);
+  static std::string asFolder(const std::string& folder);
   void selectCommandLineItem();
 
   Collaborators parts_;

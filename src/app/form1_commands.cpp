@@ -62,7 +62,7 @@ void TForm1::SkinSpeedButton9Click() {
   if (KvListBox4.Items.empty() || KvListBox4.ItemIndex <= 0) return;
   --KvListBox4.ItemIndex;
   parts_.tree->setSelectedFolder(KvListBox4.Items[static_cast<std::size_t>(KvListBox4.ItemIndex)]);
-  showFolder(parts_.tree->SelectedFolder());
+  showTreeFolder(parts_.tree->SelectedFolder());
 }
 
 void TForm1::SkinSpeedButton10Click() {
@@ -70,7 +70,7 @@ void TForm1::SkinSpeedButton10Click() {
   if (KvListBox4.ItemIndex >= static_cast<int>(KvListBox4.Items.size()) - 1) return;
   ++KvListBox4.ItemIndex;
   parts_.tree->setSelectedFolder(KvListBox4.Items[static_cast<std::size_t>(KvListBox4.ItemIndex)]);
-  showFolder(parts_.tree->SelectedFolder());
+  showTreeFolder(parts_.tree->SelectedFolder());
 }
 
 void TForm1::SkinSpeedButton8Click() { parts_.tree->SelectParent(); }

@@ -30,7 +30,8 @@ void TForm1::DropItems(const std::vector<std::string>& paths) {
 
   SE4Click();
   parts_.tree->setSelectedFolder(folder);
-  showFolder(folder);
+  showTreeFolder(folder);
+  parts_.list->FinishPopulating();
   showFolderStatus();
 
   std::vector<std::string> names;

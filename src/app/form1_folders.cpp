@@ -7,7 +7,7 @@ namespace vaultine::app {
 void TForm1::ShellTree1Change() {
   SE4Click();
   const std::string selected = parts_.tree->SelectedFolder();
-  showFolder(selected);
+  showTreeFolder(selected);
   showFolderStatus();
 
   if (!HistoryNavigating) {
@@ -69,10 +69,28 @@ void TForm1::SkinButton23Click() {
 // The batches build their paths from CurrentFolder and the names the list
 // shows, so both always change together.
 void TForm1::showFolder(const std::string& folder) {
-  droppedNames_.clear();
-  CurrentFolder = folder;
-  if (CurrentFolder.empty() || CurrentFolder.back() != '/') CurrentFolder += '/';
+  followFolder(folder);
   parts_.list->setPath(folder);
+}
+
+void TForm1::showTreeFolder(const std::string& folder) {
+  const std::string shown = parts_.list->Path();
+  // (Computer's path is empty, the file system's "/".)
+  if (shown.empty() == folder.empty() && asFolder(shown) == asFolder(folder)) {
+    // A list linked to the tree has followed it and read the folder already.
+    followFolder(folder);
+  } else {
+    showFolder(folder);
+  }
+}
+
+void TForm1::followFolder(const std::string& folder) {
+  droppedNames_.clear();
+  CurrentFolder = asFolder(folder);
+}
+
+std::string TForm1::asFolder(const std::string& folder) {
+  return folder.empty() || folder.back() != '/' ? folder + '/' : folder;
 }
 
 void TForm1::SkinButton13Click() {

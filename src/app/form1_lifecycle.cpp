@@ -108,7 +108,7 @@ void TForm1::FormActivate() {
   Activated = true;
   guarded([&] {
     program_.FoundFiles = std::make_unique<batch::TFoundFiles>();
-    showFolder(parts_.tree->SelectedFolder());
+    showTreeFolder(parts_.tree->SelectedFolder());
     showFolderStatus();  // the status must describe the folder now shown
     if (!HistoryNavigating) {
       KvListBox4.Items.push_back(parts_.tree->SelectedFolder());
@@ -143,6 +143,7 @@ void TForm1::T5Timer() {
   T5.setEnabled(false);
   try {
     const std::string wanted = platform::extractFileName(CommandLineFile);
+    parts_.list->FinishPopulating();
     const std::vector<std::string> items = parts_.list->Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
       host_.processMessages();

@@ -35,10 +35,14 @@ ShellListAdapter::ShellListAdapter(platform::Host& host,
   list_.OnSelectItem = [this](shell::TShellFileList&) {
     if (OnSelectItem) OnSelectItem();
   };
+  list_.OnPopulated = [this](shell::TShellFileList&) {
+    if (OnPopulated) OnPopulated();
+  };
 }
 
 ShellListAdapter::~ShellListAdapter() {
   list_.OnSelectItem = nullptr;
+  list_.OnPopulated = nullptr;
   list_.setShellLink(nullptr);
 }
 

@@ -48,6 +48,7 @@ class ShellListAdapter : public ShellFileList {
   void selectItem(int index) override { list_.setSelected(index, true); }
   void SelectAllItems() override { list_.SelectAllItems(); }
   void Reload() override { list_.Reload(); }
+  void FinishPopulating() override { list_.FinishPopulating(); }
   TViewStyle ViewStyle() const override;
   void setViewStyle(TViewStyle style) override;
 

@@ -124,4 +124,31 @@ int compareText(const std::string& a, const std::string& b) {
   return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
 }
 
+void TFoundFiles::CopyTo(std::vector<std::string>& lines) {
+  if (lines.size() + added_.size() != items_.size()) {
+    lines = Strings();
+  } else if (!added_.empty()) {
+    std::sort(added_.begin(), added_.end(),
+              [](Items::const_iterator a, Items::const_iterator b) { return TextOrder()(*a, *b); });
+    // Where each new path goes among the lines there were.
+    std::vector<std::size_t> at(added_.size());
+    auto from = lines.begin();
+    for (std::size_t j = 0; j < added_.size(); ++j) {
+      from = std::lower_bound(from, lines.end(), *added_[j], TextOrder());
+      at[j] = static_cast<std::size_t>(from - lines.begin());
+    }
+    // From the end: each line moves once, past the new paths before it.
+    std::size_t old = lines.size();
+    lines.resize(lines.size() + added_.size());
+    for (std::size_t j = added_.size(); j-- > 0;) {
+      while (old > at[j]) {
+        --old;
+        lines[old + j + 1] = std::move(lines[old]);
+      }
+      lines[at[j] + j] = *added_[j];
+    }
+  }
+  added_.clear();
+}
+
 }  // namespace vaultine::batch

@@ -43,7 +43,7 @@ bool TBatchForm::showListingCount(bool force) {
     lastListingUpdate_ = now;
     refreshed = true;
     if (static_cast<int>(SkinListBox3.Items.size()) != program_.FoundFiles->Count() || force) {
-      SkinListBox3.Items = program_.FoundFiles->Strings();
+      program_.FoundFiles->CopyTo(SkinListBox3.Items);
     }
   }
   La6.Caption = std::string(kListingText) + " [ " + std::to_string(SkinListBox3.Items.size()) + "]";

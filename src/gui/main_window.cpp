@@ -59,9 +59,13 @@ bool setTextQuietly(QLineEdit* edit, const std::string& text) {
 }
 
 void showFrame(QFrame* frame, bool visible) {
-  frame->setStyleSheet(visible ? "QFrame#" + frame->objectName() + " { border: 2px solid red; }"
-                               : "QFrame#" + frame->objectName() +
-                                     " { border: 2px solid transparent; }");
+  const QString sheet =
+      visible ? "QFrame#" + frame->objectName() + " { border: 2px solid red; }"
+              : "QFrame#" + frame->objectName() + " { border: 2px solid transparent; }";
+  // Setting a style sheet restyles the frame and all it holds, even when
+  // it is the same one: on every sync of a batch that cost more than the
+  // files.
+  if (frame->styleSheet() != sheet) frame->setStyleSheet(sheet);
 }
 
 }  // namespace
@@ -383,10 +387,17 @@ void MainWindow::syncFromModel() {
   const double done = f.SkinProgressBar1.Position + f.CurrentFileProgress();
   progress_->setValue(std::min(static_cast<int>(done * kSteps), progress_->maximum()));
   folderStatus_->setText(modelText(f.Label2.Caption));
-  folderPicture_->setPixmap(
-      style()
-          ->standardIcon(f.Image1.Picture == "Image2" ? QStyle::SP_DirIcon : QStyle::SP_DirOpenIcon)
-          .pixmap(32, 32));
+  // Drawn anew only when the picture (or the style that draws it) changed.
+  const QString picture = QString::fromStdString(f.Image1.Picture) + "@" +
+                          QString::number(reinterpret_cast<quintptr>(style()));
+  if (folderPicture_->property("picture").toString() != picture) {
+    folderPicture_->setProperty("picture", picture);
+    folderPicture_->setPixmap(style()
+                                  ->standardIcon(f.Image1.Picture == "Image2"
+                                                     ? QStyle::SP_DirIcon
+                                                     : QStyle::SP_DirOpenIcon)
+                                  .pixmap(32, 32));
+  }
   selectionStatus_->setText(modelText(f.Label3.Caption));
   back_->setEnabled(f.SkinButton20.Enabled);
   next_->setEnabled(f.SkinButton21.Enabled);

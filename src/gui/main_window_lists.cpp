@@ -22,6 +22,10 @@ QListView* listBoxView(QWidget* parent, const char* name) {
   // One line per row: the view never measures the rows one by one, so
   // adding rows to a long list costs no layout of the whole list.
   view->setUniformItemSizes(true);
+  // Laid out a slice at a time: a list of a hundred thousand lines shown
+  // or filled at once does not stop the window.
+  view->setLayoutMode(QListView::Batched);
+  view->setBatchSize(2000);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setTextElideMode(Qt::ElideMiddle);
   return view;

@@ -81,7 +81,7 @@ ShellListModel::Row ShellListModel::makeRow(const shell::TShellListItem& item) c
 }
 
 const ShellListModel::Row& ShellListModel::shown(int at) const {
-  const Row& row = rows_[static_cast<std::size_t>(at)];
+  const Row& row = *rows_[static_cast<std::size_t>(at)];
   if (row.ready) return row;
   row.ready = true;
   row.caption = toQString(row.shellCaption);
@@ -123,28 +123,67 @@ bool ShellListModel::sync() {
     beginResetModel();
     folder_ = folder;
     columns_ = list_->Columns();
+    revision_ = list_->ItemsRevision();
     rows_.clear();
-    rows_.reserve(items.size());
-    for (const auto& item : items) rows_.push_back(makeRow(item));
+    // Room for the whole folder while it is still read.
+    rows_.reserve(items.capacity());
+    for (const auto& item : items) rows_.push_back(std::make_unique<Row>(makeRow(item)));
     endResetModel();
     return true;
   }
-  bool same = rows_.size() == items.size();
-  for (std::size_t i = 0; same && i < rows_.size(); ++i) same = rows_[i].id == items[i].item.id;
-  if (same) {
+  if (revision_ == list_->ItemsRevision() && rows_.size() <= items.size()) {
+    appendRows();
+    return false;
+  }
+  // The list sorted the items the rows show: they follow as one layout
+  // change, nothing else to compare.
+  const auto& sort = list_->LastSort();
+  if (revision_ == sort.fromRevision && list_->ItemsRevision() == sort.fromRevision + 1 &&
+      sort.order.size() == rows_.size() && rows_.size() == items.size()) {
+    revision_ = list_->ItemsRevision();
+    std::vector<int> target(sort.order.size());
+    for (std::size_t k = 0; k < sort.order.size(); ++k) {
+      target[sort.order[k]] = static_cast<int>(k);
+    }
+    reorderRows(QModelIndex(), rows_, target);
+    return false;
+  }
+  revision_ = list_->ItemsRevision();
+  // The rows shown lead the items unchanged: the usual case, and while a
+  // folder is read the new items only come at the end.
+  bool leading = rows_.size() <= items.size();
+  for (std::size_t i = 0; leading && i < rows_.size(); ++i) {
+    leading = rows_[i]->id == items[i].item.id;
+  }
+  if (leading) {
     for (std::size_t i = 0; i < rows_.size(); ++i)
-      updateRow(rows_[i], items[i], static_cast<int>(i));
+      updateRow(*rows_[i], items[i], static_cast<int>(i));
+    appendRows();
     return false;
   }
   std::vector<shell::ShellItemId> keys;
   keys.reserve(items.size());
   for (const auto& item : items) keys.push_back(item.item.id);
-  RowSync<Row> how;
-  how.keyOf = [](const Row& row) -> const shell::ShellItemId& { return row.id; };
-  how.make = [&](std::size_t i) { return makeRow(items[i]); };
-  how.update = [&](Row& row, std::size_t i, int at) { updateRow(row, items[i], at); };
+  RowSync<std::unique_ptr<Row>> how;
+  how.keyOf = [](const std::unique_ptr<Row>& row) -> const shell::ShellItemId& { return row->id; };
+  how.make = [&](std::size_t i) { return std::make_unique<Row>(makeRow(items[i])); };
+  how.update = [&](std::unique_ptr<Row>& row, std::size_t i, int at) {
+    updateRow(*row, items[i], at);
+  };
   syncRows(QModelIndex(), rows_, keys, how);
   return false;
+}
+
+void ShellListModel::appendRows() {
+  const auto& items = list_->Items();
+  if (rows_.size() >= items.size()) return;
+  beginInsertRows(QModelIndex(), static_cast<int>(rows_.size()),
+                  static_cast<int>(items.size()) - 1);
+  rows_.reserve(items.capacity());
+  for (std::size_t i = rows_.size(); i < items.size(); ++i) {
+    rows_.push_back(std::make_unique<Row>(makeRow(items[i])));
+  }
+  endInsertRows();
 }
 
 int ShellListModel::itemIndex(const QModelIndex& index) const {
@@ -152,9 +191,9 @@ int ShellListModel::itemIndex(const QModelIndex& index) const {
   const auto row = static_cast<std::size_t>(index.row());
   if (row >= rows_.size()) return -1;
   const auto& items = list_->Items();
-  if (row < items.size() && items[row].item.id == rows_[row].id) return index.row();
+  if (row < items.size() && items[row].item.id == rows_[row]->id) return index.row();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i].item.id == rows_[row].id) return static_cast<int>(i);
+    if (items[i].item.id == rows_[row]->id) return static_cast<int>(i);
   }
   return -1;
 }
@@ -227,7 +266,7 @@ Qt::ItemFlags ShellListModel::flags(const QModelIndex& index) const {
   const bool folderOnDisk = folder_ && !folder_->path.empty();
   if (!index.isValid()) return folderOnDisk ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  const Row& row = rows_[static_cast<std::size_t>(index.row())];
+  const Row& row = *rows_[static_cast<std::size_t>(index.row())];
   if (!row.id.path.empty()) flags |= Qt::ItemIsDragEnabled;
   if (!row.id.path.empty() && row.folder) flags |= Qt::ItemIsDropEnabled;
   if (row.renamable && index.column() == 0) flags |= Qt::ItemIsEditable;

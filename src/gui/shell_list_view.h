@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -81,14 +82,18 @@ class ShellListModel : public ShellRowsModel {
   };
   Row makeRow(const shell::TShellListItem& item) const;
   void updateRow(Row& row, const shell::TShellListItem& item, int at);
+  // Adds rows for the items that came at the end.
+  void appendRows();
   // The row with its texts and icon made.
   const Row& shown(int at) const;
   void changedLater();
 
   shell::TShellFileList* list_ = nullptr;
-  std::vector<Row> rows_;
+  // Each row on its own: a new order moves pointers, not rows.
+  std::vector<std::unique_ptr<Row>> rows_;
   std::vector<shell::TShellColumn> columns_;
   std::optional<shell::ShellItemId> folder_;
+  std::optional<unsigned> revision_;  // the list's ItemsRevision the rows show
   mutable ShellIcons icons_;
 };
 

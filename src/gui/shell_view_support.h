@@ -184,7 +184,6 @@ class ShellRowsModel : public QAbstractItemModel {
   void syncRows(const QModelIndex& parent, std::vector<Row>& rows,
                 const std::vector<shell::ShellItemId>& keys, const RowSync<Row>& how);
 
- private:
   // Moves rows to new positions (`target[i]` for row i) and the persistent
   // indexes under `parent` with them.
   template <class Row>
@@ -270,11 +269,19 @@ void ShellRowsModel::reorderRows(const QModelIndex& parent, std::vector<Row>& ro
                                  const std::vector<int>& target) {
   const QList<QPersistentModelIndex> parents{QPersistentModelIndex(parent)};
   emit layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
-  std::vector<Row> sorted(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    sorted[static_cast<std::size_t>(target[i])] = std::move(rows[i]);
+  // In place, cycle by cycle: a second copy of many thousand rows costs
+  // more than the moves.
+  std::vector<bool> placed(rows.size());
+  for (std::size_t start = 0; start < rows.size(); ++start) {
+    if (placed[start]) continue;
+    Row carried = std::move(rows[start]);
+    std::size_t at = start;
+    do {
+      at = static_cast<std::size_t>(target[at]);
+      std::swap(carried, rows[at]);
+      placed[at] = true;
+    } while (at != start);
   }
-  rows = std::move(sorted);
   const QModelIndexList persistent = persistentIndexList();
   for (const QModelIndex& index : persistent) {
     if (index.parent() != parent || index.row() >= static_cast<int>(target.size())) continue;

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
 
 #include "shell/shell_file_ops.h"
 
@@ -13,6 +16,18 @@ namespace {
 
 constexpr int kRefreshDelayMs = 500;
 constexpr int kMaxRememberedColumns = 255;
+// The first slice of a folder comes within Reload: a folder of at most
+// kFirstSlice entries is complete when it returns. The later slices take
+// at most kSliceEntries and stop after kSliceBudgetMs on the user-interface
+// thread (the clock is looked at every kClockStep entries).
+constexpr std::size_t kFirstSlice = 256;
+constexpr std::size_t kSliceEntries = 2000;
+constexpr int64_t kSliceBudgetMs = 6;
+constexpr std::size_t kClockStep = 16;
+constexpr int kSliceIntervalMs = 1;
+// Longer lists are sorted on a worker thread: sorting 100,000 names takes
+// longer than the window may stand still.
+constexpr std::size_t kSortNowLimit = 4000;
 
 int compareTimes(const std::optional<std::timespec>& a, const std::optional<std::timespec>& b) {
   if (!a || !b) return a ? 1 : (b ? -1 : 0);
@@ -21,13 +36,48 @@ int compareTimes(const std::optional<std::timespec>& a, const std::optional<std:
   return 0;
 }
 
+int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+// The list's order: fixed items first, folders ahead of files in either
+// direction, then the sort column, then the caption as compareNames has it.
+bool shownBefore(const TShellListItem& a, const TShellListItem& b, int column, bool ascending) {
+  const bool fixedA = a.item.fixedOrder >= 0, fixedB = b.item.fixedOrder >= 0;
+  if (fixedA != fixedB) return fixedA;
+  if (fixedA) return a.item.fixedOrder < b.item.fixedOrder;
+  if (a.item.folder != b.item.folder) return a.item.folder;
+  int order = 0;
+  if (column == 1 && a.item.size != b.item.size) {
+    order = a.item.size < b.item.size ? -1 : 1;
+  } else if (column == 2) {
+    order = compareNames(a.item.typeName, b.item.typeName);
+  } else if (column == 3) {
+    order = compareTimes(a.item.lastWrite, b.item.lastWrite);
+  }
+  if (order == 0) order = sign(a.sortKey.compare(b.sortKey));
+  if (order == 0) order = sign(a.caption.compare(b.caption));
+  return ascending ? order < 0 : order > 0;
+}
+
+struct SortStopped {};
+
 }  // namespace
 
+struct TShellFileList::SortJob {
+  unsigned marks = 0;   // marks_ when the sort began
+  bool marked = false;  // some item was selected or cut then
+  std::jthread thread;  // asked to stop and joined when the job goes
+};
+
 TShellFileList::TShellFileList(platform::Host& host)
-    : TShellControl(host, "TShellFileList"), refreshTimer_(host, kRefreshDelayMs) {
+    : TShellControl(host, "TShellFileList"),
+      refreshTimer_(host, kRefreshDelayMs),
+      sliceTimer_(host, kSliceIntervalMs) {
   refreshTimer_.OnTimer = [this] {
     refreshTimer_.setEnabled(false);
     Resync();
+  };
+  sliceTimer_.OnTimer = [this] {
+    if (reader_) readSlice(kSliceEntries, kSliceBudgetMs);
   };
   // Each notice restarts the timer: a burst of changes gives one Resync.
   browser_.OnFileChange = [this](TShellBrowser&) {
@@ -40,6 +90,9 @@ TShellFileList::TShellFileList(platform::Host& host)
 }
 
 TShellFileList::~TShellFileList() {
+  self_.reset();
+  stopReading();
+  stopSorting();
   refreshTimer_.setEnabled(false);
   browser_.setWatching(false);
 }
@@ -119,6 +172,11 @@ void TShellFileList::fillDetails(TShellListItem& entry) const {
   entry.subItems = {sizeText(entry.item), entry.item.typeName, changedText(entry.item)};
 }
 
+void TShellFileList::setCaption(TShellListItem& entry, const std::string& caption) {
+  entry.caption = caption;
+  entry.sortKey = nameSortKey(caption);
+}
+
 bool TShellFileList::accept(const ShellItem& item, TShellListItem& out) {
   if (!browser_.keeps(item)) return false;
   if (!item.folder && !matchesAnyMask(item.name, browser_.Masks())) return false;
@@ -133,36 +191,195 @@ bool TShellFileList::accept(const ShellItem& item, TShellListItem& out) {
     OnAddItem(out, canAdd);
     if (!canAdd) return false;
   }
+  out.sortKey = nameSortKey(out.caption);
   return true;
 }
 
 void TShellFileList::Reload() {
   if (Loading()) return;
+  stopReading();
+  stopSorting();
   host_.setBusyCursor(true);
   const bool hadSelection = SelectedCount() > 0;
   items_.clear();
+  ++revision_;
   focused_ = -1;
   selectedNames_.reset();
+  selectAllComing_ = false;
+  resyncWhenRead_ = false;
+  lastSort_ = {};
+  ++loadRun_;
   buildColumns();
   if (OnCreateColumns) OnCreateColumns(*this);
-  std::vector<ShellItem> all;
+  populating_ = true;
   try {
-    all = browser_.Enumerate();
+    reader_ = std::make_unique<FolderReader>(browser_.FolderItem().id);
   } catch (const EShellError&) {
     // A folder that cannot be read shows empty.
   }
-  items_.reserve((all.size() + 31) / 32 * 32);
-  for (const ShellItem& item : all) {
-    TShellListItem entry;
-    if (accept(item, entry)) items_.push_back(std::move(entry));
-  }
-  sortItems();
-  if (OnPopulated) OnPopulated(*this);
+  // The first slice comes at once: a small folder is complete on return.
+  readSlice(kFirstSlice, -1);
+  if (reader_) sliceTimer_.setEnabled(true);
   host_.setBusyCursor(false);
   if (hadSelection && OnSelectItem) OnSelectItem(*this);
 }
 
+void TShellFileList::readSlice(std::size_t count, int64_t budgetMs) {
+  const int64_t start = host_.tickCount();
+  const std::size_t first = items_.size();
+  std::vector<ShellItem> read;
+  bool more = reader_ != nullptr;
+  for (std::size_t taken = 0; more && taken < count;) {
+    read.clear();
+    more = reader_->read(read, std::min(kClockStep, count - taken));
+    taken += read.size();
+    for (const ShellItem& item : read) {
+      TShellListItem entry;
+      if (!accept(item, entry)) continue;
+      entry.selected = selectAllComing_;
+      items_.push_back(std::move(entry));
+    }
+    if (budgetMs >= 0 && host_.tickCount() - start >= budgetMs) break;
+  }
+  // Room for the whole folder as soon as its size is known: growing a
+  // list of many thousand items step by step would stop the window.
+  if (more) {
+    if (const auto size = reader_->size(); size && *size > items_.capacity()) {
+      items_.reserve(*size);
+    }
+  }
+  if (!more) stopReading();
+  const std::size_t added = items_.size() - first;
+  const unsigned run = loadRun_;
+  if (added > 0 && more) {
+    // Each slice in order among itself until the whole list is sorted.
+    const int column = sortColumn_;
+    const bool ascending = sortAscending_;
+    std::stable_sort(items_.begin() + static_cast<std::ptrdiff_t>(first), items_.end(),
+                     [column, ascending](const TShellListItem& a, const TShellListItem& b) {
+                       return shownBefore(a, b, column, ascending);
+                     });
+  }
+  if (added > 0 && OnItemsAdded) {
+    OnItemsAdded(*this, static_cast<int>(first), static_cast<int>(added));
+  }
+  if (added > 0 && selectAllComing_) selectionChanged();
+  // A handler may have shown another folder.
+  if (more || run != loadRun_) return;
+  sortItems();
+  if (!sorting_ && populating_) populated();
+}
+
+void TShellFileList::stopReading() {
+  reader_.reset();
+  sliceTimer_.setEnabled(false);
+}
+
+void TShellFileList::populated() {
+  populating_ = false;
+  if (OnPopulated) OnPopulated(*this);
+  if (resyncWhenRead_) {
+    resyncWhenRead_ = false;
+    Resync();
+  }
+}
+
+void TShellFileList::FinishPopulating() {
+  finishing_ = true;
+  while (reader_) readSlice(std::numeric_limits<std::size_t>::max(), -1);
+  if (stopSorting()) sortNow();
+  finishing_ = false;
+  if (populating_) populated();
+}
+
 void TShellFileList::sortItems() {
+  stopSorting();
+  if (items_.size() <= kSortNowLimit || finishing_) {
+    sortNow();
+    return;
+  }
+  const unsigned run = ++sortRun_;
+  sorting_ = std::make_unique<SortJob>();
+  sorting_->marks = marks_;
+  sorting_->marked = std::any_of(items_.begin(), items_.end(), [](const TShellListItem& entry) {
+    return entry.selected || entry.cut;
+  });
+  // The worker sorts and also makes the sorted copy, leaving the window
+  // only a swap. It never reads the marks (selected, cut), which the user
+  // may change meanwhile; takeSorted puts them on the copy.
+  sorting_->thread = std::jthread(
+      [items = &items_, column = sortColumn_, ascending = sortAscending_, &host = host_,
+       self = std::weak_ptr<TShellFileList*>(self_), run](const std::stop_token& stop) {
+        std::vector<std::uint32_t> order(items->size());
+        std::iota(order.begin(), order.end(), 0U);
+        std::vector<TShellListItem> sorted;
+        unsigned steps = 0;
+        const auto check = [&] {
+          if (++steps % 1024 == 0 && stop.stop_requested()) throw SortStopped{};
+        };
+        try {
+          std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            check();
+            return shownBefore((*items)[a], (*items)[b], column, ascending);
+          });
+          sorted.reserve(order.size());
+          for (const std::uint32_t from : order) {
+            check();
+            const TShellListItem& source = (*items)[from];
+            TShellListItem& copy = sorted.emplace_back();
+            copy.item = source.item;
+            copy.caption = source.caption;
+            copy.subItems = source.subItems;
+            copy.sortKey = source.sortKey;
+          }
+        } catch (const SortStopped&) {
+          return;
+        }
+        host.post([self, run, order = std::move(order), sorted = std::move(sorted)]() mutable {
+          const auto list = self.lock();
+          if (list && (*list)->sortRun_ == run && (*list)->sorting_) {
+            (*list)->takeSorted(std::move(order), std::move(sorted));
+          }
+        });
+      });
+}
+
+bool TShellFileList::stopSorting() {
+  if (!sorting_) return false;
+  ++sortRun_;
+  sorting_.reset();
+  return true;
+}
+
+void TShellFileList::takeSorted(std::vector<std::uint32_t> order,
+                                std::vector<TShellListItem> sorted) {
+  const bool marked = sorting_->marked || sorting_->marks != marks_;
+  sorting_.reset();
+  if (order.size() != items_.size() || sorted.size() != items_.size()) {
+    sortNow();
+  } else {
+    if (marked) {
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        sorted[k].selected = items_[order[k]].selected;
+        sorted[k].cut = items_[order[k]].cut;
+      }
+    }
+    if (focused_ >= 0) {
+      const auto at = std::find(order.begin(), order.end(), static_cast<std::uint32_t>(focused_));
+      focused_ = at == order.end() ? -1 : static_cast<int>(at - order.begin());
+    }
+    items_.swap(sorted);
+    // Freeing many thousand items takes a while too: not on this thread.
+    if (disposer_.joinable()) disposer_.join();
+    disposer_ = std::jthread([old = std::move(sorted)] {});
+    lastSort_.order = std::move(order);
+    lastSort_.fromRevision = revision_++;
+    selectedNames_.reset();
+  }
+  if (populating_ && !reader_) populated();
+}
+
+void TShellFileList::sortNow() {
   const std::string focusedPath = focused_ >= 0 && focused_ < Count()
                                       ? items_[static_cast<std::size_t>(focused_)].item.id.path
                                       : std::string();
@@ -170,22 +387,10 @@ void TShellFileList::sortItems() {
   const bool ascending = sortAscending_;
   std::stable_sort(items_.begin(), items_.end(),
                    [column, ascending](const TShellListItem& a, const TShellListItem& b) {
-                     const bool fixedA = a.item.fixedOrder >= 0, fixedB = b.item.fixedOrder >= 0;
-                     if (fixedA != fixedB) return fixedA;
-                     if (fixedA) return a.item.fixedOrder < b.item.fixedOrder;
-                     // Folders stay ahead of files in either direction.
-                     if (a.item.folder != b.item.folder) return a.item.folder;
-                     int order = 0;
-                     if (column == 1 && a.item.size != b.item.size) {
-                       order = a.item.size < b.item.size ? -1 : 1;
-                     } else if (column == 2) {
-                       order = compareNames(a.item.typeName, b.item.typeName);
-                     } else if (column == 3) {
-                       order = compareTimes(a.item.lastWrite, b.item.lastWrite);
-                     }
-                     if (order == 0) order = compareNames(a.caption, b.caption);
-                     return ascending ? order < 0 : order > 0;
+                     return shownBefore(a, b, column, ascending);
                    });
+  ++revision_;
+  selectedNames_.reset();
   if (!focusedPath.empty()) focused_ = indexOfPath(focusedPath);
 }
 
@@ -196,26 +401,45 @@ void TShellFileList::ColumnClick(int column) {
     sortColumn_ = column;
     sortAscending_ = true;
   }
-  sortItems();
+  // While the folder is read, its last slice sorts the whole list.
+  if (!reader_) sortItems();
 }
 
 void TShellFileList::Resync() {
+  if (populating_) {
+    // Entries already read may be outdated: look again once all are in.
+    resyncWhenRead_ = true;
+    return;
+  }
+  const bool resort = stopSorting();
+  ++revision_;
+  ++marks_;
   std::vector<ShellItem> all;
   try {
     all = browser_.Enumerate();
   } catch (const EShellError&) {
     // The folder itself went away: every item vanished.
   }
-  for (auto& entry : items_) entry.seen = false;
+  std::unordered_multimap<std::string, std::size_t> byPath;
+  byPath.reserve(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    items_[i].seen = false;
+    byPath.emplace(items_[i].item.id.path, i);
+  }
   bool added = false;
   for (const ShellItem& item : all) {
-    auto match = std::find_if(items_.begin(), items_.end(), [&](const TShellListItem& entry) {
-      return !entry.seen && entry.item.id == item.id;
-    });
-    if (match != items_.end()) {
+    TShellListItem* match = nullptr;
+    for (auto [at, end] = byPath.equal_range(item.id.path); at != end; ++at) {
+      TShellListItem& entry = items_[at->second];
+      if (!entry.seen && entry.item.id == item.id) {
+        match = &entry;
+        break;
+      }
+    }
+    if (match != nullptr) {
       match->seen = true;
       match->item = item;
-      match->caption = item.displayName;
+      setCaption(*match, item.displayName);
       if (details_) fillDetails(*match);
       continue;
     }
@@ -235,7 +459,7 @@ void TShellFileList::Resync() {
   }
   std::erase_if(items_, [](const TShellListItem& entry) { return !entry.seen; });
   if (focused_ >= Count()) focused_ = -1;
-  if (added) sortItems();
+  if (added || resort) sortItems();
   if (selectionLost) selectionChanged();
   if (!vanished.empty()) report(shell_op::kVanished, vanished, "");
 }
@@ -251,10 +475,14 @@ void TShellFileList::setSelected(int index, bool selected) {
   }
   items_[static_cast<std::size_t>(index)].selected = selected;
   if (selected) focused_ = index;
+  if (!selected || !multiSelect_) selectAllComing_ = false;
+  ++marks_;
   selectionChanged();
 }
 
 void TShellFileList::selectOnly(int index) {
+  selectAllComing_ = false;
+  ++marks_;
   for (auto& entry : items_) entry.selected = false;
   if (index >= 0 && index < Count()) {
     items_[static_cast<std::size_t>(index)].selected = true;
@@ -268,6 +496,8 @@ void TShellFileList::ClearSelection() { selectOnly(-1); }
 void TShellFileList::SelectAllItems() {
   if (multiSelect_) {
     for (auto& entry : items_) entry.selected = true;
+    selectAllComing_ = populating_;
+    ++marks_;
   }
   if (!Name.empty()) (void)host_.setFocus(Name);
   selectionChanged();
@@ -352,19 +582,23 @@ bool TShellFileList::CanRename(int index) const {
 
 bool TShellFileList::Rename(int index, const std::string& newName) {
   if (!CanRename(index)) return false;
+  const bool resort = stopSorting();
   TShellListItem& entry = items_[static_cast<std::size_t>(index)];
   const std::string oldPath = itemPath(entry.item);
   std::string newPath;
   std::string error;
   if (!renameItem(oldPath, newName, &newPath, &error)) {
+    if (resort) sortItems();
     showError(error);
     return false;
   }
+  ++revision_;
   if (auto item = describePath(newPath)) {
     entry.item = *item;
-    entry.caption = item->displayName;
+    setCaption(entry, item->displayName);
     if (details_) fillDetails(entry);
   }
+  if (resort) sortItems();
   if (entry.selected) selectedNames_.reset();
   if (browser_.OnRename) browser_.OnRename(browser_, oldPath, newPath);
   report(shell_op::kRenamed, {oldPath}, newName);
@@ -505,7 +739,11 @@ int TShellFileList::linkNotify(int code, const ShellItemId* folder) {
         Reload();
       } catch (const EShellError&) {
         const bool hadSelection = SelectedCount() > 0;
+        stopReading();
+        stopSorting();
+        populating_ = false;
         items_.clear();
+        ++revision_;
         selectedNames_.reset();
         if (hadSelection && OnSelectItem) OnSelectItem(*this);
       }
@@ -528,6 +766,8 @@ int TShellFileList::linkNotify(int code, const ShellItemId* folder) {
 }
 
 void TShellFileList::removeFromView(const std::vector<std::string>& paths) {
+  const bool resort = stopSorting();
+  ++revision_;
   bool selectionLost = false;
   std::erase_if(items_, [&](const TShellListItem& entry) {
     const bool gone = entry.item.isFileSystem() &&
@@ -536,10 +776,13 @@ void TShellFileList::removeFromView(const std::vector<std::string>& paths) {
     return gone;
   });
   if (focused_ >= Count()) focused_ = -1;
+  if (resort) sortItems();
   if (selectionLost) selectionChanged();
 }
 
 void TShellFileList::markCut(const std::vector<std::string>& paths) {
+  ++revision_;
+  ++marks_;
   for (auto& entry : items_) {
     entry.cut = entry.item.isFileSystem() &&
                 std::find(paths.begin(), paths.end(), itemPath(entry.item)) != paths.end();

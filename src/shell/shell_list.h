@@ -4,12 +4,23 @@
 // shown folder (from any program) restart a 500 ms timer, and when it runs
 // out Resync brings the items in line with the disk, so a burst of changes
 // costs one update.
+//
+// A large folder is read a slice at a time on the host's timer, so the
+// window keeps turning and shows the first items at once: the first slice
+// comes within Reload, the others follow (each raising OnItemsAdded), and a
+// list too long to sort at once is sorted on a worker thread before
+// OnPopulated says the folder is complete. Populating() tells whether that
+// is still under way; FinishPopulating() completes it at once for a caller
+// that needs every item now.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/timer.h"
@@ -33,7 +44,8 @@ struct TShellListItem {
   std::vector<std::string> subItems;  // size, type and changed texts (with Details)
   bool selected = false;
   bool cut = false;
-  bool seen = false;  // still present, during a resynchronisation
+  bool seen = false;    // still present, during a resynchronisation
+  std::string sortKey;  // nameSortKey of the caption, made with it
 
   const char* IconName() const { return iconName(item.icon); }
 };
@@ -42,6 +54,8 @@ class TShellFileList : public TShellControl {
  public:
   using TOnAddItem = std::function<void(TShellListItem& Item, bool& CanAdd)>;
   using TNotifyEvent = std::function<void(TShellFileList& Sender)>;
+  // Items [first, first + count) came in at the end while reading a folder.
+  using TItemsAddedEvent = std::function<void(TShellFileList& Sender, int first, int count)>;
 
   explicit TShellFileList(platform::Host& host);
   ~TShellFileList() override;
@@ -72,12 +86,29 @@ class TShellFileList : public TShellControl {
   void setMultiSelect(bool value) { multiSelect_ = value; }
 
   // Re-reads the folder: columns, items, order. Nothing is selected after.
+  // A large folder goes on being read after it returns (see Populating).
   void Reload();
+  // True while a folder's items are still coming in or being sorted.
+  bool Populating() const { return populating_; }
+  // Reads the rest of the folder and sorts it now.
+  void FinishPopulating();
   // Compares the folder with the items: keeps those still there, adds new
   // ones, drops and reports (144) those that vanished.
   void Resync();
 
   const std::vector<TShellListItem>& Items() const { return items_; }
+  // How the worker's last sort moved the items: Items()[k] came from index
+  // order[k] of the items of ItemsRevision() fromRevision (order is empty
+  // when no sort was made that way since the folder was read). A view that
+  // shows that revision follows the new order with it.
+  struct TSortOrder {
+    unsigned fromRevision = 0;
+    std::vector<std::uint32_t> order;
+  };
+  const TSortOrder& LastSort() const { return lastSort_; }
+  // Counts the changes of the items other than new ones at the end and the
+  // selection: while it stays, a view need only add the rows that came.
+  unsigned ItemsRevision() const { return revision_; }
   int Count() const { return static_cast<int>(items_.size()); }
   const std::vector<TShellColumn>& Columns() const { return columns_; }
   // A width the user gave a column, kept by position for later folders.
@@ -127,7 +158,9 @@ class TShellFileList : public TShellControl {
 
   std::vector<TShellMenuItem> BackgroundPopupMenu;
   TOnAddItem OnAddItem;
+  // The folder is read and sorted (after Reload, at once or later).
   TNotifyEvent OnPopulated;
+  TItemsAddedEvent OnItemsAdded;
   TNotifyEvent OnCreateColumns;
   TNotifyEvent OnSelectItem;
 
@@ -142,7 +175,20 @@ class TShellFileList : public TShellControl {
   // Fills an item for the view; false when it is not shown.
   bool accept(const ShellItem& item, TShellListItem& out);
   void fillDetails(TShellListItem& entry) const;
+  static void setCaption(TShellListItem& entry, const std::string& caption);
+  // Takes in up to `count` entries from the reader, within `budgetMs` of
+  // the host's clock (none: no limit); ends the reading at the folder's end.
+  void readSlice(std::size_t count, int64_t budgetMs);
+  void stopReading();
+  void populated();
+  // Sorts now when the list is short, else on a worker thread; the order
+  // shown stays as it is until the sorted one is taken in.
   void sortItems();
+  void sortNow();
+  // Stops a sort under way; true when one was (the caller sorts again after
+  // changing the items).
+  bool stopSorting();
+  void takeSorted(std::vector<std::uint32_t> order, std::vector<TShellListItem> sorted);
   void selectionChanged();
   // Takes a copy: the item it came from goes with the reload.
   void openFolder(ShellItemId id);
@@ -165,6 +211,27 @@ class TShellFileList : public TShellControl {
   int focused_ = -1;
   mutable std::optional<std::vector<std::string>> selectedNames_;
   platform::TTimer refreshTimer_;
+
+  // Reading a folder in slices.
+  std::unique_ptr<FolderReader> reader_;
+  platform::TTimer sliceTimer_;
+  bool populating_ = false;
+  bool finishing_ = false;        // FinishPopulating sorts at once
+  bool selectAllComing_ = false;  // Select All while reading takes the rest too
+  bool resyncWhenRead_ = false;   // the folder changed while it was read
+  unsigned loadRun_ = 0;          // counts the reloads
+
+  // Sorting a long list on a worker thread: the thread reads the items,
+  // which change only after it was stopped (stopSorting).
+  struct SortJob;
+  std::unique_ptr<SortJob> sorting_;
+  unsigned sortRun_ = 0;  // tells a finished sort from a stopped one
+  TSortOrder lastSort_;
+  unsigned revision_ = 0;
+  unsigned marks_ = 0;     // counts the changes of selected and cut marks
+  std::jthread disposer_;  // frees the items a sort replaced
+  // Posted tasks hold a weak copy: the list may be gone when they run.
+  std::shared_ptr<TShellFileList*> self_ = std::make_shared<TShellFileList*>(this);
 };
 
 }  // namespace vaultine::shell

@@ -10,11 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/fs.h"
 #include "shell/search_rec.h"
@@ -468,6 +473,106 @@ std::vector<ShellItem> enumerate(const ShellItemId& folder, bool probeSubfolders
   return items;
 }
 
+struct FolderReader::State {
+  struct CloseDir {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+  };
+  std::string path;
+  Drives drives;
+  std::unique_ptr<DIR, CloseDir> dir;
+  int dirFd = -1;  // the open folder, for describing its entries
+  // The names the lister found and not yet taken; `listed` once it is done.
+  std::mutex mutex;
+  std::condition_variable found;
+  std::deque<std::string> names;
+  bool listed = false;
+  std::optional<std::size_t> total;
+  // The children of a virtual folder, read at once (there are few).
+  std::vector<ShellItem> ready;
+  bool done = false;
+  // Lists the names on its own thread: in a folder of many thousand
+  // entries that alone takes longer than the window may stand still.
+  // Last, so that it stops before the rest goes.
+  std::jthread lister;
+};
+
+FolderReader::FolderReader(const ShellItemId& folder) : state_(std::make_unique<State>()) {
+  switch (folder.kind) {
+    case ItemKind::Desktop:
+    case ItemKind::Computer:
+    case ItemKind::Network:
+    case ItemKind::File:
+      state_->ready = enumerate(folder);
+      state_->total = state_->ready.size();
+      return;
+    default:
+      break;
+  }
+  state_->path = withSlash(folder.path);
+  state_->drives = readDrives();
+  state_->dir.reset(::opendir(state_->path.c_str()));
+  if (!state_->dir) throw EShellError("Cannot Find Folder: " + state_->path);
+  state_->dirFd = ::dirfd(state_->dir.get());
+  state_->lister = std::jthread([state = state_.get()](const std::stop_token& stop) {
+    std::vector<std::string> batch;
+    std::size_t count = 0;
+    auto hand = [&](bool last) {
+      const std::lock_guard lock(state->mutex);
+      for (std::string& name : batch) state->names.push_back(std::move(name));
+      batch.clear();
+      if (last) {
+        state->listed = true;
+        state->total = count;
+      }
+      state->found.notify_all();
+    };
+    while (!stop.stop_requested()) {
+      const dirent* e = ::readdir(state->dir.get());
+      if (e == nullptr) break;
+      const std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      batch.emplace_back(name);
+      ++count;
+      if (batch.size() == 256) hand(false);
+    }
+    hand(true);
+  });
+}
+
+FolderReader::~FolderReader() = default;
+
+std::optional<std::size_t> FolderReader::size() const {
+  const std::lock_guard lock(state_->mutex);
+  return state_->total;
+}
+
+bool FolderReader::read(std::vector<ShellItem>& out, std::size_t count) {
+  State& state = *state_;
+  if (!state.dir) {
+    std::move(state.ready.begin(), state.ready.end(), std::back_inserter(out));
+    state.ready.clear();
+    return false;
+  }
+  if (state.done) return false;
+  std::vector<std::string> names;
+  {
+    std::unique_lock lock(state.mutex);
+    state.found.wait(lock, [&state] { return !state.names.empty() || state.listed; });
+    while (names.size() < count && !state.names.empty()) {
+      names.push_back(std::move(state.names.front()));
+      state.names.pop_front();
+    }
+    state.done = state.listed && state.names.empty();
+  }
+  for (const std::string& name : names) {
+    // An entry gone since its name was listed is left out.
+    if (auto item = readEntry(state.dirFd, state.path, name, state.drives)) {
+      out.push_back(std::move(*item));
+    }
+  }
+  return !state.done;
+}
+
 std::vector<ShellItemId> parseDisplayName(const std::string& rawPath) {
   if (rawPath.empty() || rawPath.front() != '/' || rawPath.size() > kMaxPath) return {};
   const Drives drives = readDrives();
@@ -591,6 +696,20 @@ int compareNames(std::string_view a, std::string_view b) {
   int order = std::strcoll(fa.c_str(), fb.c_str());
   if (order == 0) order = a.compare(b);
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+std::string nameSortKey(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = foldAscii(c);
+  // strxfrm's keys compare with strcmp as the names do with strcoll.
+  std::string key(folded.size() * 4 + 1, '\0');
+  std::size_t length = std::strxfrm(key.data(), folded.c_str(), key.size());
+  if (length >= key.size()) {
+    key.assign(length + 1, '\0');
+    length = std::strxfrm(key.data(), folded.c_str(), key.size());
+  }
+  key.resize(length);
+  return key;
 }
 
 bool displayBefore(const ShellItem& a, const ShellItem& b) {

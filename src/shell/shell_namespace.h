@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -138,6 +139,30 @@ std::optional<ShellItem> describe(const ShellItemId& id);
 // cannot be read.
 std::vector<ShellItem> enumerate(const ShellItemId& folder, bool probeSubfolders = false);
 
+// Reads a folder item's children a few at a time, in the platform's order,
+// as enumerate does without probing subfolders: a large folder can be shown
+// while it is still being read. Throws EShellError on construction when the
+// folder cannot be read. The folder stays open until the reader goes.
+class FolderReader {
+ public:
+  explicit FolderReader(const ShellItemId& folder);
+  ~FolderReader();
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+
+  // Appends at most `count` children to `out`; false once every child has
+  // been read (the last ones may come with that call).
+  bool read(std::vector<ShellItem>& out, std::size_t count);
+  // How many children the folder has, once a worker thread has listed
+  // their names (each entry is described on the caller's thread when
+  // read() takes it). Empty until then.
+  std::optional<std::size_t> size() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // The chain of identifiers from the Desktop down to an absolute path
 // (Desktop, Computer, the drive that holds it, then each folder). Empty when
 // the path is not absolute or too long.
@@ -163,6 +188,9 @@ bool matchesAnyMask(std::string_view name, const std::vector<std::string>& masks
 // Display order: fixed items first, then folders, then files; names without
 // regard to case, bytes deciding ties.
 int compareNames(std::string_view a, std::string_view b);
+// A key whose byte order is compareNames' order up to its tie-break: for
+// sorting many names, compare the keys and, when equal, the names' bytes.
+std::string nameSortKey(std::string_view name);
 bool displayBefore(const ShellItem& a, const ShellItem& b);
 
 // Detail texts of the list's columns.

@@ -104,6 +104,38 @@ TEST_F(BatchTest, BatchCommandsAreRefusedWhileABatchRuns) {
   EXPECT_EQ(host.asked.size(), 3u);  // no wipe question came
 }
 
+// CopyTo keeps a list equal to Strings() while paths come in anywhere in
+// the order, putting in only the new ones; a list of another size (one it
+// did not make, or any list after Clear) is copied anew.
+TEST(FoundFilesOrder, CopyToFollowsTheAddedPaths) {
+  using Lines = std::vector<std::string>;
+  batch::TFoundFiles found;
+  Lines lines = {"left from before"};
+  for (const char* path : {"/d/m", "/d/f"}) found.Add(path);
+  found.CopyTo(lines);
+  EXPECT_EQ(lines, found.Strings());
+  const std::vector<std::vector<const char*>> rounds = {
+      {"/d/a"}, {"/d/z", "/d/g", "/d/B", "/d/b"}, {}, {"/d/m", "/d/ab", "/e/a", "/d/"}};
+  for (const auto& round : rounds) {
+    for (const char* path : round) found.Add(path);
+    found.CopyTo(lines);
+    EXPECT_EQ(lines, found.Strings()) << "after " << round.size() << " paths";
+  }
+  found.Add("/d/c");
+  Lines other = {"/x"};
+  found.CopyTo(other);
+  EXPECT_EQ(other, found.Strings()) << "another list";
+
+  found.Clear();
+  for (const char* path :
+       {"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h", "/i", "/j", "/k", "/l", "/m", "/n"}) {
+    found.Add(path);
+  }
+  Lines sameSize(found.Count(), "stale");
+  found.CopyTo(sameSize);
+  EXPECT_EQ(sameSize, found.Strings()) << "after Clear";
+}
+
 }  // namespace
 }  // namespace vaultine::test
 
@@ -194,6 +226,29 @@ TEST(FoundFilesOrder, FollowsTheCollationWithTheByteTieBreak) {
   EXPECT_EQ(found.Strings(),
             (std::vector<std::string>{"/d/\u00c1baco", "/d/Abc", "/d/abc", "/d/b", "/d/ete",
                                       "/d/\u00e9t\u00e9", "/d/Zeta", "/e/a"}));
+}
+
+// CopyTo brings a list made earlier up to date, keeping its lines: after
+// paths came in anywhere in the order, and after the list was changed
+// otherwise (it then equals Strings() all the same).
+TEST(FoundFilesOrder, CopyToEqualsStringsWhateverTheListHeld) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    Lines held;
+  };
+  batch::TFoundFiles found;
+  for (const char* path : {"/d/b", "/d/d", "/d/f"}) found.Add(path);
+  const Lines earlier = found.Strings();
+  for (const char* path : {"/d/a", "/d/c", "/d/g", "/d/e"}) found.Add(path);
+  for (const Case& c :
+       {Case{"made earlier", earlier}, Case{"empty", {}}, Case{"up to date", found.Strings()},
+        Case{"with a line the set lacks", {"/d/b", "/d/bb", "/d/d"}},
+        Case{"out of order", {"/d/f", "/d/b"}}}) {
+    Lines lines = c.held;
+    found.CopyTo(lines);
+    EXPECT_EQ(lines, found.Strings()) << c.name;
+  }
 }
 
 }  // namespace

@@ -438,6 +438,44 @@ class ShellViewsTest : public QObject {
     QCOMPARE(views_->listView->itemTexts(), QStringList{"y"});
   }
 
+  // A folder too large to read at once: its rows come as insertions at the
+  // end, each slice as it is read, and the sorted order as one layout
+  // change; the view is never reset after the folder was shown, so it
+  // keeps its selection and scroll position.
+  void largeFolderRowsComeInSlicesWithoutReset() {
+    constexpr int kFiles = 5000;
+    for (int i = 0; i < kFiles; ++i) write(d_ + "big/" + (i % 2 ? "F" : "f") + std::to_string(i));
+    showFolder(d_);
+    QAbstractItemModel* model = views_->listView->itemModel();
+    int resets = 0, insertions = 0, elsewhere = 0, layouts = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                     [&](const QModelIndex&, int, int last) {
+                       ++(last == model->rowCount() - 1 ? insertions : elsewhere);
+                     });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, model, [&] { ++layouts; });
+    views_->tree.setSelectedFolder(d_ + "big/");
+    host_->sync();
+    QObject::connect(model, &QAbstractItemModel::modelReset, model, [&] { ++resets; });
+    QVERIFY(views_->list.Populating());
+    QVERIFY(model->rowCount() > 0);
+    QVERIFY(model->rowCount() < kFiles);
+    views_->listView->selectByText({model->index(0, 0).data().toString()});
+    const QString picked = views_->listView->selectedTexts().value(0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!views_->list.Populating(), 20000);
+    host_->sync();
+    QCOMPARE(resets, 0);
+    QVERIFY(insertions > 1);
+    QCOMPARE(elsewhere, 0);
+    QVERIFY(layouts >= 1);
+    QCOMPARE(model->rowCount(), kFiles);
+    QStringList shown;
+    for (const auto& item : views_->list.Items()) shown << QString::fromStdString(item.caption);
+    QCOMPARE(views_->listView->itemTexts(), shown);
+    QCOMPARE(views_->listView->selectedTexts(), QStringList{picked});
+    QCOMPARE(views_->list.SelectedNames(), std::vector<std::string>{picked.toStdString()});
+  }
+
   void folderMadeByAnotherProgramShowsUp() {
     write(d_ + "here.txt");
     showFolder(d_);

@@ -95,5 +95,53 @@ TEST_F(AdapterTest, MainWindowBrowsesRealFolders) {
   EXPECT_EQ(form.ShellList1().Path(), work + "sub/");
 }
 
+// The tree's change moves the list through their link; the window then
+// only takes the folder over instead of reading it a second time. A large
+// folder's count reaches the status once every entry is in, and a drop
+// waits for every entry before it selects the dropped ones.
+TEST_F(AdapterTest, TheWindowReadsAFolderOncePerChange) {
+  constexpr int kLarge = 700;
+  std::filesystem::create_directory(work + "large");
+  for (int i = 0; i < kLarge; ++i) writeFile(work + "large/f" + std::to_string(i) + ".txt", "");
+  app::ProgramState program;
+  app::TForm1Options options;
+  options.programFile = "/opt/vaultine/bin/vaultine";
+  app::TForm1 form(host, program, app::shellCollaborators(host), options);
+  form.FormShow();
+  form.FormActivate();
+  host.advance(100);
+  int reads = 0;
+  const auto status = form.ShellList1().OnPopulated;
+  form.ShellList1().OnPopulated = [&] {
+    ++reads;
+    status();
+  };
+
+  form.ShellTree1().setSelectedFolder(work);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(form.CurrentFolder, work);
+  form.SkinSpeedButton8Click();  // parent folder
+  form.SkinSpeedButton9Click();  // back
+  EXPECT_EQ(form.ShellList1().Path(), work);
+  EXPECT_EQ(reads, 3);
+
+  form.ShellTree1().setSelectedFolder(work + "large");
+  EXPECT_EQ(form.CurrentFolder, work + "large/");
+  EXPECT_LT(form.ShellList1().Items().size(), static_cast<std::size_t>(kLarge));
+  ASSERT_TRUE(pumpUntil(host, [&] {
+    host.advance(1);
+    return reads == 4;
+  }));
+  EXPECT_EQ(form.ShellList1().Items().size(), static_cast<std::size_t>(kLarge));
+  EXPECT_EQ(form.Label2.Caption, std::to_string(kLarge) + " files int he selected directory");
+
+  form.ShellTree1().setSelectedFolder(work);
+  form.DropItems({work + "large/f650.txt", work + "large/f3.txt"});
+  EXPECT_EQ(form.ShellList1().Path(), work + "large/");
+  EXPECT_EQ(form.Label2.Caption, std::to_string(kLarge) + " files int he selected directory");
+  EXPECT_EQ(form.ShellList1().SelectedNames(), (std::vector<std::string>{"f3.txt", "f650.txt"}));
+  EXPECT_EQ(reads, 6);
+}
+
 }  // namespace
 }  // namespace vaultine::test
