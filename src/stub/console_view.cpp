@@ -144,6 +144,8 @@ void listStoredFiles(const TForm1& form) {
           "\t" + item.Size + "\t" +
           platform::printableName(platform::extractFilePath(item.fullPath())) + "\n");
   }
+  // What the window shows under its list: how much is selected (all of it).
+  print(form.Label0 + "\n");
 }
 
 void reportProblems(const TForm1& form) {
