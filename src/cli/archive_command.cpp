@@ -15,6 +15,7 @@
 #include "cli/exit_codes.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/dos_file.h"
+#include "platform/cli_help.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/printable.h"
@@ -363,37 +364,7 @@ int extract(const std::vector<std::string>& args) {
 
 }  // namespace
 
-constexpr const char* kArchiveHelp =
-    "Usage: vaultine-cli archive create [--title TEXT] [--level fastest|none|default|max]\n"
-    "                                  [--volume-size BYTES] [--no-file-list] ARCHIVE "
-    "FILESPEC...\n"
-    "       vaultine-cli archive list ARCHIVE\n"
-    "       vaultine-cli archive extract [--dest DIR [--full-path] | --to-stored-paths "
-    "[--yes]]\n"
-    "                                    [--mode all|no-overwrite|newer|existing|"
-    "existing-newer] ARCHIVE\n"
-    "\n"
-    "Packs files into an archive of compressed pieces, lists and restores it.\n"
-    "  FILESPEC         a folder and name mask (DIR/*.txt); append \" /s\" (in the same\n"
-    "                   argument) to include every folder below it\n"
-    "  --title TEXT     title stored in the archive header\n"
-    "  --level L        compression of the pieces (default fastest)\n"
-    "  --volume-size N  split into volumes ARCHIVE, NAME.002, NAME.003, ... of at most\n"
-    "                   N bytes (at least 16489)\n"
-    "  --no-file-list   do not store the file-ID list as the first entry\n"
-    "  (no --dest)      restore below the current folder, with the stored folders\n"
-    "                   (a leading / of a stored path is dropped)\n"
-    "  --dest DIR       restore below DIR, by file name\n"
-    "  --full-path      recreate the stored folders below DIR\n"
-    "  --to-stored-paths  restore every file to its stored path; the paths are listed\n"
-    "                   and asked about on the terminal first\n"
-    "  --yes            restore to the stored paths without asking\n"
-    "  --mode M         which files to restore (default no-overwrite: existing files\n"
-    "                   are left as they are; all replaces them)\n"
-    "\n"
-    "Exit status: 0 done, 1 some files not done, 2 usage error or unreadable archive.\n";
-
-void printArchiveHelp() { std::cout << platform::tr(kArchiveHelp); }
+void printArchiveHelp() { std::cout << platform::tr(platform::help::kArchive); }
 
 int runArchiveCommand(const std::vector<std::string>& args) {
   if (args.empty()) return usage(platform::tr("missing create, list or extract"));

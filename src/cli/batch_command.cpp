@@ -19,6 +19,7 @@
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/password_input.h"
+#include "platform/cli_help.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/printable.h"
@@ -29,55 +30,6 @@ namespace vaultine::cli {
 namespace {
 
 enum class Kind { Encrypt, Decrypt, Wipe };
-
-constexpr const char* kEncryptHelp =
-    "Usage: vaultine-cli encrypt [PASSWORD] [--strong | --no-checker]\n"
-    "           [--keep-names | [--prefix TEXT] [--ext EXT | --keep-ext]]\n"
-    "           [--delete-originals] PATH...\n"
-    "\n"
-    "Encrypts every file of the PATHs (a folder means every file below it).\n"
-    "Each file is written beside itself under a numbered name (F000001.vlt, ...).\n"
-    "\n"
-    "PASSWORD is --password-stdin (the first line of standard input) or\n"
-    "--password-file FILE (its first line); without either it is asked on the\n"
-    "terminal.\n"
-    "The password is asked twice on the terminal.\n"
-    "  --strong            strong encryption: an authenticated format (Argon2id\n"
-    "                      and XChaCha20-Poly1305) that only this version reads\n"
-    "  --no-checker        write the format without the password checker\n"
-    "  --keep-names        encrypt each file in place under its own name\n"
-    "  --prefix TEXT       start of the numbered names (default F)\n"
-    "  --ext EXT           extension of the numbered names (default vlt)\n"
-    "  --keep-ext          numbered names keep each file's own extension\n"
-    "  --delete-originals  delete each original once it is encrypted\n";
-
-constexpr const char* kDecryptHelp =
-    "Usage: vaultine-cli decrypt [PASSWORD] [--no-checker] [--legacy] [--overwrite]\n"
-    "           [--delete-encrypted] PATH...\n"
-    "\n"
-    "Decrypts every file of the PATHs (a folder means every file below it)\n"
-    "under the name stored in it, beside the encrypted file. Strong files are\n"
-    "recognised by themselves, whatever the options say.\n"
-    "\n"
-    "PASSWORD is --password-stdin (the first line of standard input) or\n"
-    "--password-file FILE (its first line); without either it is asked on the\n"
-    "terminal.\n"
-    "  --no-checker        read files written without the password checker\n"
-    "  --legacy            read files of the previous release\n"
-    "  --overwrite         replace files that exist under the stored names\n"
-    "  --delete-encrypted  delete each encrypted file once it is decrypted\n";
-
-constexpr const char* kWipeHelp =
-    "Usage: vaultine-cli wipe [--yes] PATH...\n"
-    "\n"
-    "Destroys every file of the PATHs for ever: three overwrite passes, a\n"
-    "neutral name, then delete. Folders are emptied, not removed.\n"
-    "\n"
-    "  --yes   do not ask for confirmation (required without a terminal)\n";
-
-constexpr const char* kExitStatusHelp =
-    "Exit status: 0 every file done, 1 some files not done (listed on standard\n"
-    "error), 2 usage error or bad input (nothing changed).\n";
 
 struct BatchOptions {
   Kind kind = Kind::Encrypt;
@@ -387,10 +339,10 @@ bool isBatchCommand(const std::string& command) {
 }
 
 void printBatchHelp(const std::string& command) {
-  const char* help = command == "encrypt"   ? kEncryptHelp
-                     : command == "decrypt" ? kDecryptHelp
-                                            : kWipeHelp;
-  std::cout << platform::tr(help) << "\n" << platform::tr(kExitStatusHelp);
+  const char* help = command == "encrypt"   ? platform::help::kEncrypt
+                     : command == "decrypt" ? platform::help::kDecrypt
+                                            : platform::help::kWipe;
+  std::cout << platform::tr(help) << "\n" << platform::tr(platform::help::kExitStatus);
 }
 
 int runBatchCommand(const std::string& command, const std::vector<std::string>& args) {

@@ -20,6 +20,7 @@
 #include "cli/password_input.h"
 #include "exebuilder/standalone.h"
 #include "exebuilder/web_page.h"
+#include "platform/cli_help.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/printable.h"
@@ -198,36 +199,9 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
 
 }  // namespace
 
-constexpr const char* kSfxHelp =
-    "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--strong] [--html]\n"
-    "           [--delete-originals] [--yes] PATH...\n"
-    "\n"
-    "Builds TARGET, a stand-alone executable that carries every file of the PATHs\n"
-    "(a folder means every file below it) encrypted, asks for the password when it\n"
-    "is run and restores them anywhere. \".exe\" is appended to TARGET unless it\n"
-    "already ends with it (\".html\" with --html).\n"
-    "\n"
-    "PASSWORD is --password-stdin (the first line of standard input) or\n"
-    "--password-file FILE (its first line); without either it is asked twice on\n"
-    "the terminal.\n"
-    "  -o, --output TARGET  the executable to build\n"
-    "  --strong             carry strong files (Argon2id and XChaCha20-Poly1305) and\n"
-    "                       keep only an Argon2id verifier of the password\n"
-    "  --html               build TARGET.html instead: a web page that decrypts the\n"
-    "                       same files in any browser, offline (up to %1 MiB of files)\n"
-    "  --delete-originals   delete each original once it is encrypted\n"
-    "  --yes                replace TARGET when it exists\n"
-    "\n"
-    "Run TARGET with --console (or without a display) to restore in the terminal:\n"
-    "  TARGET [--console] [--dest DIR] [--password-stdin | --password-file FILE]\n"
-    "         [--yes] [--overwrite]\n"
-    "\n"
-    "Exit status: 0 built with every file, 1 built without some files (listed on\n"
-    "standard error) or not built, 2 usage error or bad input (nothing changed).\n";
-
 void printSfxHelp() {
   const std::string limit = std::to_string(exebuilder::kPageLimitBytes / (1024 * 1024));
-  std::cout << platform::tr(kSfxHelp, {limit});
+  std::cout << platform::tr(platform::help::kSfx, {limit});
 }
 
 int runSfxCommand(const std::vector<std::string>& args) {
