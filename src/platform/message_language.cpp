@@ -55,12 +55,15 @@ const std::string& messageLanguage() {
   return language;
 }
 
-std::string_view translated(const MessageTables& tables, std::string_view source) {
+std::span<const TranslatedText> tableInUse(const MessageTables& tables) {
   const std::string& language = messageLanguage();
-  const std::span<const TranslatedText> table = language == "fr" ? tables.french
-                                                : language == "en"
-                                                    ? tables.english
-                                                    : std::span<const TranslatedText>();
+  if (language == "fr") return tables.french;
+  if (language == "en") return tables.english;
+  return {};
+}
+
+std::string_view translated(const MessageTables& tables, std::string_view source) {
+  const std::span<const TranslatedText> table = tableInUse(tables);
   // The tables hold a few hundred texts at most: a scan is quick enough
   // and costs no memory.
   for (const TranslatedText& entry : table) {

@@ -42,6 +42,8 @@ std::string pickMessageLanguage(const char* language, const char* lcAll, const c
 // `source` from `tables` in messageLanguage(); `source` itself when
 // untranslated.
 std::string_view translated(const MessageTables& tables, std::string_view source);
+// The table of messageLanguage() in `tables`; empty for the source texts.
+std::span<const TranslatedText> tableInUse(const MessageTables& tables);
 // `text` with %1, %2, ... %9 replaced by `args`, which are inserted as they
 // are (names and numbers are never translated).
 std::string withArguments(std::string_view text, std::initializer_list<std::string_view> args);

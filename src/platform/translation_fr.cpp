@@ -216,10 +216,109 @@ constexpr TranslatedText kFrench[] = {
      "emptied. [y/N] ",
      "Détruire %1 chemins pour toujours ? Chaque fichier est écrasé trois fois puis supprimé ; les "
      "dossiers sont gardés, vidés. [y/N] "},
+    // Summaries of the work.
+    {"%1 file", "%1 fichier"},
+    {"%1 files", "%1 fichiers"},
+    {"%1 byte", "%1 octet"},
+    {"%1 bytes", "%1 octets"},
+    {"wrong password: \"%1\"", "mot de passe erroné : « %1 »"},
+    {"warning: %1", "attention : %1"},
+    {"at least one file could not be wiped", "au moins un fichier n'a pas pu être détruit"},
+    {"stopped; %1, the others are left as they were",
+     "arrêté ; %1, les autres sont laissés tels quels"},
+    {"no files to encrypt in the given paths", "aucun fichier à chiffrer dans les chemins donnés"},
+    {"no files to decrypt in the given paths",
+     "aucun fichier à déchiffrer dans les chemins donnés"},
+    {"no files to wipe in the given paths", "aucun fichier à détruire dans les chemins donnés"},
+    {"%1 did not run", "%1 ne s'est pas exécuté"},
+    {"%1, not everything (see above)", "%1, pas tout (voir ci-dessus)"},
+    {"encrypted %1 of %2; %3 not encrypted (listed above)",
+     "%1 sur %2 chiffrés ; %3 non chiffrés (listés ci-dessus)"},
+    {"decrypted %1 of %2; %3 not decrypted (listed above)",
+     "%1 sur %2 déchiffrés ; %3 non déchiffrés (listés ci-dessus)"},
+    {"wiped %1 of %2; %3 not wiped (listed above)",
+     "%1 sur %2 détruits ; %3 non détruits (listés ci-dessus)"},
+    {"; --overwrite replaces existing files", " ; --overwrite remplace les fichiers existants"},
+    {"no files to put in \"%1\"", "aucun fichier à mettre dans « %1 »"},
+    {"encrypted copy left on disk: \"%1\"", "copie chiffrée laissée sur le disque : « %1 »"},
+    {"stopped; \"%1\" was built, its encrypted copies were not all removed",
+     "arrêté ; « %1 » a été créé, ses copies chiffrées n'ont pas toutes été supprimées"},
+    {"stopped; \"%1\" was not built", "arrêté ; « %1 » n'a pas été créé"},
+    {"\"%1\" was not built", "« %1 » n'a pas été créé"},
+    {"built \"%1\" with %2 (compression rate %3 %)",
+     "« %1 » créé avec %2 (taux de compression %3 %)"},
+    {"; %1 not encrypted (listed above)", " ; %1 non chiffrés (listés ci-dessus)"},
+    {"stored %1 (%2) in \"%3\", compression rate %4 %",
+     "%1 (%2) rangé(s) dans « %3 », taux de compression %4 %"},
+    {"Title: %1", "Titre : %1"},
+    {"restored %1", "restauré(s) : %1"},
+    {", %1 not restored", ", %1 non restaurés"},
+    {", left %1 as they were (--mode all replaces existing files)",
+     ", %1 laissés tels quels (--mode all remplace les fichiers existants)"},
+    {"not restored: \"%1\": %2", "non restauré : « %1 » : %2"},
+    {"nothing restored", "rien n'a été restauré"},
+    {"stopped", "arrêté"},
+    {"cannot read \"%1\"", "impossible de lire « %1 »"},
+    {"volume \"%1\" is missing", "le volume « %1 » manque"},
+    {"Volume \"%1\" is missing. Put it in place and press Enter (q to stop): ",
+     "Le volume « %1 » manque. Mettez-le en place et appuyez sur Entrée (q pour arrêter) : "},
+    {"restoring to the stored paths needs a terminal to ask on; add --yes",
+     "restaurer aux chemins enregistrés demande un terminal où poser la question ; ajoutez --yes"},
+    {"The archive restores to these paths:", "L'archive restaure à ces chemins :"},
+    {"Restore %1 to these paths? [y/N] ", "Restaurer %1 à ces chemins ? [y/N] "},
+    // The archive's errors.
+    {"Cannot read file", "Impossible de lire le fichier"},
+    {"Overwriting file failed", "L'écrasement du fichier a échoué"},
+    {"Cannot read archive", "Impossible de lire l'archive"},
+    {"Cannot write to archive", "Impossible d'écrire dans l'archive"},
+    {"Invalid archive type", "Type d'archive non valide"},
+    {"Compression error", "Erreur de compression"},
+    {"Cannot create temporary file to save the file IDs",
+     "Impossible de créer le fichier temporaire où enregistrer les identifiants de fichiers"},
+};
+
+// Texts that the batch model, the engines and the archive make, with the
+// names and system reasons they fill in; the command-line tool translates
+// them where it prints them (trReport).
+constexpr TranslatedText kFrenchReports[] = {
+    {"\"%1\" was skipped: %2", "« %1 » a été laissé de côté : %2"},
+    {"cannot wipe \"%1\": %2", "impossible de détruire « %1 » : %2"},
+    {"cannot encrypt \"%1\"", "impossible de chiffrer « %1 »"},
+    {"\"%1\" is read-only", "« %1 » est en lecture seule"},
+    {"\"%1\" already exists", "« %1 » existe déjà"},
+    {"\"%1\" changed while the batch ran", "« %1 » a changé pendant le traitement"},
+    {"Cannot create \"%1\": %2", "Impossible de créer « %1 » : %2"},
+    {"Cannot overwrite \"%1\": %2", "Impossible d'écraser « %1 » : %2"},
+    {"Cannot read \"%1\": %2", "Impossible de lire « %1 » : %2"},
+    {"Cannot write \"%1\": %2", "Impossible d'écrire « %1 » : %2"},
+    {"it is a symbolic link (links are not followed)",
+     "c'est un lien symbolique (les liens ne sont pas suivis)"},
+    {"it is read-only", "il est en lecture seule"},
+    {"it is in use", "il est en cours d'utilisation"},
+    {"not a regular file", "pas un fichier ordinaire"},
+    {"changed while the batch ran", "a changé pendant le traitement"},
+    {"it has %1 other name(s) (hard links); wiping it would destroy the data under them too",
+     "il a %1 autre(s) nom(s) (liens physiques) ; le détruire détruirait aussi les données sous "
+     "ces noms"},
+    {"files on the %1 file system are not reliably erased by overwriting: it writes the new bytes "
+     "elsewhere, and old copies or snapshots may remain",
+     "les fichiers du système de fichiers %1 ne sont pas effacés de façon sûre par écrasement : il "
+     "écrit les nouveaux octets ailleurs, et d'anciennes copies ou des instantanés peuvent rester"},
+    {"files on a solid-state disk are not reliably erased by overwriting: the disk may keep the "
+     "old data in blocks it has set aside",
+     "les fichiers d'un disque SSD ne sont pas effacés de façon sûre par écrasement : le disque "
+     "peut garder les anciennes données dans des blocs qu'il a mis de côté"},
+    // The system's reasons.
+    {"Permission denied", "Permission refusée"},
+    {"Is a directory", "C'est un dossier"},
+    {"No such file or directory", "Aucun fichier ou dossier de ce nom"},
+    {"No space left on device", "Plus de place sur le périphérique"},
+    {"Read-only file system", "Système de fichiers en lecture seule"},
 };
 
 }  // namespace
 
 std::span<const TranslatedText> frenchTexts() { return kFrench; }
+std::span<const TranslatedText> frenchReportTexts() { return kFrenchReports; }
 
 }  // namespace vaultine::platform
