@@ -148,4 +148,23 @@ inline constexpr const char* kDesktop =
     "  unregister  remove every file that Vaultine wrote for the desktop and\n"
     "              still owns; files of your own are left as they are\n";
 
+// engine --help.
+inline constexpr const char* kEngine =
+    "Usage: vaultine-cli engine encrypt [PASSWORD] [--tir N] [--verif TEXT | --no-verif] IN OUT\n"
+    "       vaultine-cli engine decrypt [PASSWORD] [--tir N] [--verif TEXT | --no-verif] IN "
+    "OUTDIR\n"
+    "\n"
+    "One call of a file engine on one file.\n"
+    "  encrypt   writes IN encrypted to OUT (never overwrites, keeps IN); prints OUT\n"
+    "  decrypt   restores IN into OUTDIR under its stored name (never overwrites);\n"
+    "            prints the path written\n"
+    "\n"
+    "PASSWORD is --password-stdin or --password-file FILE; without either the\n"
+    "password is asked on the terminal.\n"
+    "  --tir N         keystream range (default 582417; 618253 with --no-verif)\n"
+    "  --verif TEXT    verification text (default the main window's)\n"
+    "  --no-verif      the format without verification text\n"
+    "\n"
+    "Exit status: 0 done, 1 wrong password or output exists, 2 usage or unreadable input.\n";
+
 }  // namespace vaultine::platform::help

@@ -140,6 +140,32 @@ constexpr TranslatedText kFrench[] = {
      "              celles supprimées auparavant\n"
      "  unregister  supprimer tous les fichiers que Vaultine a écrits pour le bureau et\n"
      "              qui lui appartiennent encore ; vos propres fichiers sont laissés tels quels\n"},
+    {help::kEngine,
+     "Utilisation : vaultine-cli engine encrypt [MOT DE PASSE] [--tir N] [--verif TEXTE | "
+     "--no-verif] IN OUT\n"
+     "       vaultine-cli engine decrypt [MOT DE PASSE] [--tir N] [--verif TEXTE | --no-verif] IN "
+     "OUTDIR\n"
+     "\n"
+     "Un appel d'un moteur de fichiers sur un fichier.\n"
+     "  encrypt   écrit IN chiffré dans OUT (n'écrase jamais, garde IN) ; affiche OUT\n"
+     "  decrypt   restaure IN dans OUTDIR sous son nom enregistré (n'écrase jamais) ;\n"
+     "            affiche le chemin écrit\n"
+     "\n"
+     "MOT DE PASSE est --password-stdin ou --password-file FICHIER ; sans l'un ni l'autre,\n"
+     "le mot de passe est demandé dans le terminal.\n"
+     "  --tir N         plage du flux de clé (582417 par défaut ; 618253 avec --no-verif)\n"
+     "  --verif TEXTE   texte de vérification (celui de la fenêtre principale par défaut)\n"
+     "  --no-verif      le format sans texte de vérification\n"
+     "\n"
+     "Code de sortie : 0 fait, 1 mot de passe erroné ou la sortie existe, 2 erreur "
+     "d'utilisation ou entrée illisible.\n"},
+    {"missing encrypt or decrypt", "encrypt ou decrypt manque"},
+    {"expects IN and OUT", "attend IN et OUT"},
+    {"\"%1\" is not a folder", "« %1 » n'est pas un dossier"},
+    {"\"%1\" is a strong file; the engine command reads only the compatibility formats. "
+     "Decrypt it with: vaultine-cli decrypt PATH",
+     "« %1 » est un fichier fort ; la commande engine ne lit que les formats de compatibilité. "
+     "Déchiffrez-le avec : vaultine-cli decrypt CHEMIN"},
     {"unknown option '%1'", "option inconnue « %1 »"},
     {"%1 takes no value", "%1 ne prend pas de valeur"},
     {"Try 'vaultine-cli %1 --help'.", "Essayez « vaultine-cli %1 --help »."},

@@ -89,8 +89,8 @@ TEST(CliLanguage, FrenchUnderAFrenchLocale) {
 
   // Every help is French, its option names kept.
   const std::vector<std::vector<std::string>> helps{
-      {"--help"},    {"encrypt", "--help"}, {"decrypt", "-h"},    {"wipe", "--help"},
-      {"sfx", "-h"}, {"archive", "--help"}, {"desktop", "--help"}};
+      {"--help"},    {"encrypt", "--help"}, {"decrypt", "-h"},     {"wipe", "--help"},
+      {"sfx", "-h"}, {"archive", "--help"}, {"desktop", "--help"}, {"engine", "--help"}};
   for (const auto& help : helps) {
     r = cliIn(french, help);
     EXPECT_EQ(r.exitCode, 0);
