@@ -417,8 +417,12 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
       },
       &bound);
 
-  w.password = new Fl_Secret_Input(95, 296, kWidth - 110, 28);
-  w.password->copy_label(tr("Password").c_str());
+  // The field starts after its label, however long the language makes it.
+  const std::string passwordLabel = tr("Password");
+  fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+  const int fieldX = std::max(95, 15 + static_cast<int>(fl_width(passwordLabel.c_str())) + 8);
+  w.password = new Fl_Secret_Input(fieldX, 296, kWidth - 15 - fieldX, 28);
+  w.password->copy_label(passwordLabel.c_str());
   w.summary = new Fl_Box(15, 330, kWidth - 30, 20);
   w.summary->labelsize(12);
   w.summary->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
