@@ -16,6 +16,11 @@ const MessageTables& tables() {
 bool fits(std::string_view pattern, std::string_view text, std::vector<std::string>& values) {
   if (pattern.empty()) return text.empty();
   if (pattern.size() >= 2 && pattern[0] == '%' && pattern[1] >= '1' && pattern[1] <= '9') {
+    if (pattern.size() == 2) {  // the last value is the rest
+      if (text.empty()) return false;
+      values.emplace_back(text);
+      return true;
+    }
     for (std::size_t n = 1; n <= text.size(); ++n) {
       values.emplace_back(text.substr(0, n));
       if (fits(pattern.substr(2), text.substr(n), values)) return true;
