@@ -15,6 +15,7 @@
 #include "cli/exit_codes.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/dos_file.h"
+#include "platform/cli_help.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/printable.h"
@@ -28,8 +29,12 @@ using exebuilder::TBackupFile;
 
 int usage(const std::string& message) { return usageError("archive", message); }
 
-std::string plural(int64_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+// "1 file", "3 files"; "1 byte", "3 bytes".
+std::string files(int64_t n) {
+  return platform::tr(n == 1 ? "%1 file" : "%1 files", {std::to_string(n)});
+}
+std::string bytes(int64_t n) {
+  return platform::tr(n == 1 ? "%1 byte" : "%1 bytes", {std::to_string(n)});
 }
 
 // A DOS date-time as "YYYY-MM-DD HH:MM:SS".
@@ -88,14 +93,15 @@ void attachVolumePrompt(TBackupFile& backup, const std::string& archive, bool wr
     if (platform::fileExists(volume)) return;
     bar.clear();
     if (!platform::haveTerminal()) {
-      std::cerr << "vaultine-cli: volume \"" << platform::printableName(volume)
-                << "\" is missing\n";
+      std::cerr << "vaultine-cli: "
+                << platform::tr("volume \"%1\" is missing", {platform::printableName(volume)})
+                << "\n";
       go = false;
       return;
     }
-    const auto answer = platform::readLine("Volume \"" + platform::printableName(volume) +
-                                           "\" is missing. Put it in place and press Enter "
-                                           "(q to stop): ");
+    const auto answer = platform::readLine(
+        platform::tr("Volume \"%1\" is missing. Put it in place and press Enter (q to stop): ",
+                     {platform::printableName(volume)}));
     if (!answer || *answer == "q" || *answer == "Q") go = false;
   };
 }
@@ -103,19 +109,20 @@ void attachVolumePrompt(TBackupFile& backup, const std::string& archive, bool wr
 // Prints why an operation failed; returns its exit status.
 int reportFailure(const TBackupFile& backup, int reportedCode) {
   if (!backup.RaisedError().empty()) {
-    std::cerr << "vaultine-cli: " << backup.RaisedError() << "\n";
+    std::cerr << "vaultine-cli: " << platform::trReport(backup.RaisedError()) << "\n";
   } else if (reportedCode != 0) {
-    std::cerr << "vaultine-cli: " << exebuilder::backupErrorText(reportedCode) << "\n";
+    std::cerr << "vaultine-cli: " << platform::tr(exebuilder::backupErrorText(reportedCode))
+              << "\n";
   } else {
-    std::cerr << "vaultine-cli: stopped\n";
+    std::cerr << "vaultine-cli: " << platform::tr("stopped") << "\n";
   }
   if (!backup.ErrorDetail().empty()) {
     std::string detail = backup.ErrorDetail();
     std::size_t at = 0;
     while (at <= detail.size()) {
       const auto end = detail.find('\n', at);
-      std::cerr << "vaultine-cli:   " << platform::printableName(detail.substr(at, end - at))
-                << "\n";
+      std::cerr << "vaultine-cli:   "
+                << platform::printableName(platform::trReport(detail.substr(at, end - at))) << "\n";
       if (end == std::string::npos) break;
       at = end + 1;
     }
@@ -193,9 +200,12 @@ int create(const std::vector<std::string>& args) {
   const bool done = backup.Backup(specs, archive);
   bar.clear();
   if (!done) return reportFailure(backup, reported);
-  std::cerr << "vaultine-cli: stored " << plural(backup.FilesDone(), "file") << " ("
-            << plural(backup.TotalSize(), "byte") << ") in \"" << platform::printableName(archive)
-            << "\", compression rate " << backup.CompressionRatio() << " %\n";
+  std::cerr << "vaultine-cli: "
+            << platform::tr(
+                   "stored %1 (%2) in \"%3\", compression rate %4 %",
+                   {files(backup.FilesDone()), bytes(backup.TotalSize()),
+                    platform::printableName(archive), std::to_string(backup.CompressionRatio())})
+            << "\n";
   return kExitOk;
 }
 
@@ -209,7 +219,8 @@ int list(const std::vector<std::string>& args) {
   if (line.operands().size() != 1) return usage(platform::tr("list expects ARCHIVE"));
   const std::string& archive = line.operands()[0];
   if (!platform::fileExists(archive)) {
-    std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(archive) << "\"\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr("cannot read \"%1\"", {platform::printableName(archive)}) << "\n";
     return kExitUsage;
   }
   TBackupFile backup;
@@ -218,11 +229,13 @@ int list(const std::vector<std::string>& args) {
   std::vector<std::string> lines;
   std::string title;
   if (!backup.ReadArchiveInfo(archive, &lines, title)) {
-    std::cerr << "vaultine-cli: " << exebuilder::backupErrorText(reported) << ": \""
+    std::cerr << "vaultine-cli: " << platform::tr(exebuilder::backupErrorText(reported)) << ": \""
               << platform::printableName(archive) << "\"\n";
     return kExitUsage;
   }
-  std::cout << "Title: " << platform::printableName(platform::fromCodePageBytes(title)) << "\n";
+  std::cout << platform::tr("Title: %1",
+                            {platform::printableName(platform::fromCodePageBytes(title))})
+            << "\n";
   if (lines.empty()) {
     // No file-ID list: walk the entries, restoring none of them.
     ProgressBar bar;
@@ -248,8 +261,7 @@ int list(const std::vector<std::string>& args) {
                 << size << "  " << platform::printableName(line.substr(0, tab)) << "\n";
     }
   }
-  std::cout << plural(backup.FileCount(), "file") << ", " << plural(backup.TotalSize(), "byte")
-            << "\n";
+  std::cout << files(backup.FileCount()) << ", " << bytes(backup.TotalSize()) << "\n";
   return kExitOk;
 }
 
@@ -301,7 +313,8 @@ int extract(const std::vector<std::string>& args) {
   if (line.operands().size() != 1) return usage(platform::tr("extract expects ARCHIVE"));
   const std::string& archive = line.operands()[0];
   if (!platform::fileExists(archive)) {
-    std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(archive) << "\"\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr("cannot read \"%1\"", {platform::printableName(archive)}) << "\n";
     return kExitUsage;
   }
   if (!dest && !toStoredPaths) {
@@ -314,22 +327,24 @@ int extract(const std::vector<std::string>& args) {
   if (toStoredPaths && !yes) {
     std::vector<std::string> paths;
     if (!storedPaths(archive, paths)) {
-      std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(archive) << "\"\n";
+      std::cerr << "vaultine-cli: "
+                << platform::tr("cannot read \"%1\"", {platform::printableName(archive)}) << "\n";
       return kExitUsage;
     }
     if (!platform::haveTerminal()) {
-      std::cerr << "vaultine-cli: restoring to the stored paths needs a terminal to ask on; add "
-                   "--yes\n";
+      std::cerr << "vaultine-cli: "
+                << platform::tr(
+                       "restoring to the stored paths needs a terminal to ask on; add --yes")
+                << "\n";
       return kExitUsage;
     }
-    std::cerr << "The archive restores to these paths:\n";
+    std::cerr << platform::tr("The archive restores to these paths:") << "\n";
     for (const std::string& path : paths)
       std::cerr << "  " << platform::printableName(path) << "\n";
-    const auto answer =
-        platform::readLine("Restore " + plural(static_cast<int64_t>(paths.size()), "file") +
-                           " to these paths? [y/N] ");
+    const auto answer = platform::readLine(platform::tr(
+        "Restore %1 to these paths? [y/N] ", {files(static_cast<int64_t>(paths.size()))}));
     if (!answer || (*answer != "y" && *answer != "Y" && *answer != "yes")) {
-      std::cerr << "vaultine-cli: nothing restored\n";
+      std::cerr << "vaultine-cli: " << platform::tr("nothing restored") << "\n";
       return kExitNotDone;
     }
   }
@@ -343,8 +358,11 @@ int extract(const std::vector<std::string>& args) {
   int64_t refused = 0;
   backup.OnRestoreFailed = [&](TBackupFile&, const std::string& name, const std::string& why) {
     bar.clear();
-    std::cerr << "vaultine-cli: not restored: \"" << platform::printableName(name)
-              << "\": " << platform::printableName(why) << "\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr("not restored: \"%1\": %2",
+                              {platform::printableName(name),
+                               platform::printableName(platform::trReport(why))})
+              << "\n";
     ++refused;
   };
   bar.attach(backup);
@@ -352,10 +370,11 @@ int extract(const std::vector<std::string>& args) {
   const bool done = backup.Restore(archive, dest.value_or(""));
   bar.clear();
   if (!done) return reportFailure(backup, reported);
-  std::cerr << "vaultine-cli: restored " << plural(backup.FilesDone(), "file");
-  if (refused > 0) std::cerr << ", " << refused << " not restored";
+  std::cerr << "vaultine-cli: " << platform::tr("restored %1", {files(backup.FilesDone())});
+  if (refused > 0) std::cerr << platform::tr(", %1 not restored", {std::to_string(refused)});
   if (skipped > 0) {
-    std::cerr << ", left " << skipped << " as they were (--mode all replaces existing files)";
+    std::cerr << platform::tr(", left %1 as they were (--mode all replaces existing files)",
+                              {std::to_string(skipped)});
   }
   std::cerr << "\n";
   return refused > 0 ? kExitNotDone : kExitOk;
@@ -363,37 +382,7 @@ int extract(const std::vector<std::string>& args) {
 
 }  // namespace
 
-constexpr const char* kArchiveHelp =
-    "Usage: vaultine-cli archive create [--title TEXT] [--level fastest|none|default|max]\n"
-    "                                  [--volume-size BYTES] [--no-file-list] ARCHIVE "
-    "FILESPEC...\n"
-    "       vaultine-cli archive list ARCHIVE\n"
-    "       vaultine-cli archive extract [--dest DIR [--full-path] | --to-stored-paths "
-    "[--yes]]\n"
-    "                                    [--mode all|no-overwrite|newer|existing|"
-    "existing-newer] ARCHIVE\n"
-    "\n"
-    "Packs files into an archive of compressed pieces, lists and restores it.\n"
-    "  FILESPEC         a folder and name mask (DIR/*.txt); append \" /s\" (in the same\n"
-    "                   argument) to include every folder below it\n"
-    "  --title TEXT     title stored in the archive header\n"
-    "  --level L        compression of the pieces (default fastest)\n"
-    "  --volume-size N  split into volumes ARCHIVE, NAME.002, NAME.003, ... of at most\n"
-    "                   N bytes (at least 16489)\n"
-    "  --no-file-list   do not store the file-ID list as the first entry\n"
-    "  (no --dest)      restore below the current folder, with the stored folders\n"
-    "                   (a leading / of a stored path is dropped)\n"
-    "  --dest DIR       restore below DIR, by file name\n"
-    "  --full-path      recreate the stored folders below DIR\n"
-    "  --to-stored-paths  restore every file to its stored path; the paths are listed\n"
-    "                   and asked about on the terminal first\n"
-    "  --yes            restore to the stored paths without asking\n"
-    "  --mode M         which files to restore (default no-overwrite: existing files\n"
-    "                   are left as they are; all replaces them)\n"
-    "\n"
-    "Exit status: 0 done, 1 some files not done, 2 usage error or unreadable archive.\n";
-
-void printArchiveHelp() { std::cout << platform::tr(kArchiveHelp); }
+void printArchiveHelp() { std::cout << platform::tr(platform::help::kArchive); }
 
 int runArchiveCommand(const std::vector<std::string>& args) {
   if (args.empty()) return usage(platform::tr("missing create, list or extract"));

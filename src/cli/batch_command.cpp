@@ -19,6 +19,7 @@
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/password_input.h"
+#include "platform/cli_help.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/printable.h"
@@ -29,55 +30,6 @@ namespace vaultine::cli {
 namespace {
 
 enum class Kind { Encrypt, Decrypt, Wipe };
-
-constexpr const char* kEncryptHelp =
-    "Usage: vaultine-cli encrypt [PASSWORD] [--strong | --no-checker]\n"
-    "           [--keep-names | [--prefix TEXT] [--ext EXT | --keep-ext]]\n"
-    "           [--delete-originals] PATH...\n"
-    "\n"
-    "Encrypts every file of the PATHs (a folder means every file below it).\n"
-    "Each file is written beside itself under a numbered name (F000001.vlt, ...).\n"
-    "\n"
-    "PASSWORD is --password-stdin (the first line of standard input) or\n"
-    "--password-file FILE (its first line); without either it is asked on the\n"
-    "terminal.\n"
-    "The password is asked twice on the terminal.\n"
-    "  --strong            strong encryption: an authenticated format (Argon2id\n"
-    "                      and XChaCha20-Poly1305) that only this version reads\n"
-    "  --no-checker        write the format without the password checker\n"
-    "  --keep-names        encrypt each file in place under its own name\n"
-    "  --prefix TEXT       start of the numbered names (default F)\n"
-    "  --ext EXT           extension of the numbered names (default vlt)\n"
-    "  --keep-ext          numbered names keep each file's own extension\n"
-    "  --delete-originals  delete each original once it is encrypted\n";
-
-constexpr const char* kDecryptHelp =
-    "Usage: vaultine-cli decrypt [PASSWORD] [--no-checker] [--legacy] [--overwrite]\n"
-    "           [--delete-encrypted] PATH...\n"
-    "\n"
-    "Decrypts every file of the PATHs (a folder means every file below it)\n"
-    "under the name stored in it, beside the encrypted file. Strong files are\n"
-    "recognised by themselves, whatever the options say.\n"
-    "\n"
-    "PASSWORD is --password-stdin (the first line of standard input) or\n"
-    "--password-file FILE (its first line); without either it is asked on the\n"
-    "terminal.\n"
-    "  --no-checker        read files written without the password checker\n"
-    "  --legacy            read files of the previous release\n"
-    "  --overwrite         replace files that exist under the stored names\n"
-    "  --delete-encrypted  delete each encrypted file once it is decrypted\n";
-
-constexpr const char* kWipeHelp =
-    "Usage: vaultine-cli wipe [--yes] PATH...\n"
-    "\n"
-    "Destroys every file of the PATHs for ever: three overwrite passes, a\n"
-    "neutral name, then delete. Folders are emptied, not removed.\n"
-    "\n"
-    "  --yes   do not ask for confirmation (required without a terminal)\n";
-
-constexpr const char* kExitStatusHelp =
-    "Exit status: 0 every file done, 1 some files not done (listed on standard\n"
-    "error), 2 usage error or bad input (nothing changed).\n";
 
 struct BatchOptions {
   Kind kind = Kind::Encrypt;
@@ -227,8 +179,13 @@ std::string oneLine(std::string text) {
 }
 
 std::string files(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " file" : " files");
+  return platform::tr(count == 1 ? "%1 file" : "%1 files", {std::to_string(count)});
 }
+
+// What is said when the paths hold nothing to work on, by kind.
+constexpr const char* kNoFiles[3] = {"no files to encrypt in the given paths",
+                                     "no files to decrypt in the given paths",
+                                     "no files to wipe in the given paths"};
 
 // "encrypted 3 files", in the user's language.
 std::string doneFiles(Kind kind, std::size_t count) {
@@ -237,18 +194,6 @@ std::string doneFiles(Kind kind, std::size_t count) {
                                                {"wiped 1 file", "wiped %1 files"}};
   const auto row = static_cast<std::size_t>(kind);
   return platform::tr(kTexts[row][count == 1 ? 0 : 1], {std::to_string(count)});
-}
-
-const char* pastTense(Kind kind) {
-  switch (kind) {
-    case Kind::Encrypt:
-      return "encrypted";
-    case Kind::Decrypt:
-      return "decrypted";
-    case Kind::Wipe:
-      return "wiped";
-  }
-  return "";
 }
 
 void applyOptions(const BatchOptions& opt, const std::string& password, CliBatchForm& form) {
@@ -276,24 +221,30 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
   bool unexplained = false;
   if (opt.kind == Kind::Decrypt) {
     for (const std::string& file : form.ListBox2.Items) {
-      std::cerr << "vaultine-cli: wrong password: \"" << platform::printableName(file) << "\"\n";
+      std::cerr << "vaultine-cli: "
+                << platform::tr("wrong password: \"%1\"", {platform::printableName(file)}) << "\n";
       notDone.insert(file);
     }
   }
   for (const auto& problem : form.Problems()) {
-    std::cerr << "vaultine-cli: " << platform::printableName(problem.reason) << "\n";
+    std::cerr << "vaultine-cli: " << platform::printableName(platform::trReport(problem.reason))
+              << "\n";
     notDone.insert(problem.path);
   }
   // Warnings are said but leave the file counted as done.
   for (const auto& warning : form.Warnings()) {
-    std::cerr << "vaultine-cli: warning: " << platform::printableName(warning.reason) << "\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr("warning: %1",
+                              {platform::printableName(platform::trReport(warning.reason))})
+              << "\n";
   }
   for (const auto& problem : form.unreadable) {
-    std::cerr << "vaultine-cli: " << platform::printableName(problem.reason) << "\n";
+    std::cerr << "vaultine-cli: " << platform::printableName(platform::trReport(problem.reason))
+              << "\n";
     notDone.insert(problem.path);
   }
   if (opt.kind == Kind::Wipe && program.WipeFailed && form.Problems().empty()) {
-    std::cerr << "vaultine-cli: at least one file could not be wiped\n";
+    std::cerr << "vaultine-cli: " << platform::tr("at least one file could not be wiped") << "\n";
     unexplained = true;
   }
   bool emptyList = false;
@@ -301,28 +252,31 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
     if (isEmptyListReport(report)) {
       emptyList = true;
     } else if (!isKnownReport(report)) {
-      std::cerr << "vaultine-cli: " << platform::printableName(oneLine(report.text)) << "\n";
+      std::cerr << "vaultine-cli: "
+                << platform::printableName(oneLine(platform::trReport(report.text))) << "\n";
       unexplained = true;
     }
   }
 
-  const char* done = pastTense(opt.kind);
   if (host.stopped) {
-    std::cerr << "vaultine-cli: stopped; " << done << " "
-              << files(static_cast<std::size_t>(handledBeforeStop))
-              << ", the others are left as they were\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr("stopped; %1, the others are left as they were",
+                              {doneFiles(opt.kind, static_cast<std::size_t>(handledBeforeStop))})
+              << "\n";
     return kExitNotDone;
   }
   if (emptyList) {
     for (const auto& skipped : form.Skipped()) {
-      std::cerr << "vaultine-cli: " << platform::printableName(skipped.reason) << "\n";
+      std::cerr << "vaultine-cli: " << platform::printableName(platform::trReport(skipped.reason))
+                << "\n";
       unexplained = true;
     }
-    std::cerr << "vaultine-cli: no files to " << opt.command << " in the given paths\n";
+    std::cerr << "vaultine-cli: " << platform::tr(kNoFiles[static_cast<std::size_t>(opt.kind)])
+              << "\n";
     return unexplained ? kExitNotDone : kExitOk;
   }
   if (!form.completed) {
-    std::cerr << "vaultine-cli: " << opt.command << " did not run\n";
+    std::cerr << "vaultine-cli: " << platform::tr("%1 did not run", {opt.command}) << "\n";
     return kExitNotDone;
   }
   const auto total = static_cast<std::size_t>(std::max(form.SkinProgressBar1.Max, 0));
@@ -334,13 +288,18 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
   if (failed == 0) {
     // Every listed file was handled, but something else went wrong (a
     // folder that could not be read, said above).
-    std::cerr << "vaultine-cli: " << done << " " << files(total)
-              << ", not everything (see above)\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr("%1, not everything (see above)", {doneFiles(opt.kind, total)})
+              << "\n";
     return kExitNotDone;
   }
-  std::cerr << "vaultine-cli: " << done << " " << total - failed << " of " << files(total) << "; "
-            << failed << " not " << done << " (listed above)";
-  if (form.outputExisted) std::cerr << "; --overwrite replaces existing files";
+  static constexpr const char* kPartly[3] = {"encrypted %1 of %2; %3 not encrypted (listed above)",
+                                             "decrypted %1 of %2; %3 not decrypted (listed above)",
+                                             "wiped %1 of %2; %3 not wiped (listed above)"};
+  std::cerr << "vaultine-cli: "
+            << platform::tr(kPartly[static_cast<std::size_t>(opt.kind)],
+                            {std::to_string(total - failed), files(total), std::to_string(failed)});
+  if (form.outputExisted) std::cerr << platform::tr("; --overwrite replaces existing files");
   std::cerr << "\n";
   return kExitNotDone;
 }
@@ -387,10 +346,10 @@ bool isBatchCommand(const std::string& command) {
 }
 
 void printBatchHelp(const std::string& command) {
-  const char* help = command == "encrypt"   ? kEncryptHelp
-                     : command == "decrypt" ? kDecryptHelp
-                                            : kWipeHelp;
-  std::cout << platform::tr(help) << "\n" << platform::tr(kExitStatusHelp);
+  const char* help = command == "encrypt"   ? platform::help::kEncrypt
+                     : command == "decrypt" ? platform::help::kDecrypt
+                                            : platform::help::kWipe;
+  std::cout << platform::tr(help) << "\n" << platform::tr(platform::help::kExitStatus);
 }
 
 int runBatchCommand(const std::string& command, const std::vector<std::string>& args) {

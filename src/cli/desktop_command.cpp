@@ -10,21 +10,13 @@
 #include "cli/exit_codes.h"
 #include "desktop/desktop_command.h"
 #include "desktop/launcher.h"
+#include "platform/cli_help.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/translation.h"
 
 namespace vaultine::cli {
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: vaultine-cli desktop register|unregister\n"
-    "\n"
-    "  register    write the file-manager entries, the file type, the menu entry\n"
-    "              and its icon for the vaultine program (and the autostart entry\n"
-    "              when its Autorun option is on), also the ones removed before\n"
-    "  unregister  remove every file that Vaultine wrote for the desktop and\n"
-    "              still owns; files of your own are left as they are\n";
 
 std::string ownFolder() {
   std::string path(4096, '\0');
@@ -55,7 +47,7 @@ int runDesktopCommand(const std::vector<std::string>& args) {
   CommandLine line("desktop");
   if (auto error = line.parse(args)) return line.usageError(*error);
   if (line.helpAsked()) {
-    std::cout << platform::tr(kUsage);
+    std::cout << platform::tr(platform::help::kDesktop);
     return kExitOk;
   }
   const std::vector<std::string>& operands = line.operands();

@@ -13,9 +13,11 @@
 #include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_e.h"
 #include "crypto/kvcrypt_s.h"
+#include "platform/cli_help.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/printable.h"
+#include "platform/translation.h"
 
 namespace vaultine::cli {
 namespace {
@@ -47,29 +49,10 @@ std::optional<int32_t> parseTir(const std::string& text) {
 
 }  // namespace
 
-void printEngineHelp() {
-  std::cout
-      << "Usage: vaultine-cli engine encrypt [PASSWORD] [--tir N] [--verif TEXT | --no-verif] IN "
-         "OUT\n"
-         "       vaultine-cli engine decrypt [PASSWORD] [--tir N] [--verif TEXT | --no-verif] IN "
-         "OUTDIR\n"
-         "\n"
-         "One call of a file engine on one file.\n"
-         "  encrypt   writes IN encrypted to OUT (never overwrites, keeps IN); prints OUT\n"
-         "  decrypt   restores IN into OUTDIR under its stored name (never overwrites);\n"
-         "            prints the path written\n"
-         "\n"
-         "PASSWORD is --password-stdin or --password-file FILE; without either the\n"
-         "password is asked on the terminal.\n"
-         "  --tir N         keystream range (default 582417; 618253 with --no-verif)\n"
-         "  --verif TEXT    verification text (default the main window's)\n"
-         "  --no-verif      the format without verification text\n"
-         "\n"
-         "Exit status: 0 done, 1 wrong password or output exists, 2 usage or unreadable input.\n";
-}
+void printEngineHelp() { std::cout << platform::tr(platform::help::kEngine); }
 
 int runEngineCommand(const std::vector<std::string>& args) {
-  if (args.empty()) return usage("missing encrypt or decrypt");
+  if (args.empty()) return usage(platform::tr("missing encrypt or decrypt"));
   if (args[0] == "--help" || args[0] == "-h") {
     printEngineHelp();
     return kExitOk;
@@ -78,7 +61,7 @@ int runEngineCommand(const std::vector<std::string>& args) {
   if (args[0] == "encrypt") {
     opt.encrypt = true;
   } else if (args[0] != "decrypt") {
-    return usage("unknown operation '" + args[0] + "'");
+    return usage(platform::tr("unknown operation '%1'", {args[0]}));
   }
   std::optional<std::string> tir;
   CommandLine line("engine");
@@ -92,26 +75,32 @@ int runEngineCommand(const std::vector<std::string>& args) {
     printEngineHelp();
     return kExitOk;
   }
-  if (tir && !(opt.tir = parseTir(*tir))) return usage("--tir needs a 32-bit integer");
+  if (tir && !(opt.tir = parseTir(*tir)))
+    return usage(platform::tr("--tir needs a 32-bit integer"));
   opt.operands = line.operands();
-  if (opt.operands.size() != 2) return usage("expects IN and OUT");
+  if (opt.operands.size() != 2) return usage(platform::tr("expects IN and OUT"));
   const std::string& in = opt.operands[0];
   const std::string& out = opt.operands[1];
   if (!platform::fileExists(in)) {
-    std::cerr << "vaultine-cli: cannot read \"" << platform::printableName(in) << "\"\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr("cannot read \"%1\"", {platform::printableName(in)}) << "\n";
     return kExitUsage;
   }
   if (!opt.encrypt && !platform::isDirectory(out)) {
-    std::cerr << "vaultine-cli: \"" << platform::printableName(out) << "\" is not a folder\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr("\"%1\" is not a folder", {platform::printableName(out)}) << "\n";
     return kExitUsage;
   }
 
   // The engines here read only the compatibility formats: a strong file
   // would only ever be "a wrong password" to them.
   if (!opt.encrypt && crypto::isStrongFile(in)) {
-    std::cerr << "vaultine-cli: \"" << in
-              << "\" is a strong file; the engine command reads only the compatibility formats. "
-                 "Decrypt it with: vaultine-cli decrypt PATH\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr(
+                     "\"%1\" is a strong file; the engine command reads only the "
+                     "compatibility formats. Decrypt it with: vaultine-cli decrypt PATH",
+                     {platform::printableName(in)})
+              << "\n";
     return kExitUsage;
   }
 
@@ -123,7 +112,7 @@ int runEngineCommand(const std::vector<std::string>& args) {
   // An empty password would make a file anyone opens; the batch commands
   // refuse it the same way.
   if (opt.encrypt && password.password->empty()) {
-    std::cerr << "vaultine-cli engine: the password is empty\n";
+    std::cerr << "vaultine-cli engine: " << platform::tr("the password is empty") << "\n";
     return kExitUsage;
   }
 
@@ -157,7 +146,8 @@ int runEngineCommand(const std::vector<std::string>& args) {
     std::cout << platform::printableName(engine->writtenFile()) << "\n";
     return kExitOk;
   }
-  std::cerr << "vaultine-cli: " << platform::printableName(engine->lastErrorText()) << "\n";
+  std::cerr << "vaultine-cli: "
+            << platform::printableName(platform::trReport(engine->lastErrorText())) << "\n";
   switch (engine->lastError()) {
     case crypto::EngineError::OpenInput:
       return kExitUsage;

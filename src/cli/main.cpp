@@ -9,6 +9,7 @@
 #include "cli/engine_command.h"
 #include "cli/exit_codes.h"
 #include "cli/sfx_command.h"
+#include "platform/cli_help.h"
 #include "platform/printable.h"
 #include "platform/secrets.h"
 #include "platform/translation.h"
@@ -17,27 +18,7 @@ namespace {
 
 constexpr const char* kVersion = "2.5.0";
 
-constexpr const char* kHelp =
-    "Usage: vaultine-cli COMMAND [OPTIONS] ...\n"
-    "\n"
-    "Protects files with a password.\n"
-    "\n"
-    "Commands:\n"
-    "  encrypt PATH...          encrypt files and folders (see encrypt --help)\n"
-    "  decrypt PATH...          decrypt files and folders (see decrypt --help)\n"
-    "  wipe PATH...             destroy files for ever; folders are emptied\n"
-    "  sfx -o TARGET PATH...    build a stand-alone self-decrypting executable\n"
-    "  engine encrypt|decrypt   one engine call on one file (see engine --help)\n"
-    "  archive create|list|extract  archives of compressed pieces (see archive --help)\n"
-    "  desktop register|unregister  vaultine's desktop entries\n"
-    "\n"
-    "  --version                print the version\n"
-    "  --help                   print this help\n"
-    "\n"
-    "Passwords are never taken as argument values: use --password-stdin,\n"
-    "--password-file FILE, or answer the prompt on the terminal.\n";
-
-void printHelp() { std::cout << vaultine::platform::tr(kHelp); }
+void printHelp() { std::cout << vaultine::platform::tr(vaultine::platform::help::kMain); }
 
 }  // namespace
 

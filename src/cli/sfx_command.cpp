@@ -20,6 +20,7 @@
 #include "cli/password_input.h"
 #include "exebuilder/standalone.h"
 #include "exebuilder/web_page.h"
+#include "platform/cli_help.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/printable.h"
@@ -128,13 +129,14 @@ std::string oneLine(std::string text) {
 }
 
 std::string files(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " file" : " files");
+  return platform::tr(count == 1 ? "%1 file" : "%1 files", {std::to_string(count)});
 }
 
 int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
   const batch::StandaloneBuild& build = form.LastBuild();
   for (const auto& failure : build.notEncrypted) {
-    std::cerr << "vaultine-cli: " << platform::printableName(failure.reason) << "\n";
+    std::cerr << "vaultine-cli: " << platform::printableName(platform::trReport(failure.reason))
+              << "\n";
   }
   bool emptyList = false;
   bool refused = false;
@@ -143,53 +145,69 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
       emptyList = true;
     } else if (report.flags == platform::mb::kErrorOk && !build.started) {
       // The target checks: the program itself, a file of the work list.
-      std::cerr << "vaultine-cli sfx: " << platform::printableName(oneLine(report.text)) << "\n";
+      std::cerr << "vaultine-cli sfx: "
+                << platform::printableName(oneLine(platform::trReport(report.text))) << "\n";
       refused = true;
     } else if (!build.created || report.caption == "Error") {
-      std::cerr << "vaultine-cli: " << platform::printableName(oneLine(report.text)) << "\n";
+      std::cerr << "vaultine-cli: "
+                << platform::printableName(oneLine(platform::trReport(report.text))) << "\n";
     }
   }
   if (emptyList) {
-    std::cerr << "vaultine-cli sfx: no files to put in \"" << platform::printableName(build.target)
-              << "\"\n";
+    std::cerr << "vaultine-cli sfx: "
+              << platform::tr("no files to put in \"%1\"", {platform::printableName(build.target)})
+              << "\n";
     return kExitUsage;
   }
   if (refused) return kExitUsage;
   for (const auto& copy : build.leftCopies) {
-    std::cerr << "vaultine-cli: encrypted copy left on disk: \"" << platform::printableName(copy)
-              << "\"\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr("encrypted copy left on disk: \"%1\"",
+                              {platform::printableName(copy)})
+              << "\n";
   }
   if (host.stopped || build.stopped) {
     if (build.created) {
-      std::cerr << "vaultine-cli: stopped; \"" << build.target
-                << "\" was built, its encrypted copies were not all removed\n";
+      std::cerr << "vaultine-cli: "
+                << platform::tr(
+                       "stopped; \"%1\" was built, its encrypted copies were not all removed",
+                       {platform::printableName(build.target)})
+                << "\n";
     } else {
       // The program is written nameless and named only when complete: an
       // earlier file under the target's name is as it was.
-      std::cerr << "vaultine-cli: stopped; \"" << platform::printableName(build.target)
-                << "\" was not built\n";
+      std::cerr << "vaultine-cli: "
+                << platform::tr("stopped; \"%1\" was not built",
+                                {platform::printableName(build.target)})
+                << "\n";
     }
     return kExitNotDone;
   }
   if (!build.created) {
-    std::cerr << "vaultine-cli: \"" << platform::printableName(build.target)
-              << "\" was not built\n";
+    std::cerr << "vaultine-cli: "
+              << platform::tr("\"%1\" was not built", {platform::printableName(build.target)})
+              << "\n";
     return kExitNotDone;
   }
   bool wipeFailed = false;
   for (const auto& problem : form.Problems()) {
     if (problem.reason.rfind("cannot wipe", 0) != 0) continue;
-    std::cerr << "vaultine-cli: " << platform::printableName(problem.reason) << "\n";
+    std::cerr << "vaultine-cli: " << platform::printableName(platform::trReport(problem.reason))
+              << "\n";
     wipeFailed = true;
   }
   for (const auto& skipped : form.Skipped())
-    std::cerr << "vaultine-cli: " << platform::printableName(skipped.reason) << "\n";
+    std::cerr << "vaultine-cli: " << platform::printableName(platform::trReport(skipped.reason))
+              << "\n";
   const auto total = static_cast<std::size_t>(std::max(form.SkinProgressBar1.Max, 0));
   const std::size_t stored = total - std::min(total, build.notEncrypted.size());
-  std::cerr << "vaultine-cli: built \"" << platform::printableName(build.target) << "\" with "
-            << files(stored) << " (compression rate " << build.compressionRatio << " %)";
+  std::cerr << "vaultine-cli: "
+            << platform::tr("built \"%1\" with %2 (compression rate %3 %)",
+                            {platform::printableName(build.target), files(stored),
+                             std::to_string(build.compressionRatio)});
   if (!build.notEncrypted.empty()) {
-    std::cerr << "; " << build.notEncrypted.size() << " not encrypted (listed above)";
+    std::cerr << platform::tr("; %1 not encrypted (listed above)",
+                              {std::to_string(build.notEncrypted.size())});
   }
   std::cerr << "\n";
   return build.notEncrypted.empty() && !wipeFailed && form.Skipped().empty() ? kExitOk
@@ -198,36 +216,9 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
 
 }  // namespace
 
-constexpr const char* kSfxHelp =
-    "Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--strong] [--html]\n"
-    "           [--delete-originals] [--yes] PATH...\n"
-    "\n"
-    "Builds TARGET, a stand-alone executable that carries every file of the PATHs\n"
-    "(a folder means every file below it) encrypted, asks for the password when it\n"
-    "is run and restores them anywhere. \".exe\" is appended to TARGET unless it\n"
-    "already ends with it (\".html\" with --html).\n"
-    "\n"
-    "PASSWORD is --password-stdin (the first line of standard input) or\n"
-    "--password-file FILE (its first line); without either it is asked twice on\n"
-    "the terminal.\n"
-    "  -o, --output TARGET  the executable to build\n"
-    "  --strong             carry strong files (Argon2id and XChaCha20-Poly1305) and\n"
-    "                       keep only an Argon2id verifier of the password\n"
-    "  --html               build TARGET.html instead: a web page that decrypts the\n"
-    "                       same files in any browser, offline (up to %1 MiB of files)\n"
-    "  --delete-originals   delete each original once it is encrypted\n"
-    "  --yes                replace TARGET when it exists\n"
-    "\n"
-    "Run TARGET with --console (or without a display) to restore in the terminal:\n"
-    "  TARGET [--console] [--dest DIR] [--password-stdin | --password-file FILE]\n"
-    "         [--yes] [--overwrite]\n"
-    "\n"
-    "Exit status: 0 built with every file, 1 built without some files (listed on\n"
-    "standard error) or not built, 2 usage error or bad input (nothing changed).\n";
-
 void printSfxHelp() {
   const std::string limit = std::to_string(exebuilder::kPageLimitBytes / (1024 * 1024));
-  std::cout << platform::tr(kSfxHelp, {limit});
+  std::cout << platform::tr(platform::help::kSfx, {limit});
 }
 
 int runSfxCommand(const std::vector<std::string>& args) {

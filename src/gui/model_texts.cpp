@@ -173,6 +173,13 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("ModelText", "Vaultine encrypted file"),
     QT_TRANSLATE_NOOP("ModelText", "File"),
     QT_TRANSLATE_NOOP("ModelText", "Local Disk"),
+    // Our own names of the places in the folder tree.
+    QT_TRANSLATE_NOOP("ModelText", "Desktop"),
+    QT_TRANSLATE_NOOP("ModelText", "Computer"),
+    QT_TRANSLATE_NOOP("ModelText", "Network"),
+    QT_TRANSLATE_NOOP("ModelText", "File System"),
+    QT_TRANSLATE_NOOP("ModelText", "Home"),
+    QT_TRANSLATE_NOOP("ModelText", "Trash"),
     // The tips.
     QT_TRANSLATE_NOOP("ModelText", "Open the directory with the files or directories to encrypt or decrypt"),
     QT_TRANSLATE_NOOP("ModelText", "Select files and directories to encrypt and decrypt"),

@@ -94,12 +94,14 @@ const ShellListModel::Row& ShellListModel::shown(int at) const {
     return row;
   }
   const shell::ShellItem& shellItem = list_->Items()[static_cast<std::size_t>(item)].item;
-  // The type column names a file's type as the desktop does.
-  if (const QString type = icons_.typeText(shellItem); !type.isEmpty()) {
-    for (std::size_t c = 1; c < columns_.size(); ++c) {
-      if (columns_[c].caption == "Type" && static_cast<qsizetype>(c) <= row.details.size()) {
-        row.details[static_cast<qsizetype>(c) - 1] = type;
-      }
+  row.caption = shownName(shellItem, row.shellCaption);
+  // The type column names a file's type as the desktop does, else in our
+  // own words ("Folder", "TXT File") in the user's language.
+  const QString type = icons_.typeText(shellItem);
+  for (std::size_t c = 1; c < columns_.size(); ++c) {
+    if (columns_[c].caption == "Type" && static_cast<qsizetype>(c) <= row.details.size()) {
+      row.details[static_cast<qsizetype>(c) - 1] =
+          type.isEmpty() ? modelText(row.shellDetails[c - 1]) : type;
     }
   }
   row.icon = row.cut ? cutIcon(icons_.icon(shellItem)) : icons_.icon(shellItem);

@@ -40,7 +40,7 @@ bool ShellTreeModel::fill(Node& node, const shell::TShellTreeNode& source) {
   node.source = &source;
   if (drawnAlike) return false;
   node.shellText = item.displayName;
-  node.text = toQString(item.displayName);
+  node.text = shownName(item, item.displayName);
   node.faded = faded;
   node.iconKind = item.icon;
   node.hasChildren = hasChildren;

@@ -72,6 +72,15 @@ const ShellIcons::FileType* ShellIcons::fileType(const shell::ShellItem& item) {
   return &*byMimeType_.insert(type.name(), found);
 }
 
+QString shownName(const shell::ShellItem& item, const std::string& text) {
+  const bool ownName = item.id.kind == shell::ItemKind::Desktop ||
+                       item.id.kind == shell::ItemKind::Computer ||
+                       item.id.kind == shell::ItemKind::Network ||
+                       item.special == shell::SF_PERSONAL || item.special == shell::SF_BITBUCKET ||
+                       (item.id.kind == shell::ItemKind::Drive && item.name == "/");
+  return ownName ? modelText(text) : toQString(text);
+}
+
 QIcon ShellIcons::icon(const shell::ShellItem& item) {
   if (const FileType* type = fileType(item)) return type->icon;
   auto cached = byKind_.find(item.icon);

@@ -35,6 +35,11 @@ namespace vaultine::gui {
 QString toQString(const std::string& text);
 std::string toStdString(const QString& text);
 
+// An item's name as the views show it: our own names of the places
+// (Desktop, Computer, Network, File System, Home, Trash) in the user's
+// language; the names of files, folders and drives as they are.
+QString shownName(const shell::ShellItem& item, const std::string& text);
+
 // Icons of the desktop icon theme for namespace items, cached: one per kind
 // of virtual item and per file name suffix.
 class ShellIcons {

@@ -1,98 +1,76 @@
-// Picks the language of the command-line texts and looks them up.
+// Looks the command-line tool's texts up in its tables.
 #include "platform/translation.h"
 
-#include <cstdlib>
-#include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace vaultine::platform {
 namespace {
 
-std::span<const TranslatedText> tableOf(std::string_view language) {
-  if (language == "fr") return frenchTexts();
-  if (language == "en") return englishTexts();
-  return {};
+const MessageTables& tables() {
+  static const MessageTables both{frenchTexts(), englishTexts()};
+  return both;
 }
 
-// "fr_FR.UTF-8@euro" -> "fr"; "C" and "POSIX" have no language.
-std::string languageCode(std::string_view locale) {
-  const auto end = locale.find_first_of("_.@");
-  std::string code(locale.substr(0, end));
-  if (code == "C" || code == "POSIX") return {};
-  return code;
+// Whether `text` fits `pattern`, its %N taking the shortest values that
+// let the rest fit; the values in the pattern's order.
+bool fits(std::string_view pattern, std::string_view text, std::vector<std::string>& values) {
+  if (pattern.empty()) return text.empty();
+  if (pattern.size() >= 2 && pattern[0] == '%' && pattern[1] >= '1' && pattern[1] <= '9') {
+    if (pattern.size() == 2) {  // the last value is the rest
+      if (text.empty()) return false;
+      values.emplace_back(text);
+      return true;
+    }
+    for (std::size_t n = 1; n <= text.size(); ++n) {
+      values.emplace_back(text.substr(0, n));
+      if (fits(pattern.substr(2), text.substr(n), values)) return true;
+      values.pop_back();
+    }
+    return false;
+  }
+  return !text.empty() && pattern[0] == text[0] && fits(pattern.substr(1), text.substr(1), values);
 }
 
-bool hasTable(const std::string& code) { return !code.empty() && !tableOf(code).empty(); }
+bool isPlaceholder(std::string_view text, std::size_t at) {
+  return text[at] == '%' && at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9';
+}
 
-using Lookup = std::unordered_map<std::string_view, std::string_view>;
-
-const Lookup& lookup() {
-  static const Lookup table = [] {
-    Lookup map;
-    for (const TranslatedText& entry : tableOf(messageLanguage()))
-      map.emplace(entry.source, entry.text);
-    return map;
-  }();
-  return table;
+const MessageTables& reportTables() {
+  static const MessageTables reports{frenchReportTexts(), {}};
+  return reports;
 }
 
 }  // namespace
 
-std::string pickMessageLanguage(const char* language, const char* lcAll, const char* lcMessages,
-                                const char* lang) {
-  // The locale in force: the first of these that is set and not empty.
-  std::string locale;
-  for (const char* value : {lcAll, lcMessages, lang}) {
-    if (value && *value) {
-      locale = value;
-      break;
+std::string trReport(std::string_view text) {
+  const std::string_view report = translated(reportTables(), text);
+  if (report != text) return std::string(report);
+  const std::string whole = tr(text);
+  if (whole != text) return whole;
+  for (const TranslatedText& entry : tableInUse(reportTables())) {
+    std::vector<std::string> values;
+    if (entry.source.find('%') == std::string_view::npos || !fits(entry.source, text, values)) {
+      continue;
     }
-  }
-  // LANGUAGE is a preference list, but gettext ignores it under the "C"
-  // locale; so do we.
-  if (language && *language && !languageCode(locale).empty()) {
-    std::string_view list(language);
-    while (!list.empty()) {
-      const auto colon = list.find(':');
-      const std::string code = languageCode(list.substr(0, colon));
-      if (hasTable(code)) return code;
-      if (colon == std::string_view::npos) break;
-      list.remove_prefix(colon + 1);
-    }
-  }
-  const std::string code = languageCode(locale);
-  return hasTable(code) ? code : std::string();
-}
-
-const std::string& messageLanguage() {
-  static const std::string language =
-      pickMessageLanguage(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
-                          std::getenv("LC_MESSAGES"), std::getenv("LANG"));
-  return language;
-}
-
-std::string tr(std::string_view source) {
-  const Lookup& table = lookup();
-  const auto found = table.find(source);
-  return std::string(found == table.end() ? source : found->second);
-}
-
-std::string tr(std::string_view source, std::initializer_list<std::string_view> args) {
-  const std::string text = tr(source);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-      const auto index = static_cast<std::size_t>(text[i + 1] - '1');
-      if (index < args.size()) {
-        out += *(args.begin() + index);
-        ++i;
-        continue;
+    // Each value goes in by the number its placeholder has in the source.
+    std::string numbered[9];
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < entry.source.size(); ++i) {
+      if (isPlaceholder(entry.source, i) && next < values.size()) {
+        numbered[entry.source[i + 1] - '1'] = trReport(values[next++]);
       }
     }
-    out += text[i];
+    return withArguments(
+        entry.text, {numbered[0], numbered[1], numbered[2], numbered[3], numbered[4], numbered[5],
+                     numbered[6], numbered[7], numbered[8]});
   }
-  return out;
+  return whole;
+}
+
+std::string tr(std::string_view source) { return std::string(translated(tables(), source)); }
+
+std::string tr(std::string_view source, std::initializer_list<std::string_view> args) {
+  return withArguments(translated(tables(), source), args);
 }
 
 }  // namespace vaultine::platform

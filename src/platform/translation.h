@@ -1,12 +1,7 @@
-// The command-line programs' own texts in the desktop's language, without
-// Qt: a table per language maps each source text (the text as the program
-// writes it) to its translation. The language is the first of LANGUAGE's
-// list (gettext's "fr:en" form), else LC_ALL, LC_MESSAGES or LANG, that has
-// a table; with none, the source texts are shown.
-//
-// Wrap only what a person reads. Stored values (settings keys, file names,
-// registry entries) and format texts (dates, sizes, file-format fields)
-// never go through tr().
+// The command-line tool's texts in the desktop's language: tr() looks a
+// source text up in the tool's own tables (translation_fr.cpp,
+// translation_en.cpp); message_language.h says how the language is picked
+// and what is never translated.
 #pragma once
 
 #include <initializer_list>
@@ -14,12 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace vaultine::platform {
+#include "platform/message_language.h"
 
-struct TranslatedText {
-  std::string_view source;
-  std::string_view text;
-};
+namespace vaultine::platform {
 
 // `source` in the user's language; `source` itself when untranslated.
 std::string tr(std::string_view source);
@@ -27,16 +19,18 @@ std::string tr(std::string_view source);
 // they are (names and numbers are never translated).
 std::string tr(std::string_view source, std::initializer_list<std::string_view> args);
 
-// The language tr() uses ("fr", "en"), or "" for the source texts; read
-// from the environment once.
-const std::string& messageLanguage();
-// The choice itself, from the values of LANGUAGE, LC_ALL, LC_MESSAGES and
-// LANG (null when unset).
-std::string pickMessageLanguage(const char* language, const char* lcAll, const char* lcMessages,
-                                const char* lang);
+// A text that another part of the program made (the batch model's reasons
+// and reports, the engines' and the archive's errors), as tr() would show
+// it: whole, else by the table's pattern that it fits (%1, %2 standing for
+// the names and reasons filled in, which are looked up in turn, so that a
+// reason after a file name is translated too). Unknown texts come back as
+// they are.
+std::string trReport(std::string_view text);
 
-// The tables, one per language (translation_fr.cpp, translation_en.cpp).
+// The tables, one per language.
 std::span<const TranslatedText> frenchTexts();
 std::span<const TranslatedText> englishTexts();
+// The French of the texts that trReport() meets (English ones need none).
+std::span<const TranslatedText> frenchReportTexts();
 
 }  // namespace vaultine::platform

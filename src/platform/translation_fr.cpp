@@ -1,30 +1,14 @@
 // French texts of the command-line programs. Each source text is written
 // exactly as the program writes it; %1, %2 stand for names and numbers that
 // are put in as they are. A source text missing here is shown untranslated.
+#include "platform/cli_help.h"
 #include "platform/translation.h"
 
 namespace vaultine::platform {
 namespace {
 
 constexpr TranslatedText kFrench[] = {
-    {"Usage: vaultine-cli COMMAND [OPTIONS] ...\n"
-     "\n"
-     "Protects files with a password.\n"
-     "\n"
-     "Commands:\n"
-     "  encrypt PATH...          encrypt files and folders (see encrypt --help)\n"
-     "  decrypt PATH...          decrypt files and folders (see decrypt --help)\n"
-     "  wipe PATH...             destroy files for ever; folders are emptied\n"
-     "  sfx -o TARGET PATH...    build a stand-alone self-decrypting executable\n"
-     "  engine encrypt|decrypt   one engine call on one file (see engine --help)\n"
-     "  archive create|list|extract  archives of compressed pieces (see archive --help)\n"
-     "  desktop register|unregister  vaultine's desktop entries\n"
-     "\n"
-     "  --version                print the version\n"
-     "  --help                   print this help\n"
-     "\n"
-     "Passwords are never taken as argument values: use --password-stdin,\n"
-     "--password-file FILE, or answer the prompt on the terminal.\n",
+    {help::kMain,
      "Utilisation : vaultine-cli COMMANDE [OPTIONS] ...\n"
      "\n"
      "Protège des fichiers par un mot de passe.\n"
@@ -43,25 +27,7 @@ constexpr TranslatedText kFrench[] = {
      "\n"
      "Les mots de passe ne sont jamais pris en argument : utilisez --password-stdin,\n"
      "--password-file FICHIER, ou répondez à la question dans le terminal.\n"},
-    {"Usage: vaultine-cli encrypt [PASSWORD] [--strong | --no-checker]\n"
-     "           [--keep-names | [--prefix TEXT] [--ext EXT | --keep-ext]]\n"
-     "           [--delete-originals] PATH...\n"
-     "\n"
-     "Encrypts every file of the PATHs (a folder means every file below it).\n"
-     "Each file is written beside itself under a numbered name (F000001.vlt, ...).\n"
-     "\n"
-     "PASSWORD is --password-stdin (the first line of standard input) or\n"
-     "--password-file FILE (its first line); without either it is asked on the\n"
-     "terminal.\n"
-     "The password is asked twice on the terminal.\n"
-     "  --strong            strong encryption: an authenticated format (Argon2id\n"
-     "                      and XChaCha20-Poly1305) that only this version reads\n"
-     "  --no-checker        write the format without the password checker\n"
-     "  --keep-names        encrypt each file in place under its own name\n"
-     "  --prefix TEXT       start of the numbered names (default F)\n"
-     "  --ext EXT           extension of the numbered names (default vlt)\n"
-     "  --keep-ext          numbered names keep each file's own extension\n"
-     "  --delete-originals  delete each original once it is encrypted\n",
+    {help::kEncrypt,
      "Utilisation : vaultine-cli encrypt [MOT DE PASSE] [--strong | --no-checker]\n"
      "           [--keep-names | [--prefix TEXTE] [--ext EXT | --keep-ext]]\n"
      "           [--delete-originals] CHEMIN...\n"
@@ -81,20 +47,7 @@ constexpr TranslatedText kFrench[] = {
      "  --ext EXT           extension des noms numérotés (vlt par défaut)\n"
      "  --keep-ext          les noms numérotés gardent l'extension de chaque fichier\n"
      "  --delete-originals  supprimer chaque original une fois chiffré\n"},
-    {"Usage: vaultine-cli decrypt [PASSWORD] [--no-checker] [--legacy] [--overwrite]\n"
-     "           [--delete-encrypted] PATH...\n"
-     "\n"
-     "Decrypts every file of the PATHs (a folder means every file below it)\n"
-     "under the name stored in it, beside the encrypted file. Strong files are\n"
-     "recognised by themselves, whatever the options say.\n"
-     "\n"
-     "PASSWORD is --password-stdin (the first line of standard input) or\n"
-     "--password-file FILE (its first line); without either it is asked on the\n"
-     "terminal.\n"
-     "  --no-checker        read files written without the password checker\n"
-     "  --legacy            read files of the previous release\n"
-     "  --overwrite         replace files that exist under the stored names\n"
-     "  --delete-encrypted  delete each encrypted file once it is decrypted\n",
+    {help::kDecrypt,
      "Utilisation : vaultine-cli decrypt [MOT DE PASSE] [--no-checker] [--legacy] [--overwrite]\n"
      "           [--delete-encrypted] CHEMIN...\n"
      "\n"
@@ -109,47 +62,17 @@ constexpr TranslatedText kFrench[] = {
      "  --legacy            lire des fichiers de la version précédente\n"
      "  --overwrite         remplacer les fichiers qui existent sous les noms enregistrés\n"
      "  --delete-encrypted  supprimer chaque fichier chiffré une fois déchiffré\n"},
-    {"Usage: vaultine-cli wipe [--yes] PATH...\n"
-     "\n"
-     "Destroys every file of the PATHs for ever: three overwrite passes, a\n"
-     "neutral name, then delete. Folders are emptied, not removed.\n"
-     "\n"
-     "  --yes   do not ask for confirmation (required without a terminal)\n",
+    {help::kWipe,
      "Utilisation : vaultine-cli wipe [--yes] CHEMIN...\n"
      "\n"
      "Détruit pour toujours chaque fichier des CHEMINs : trois passes d'écrasement, un\n"
      "nom neutre, puis la suppression. Les dossiers sont vidés, pas supprimés.\n"
      "\n"
      "  --yes   ne pas demander de confirmation (obligatoire sans terminal)\n"},
-    {"Exit status: 0 every file done, 1 some files not done (listed on standard\n"
-     "error), 2 usage error or bad input (nothing changed).\n",
+    {help::kExitStatus,
      "Code de sortie : 0 tous les fichiers traités, 1 des fichiers non traités (listés\n"
      "sur la sortie d'erreur), 2 erreur d'utilisation ou entrée incorrecte (rien n'a changé).\n"},
-    {"Usage: vaultine-cli sfx -o TARGET [PASSWORD] [--strong] [--html]\n"
-     "           [--delete-originals] [--yes] PATH...\n"
-     "\n"
-     "Builds TARGET, a stand-alone executable that carries every file of the PATHs\n"
-     "(a folder means every file below it) encrypted, asks for the password when it\n"
-     "is run and restores them anywhere. \".exe\" is appended to TARGET unless it\n"
-     "already ends with it (\".html\" with --html).\n"
-     "\n"
-     "PASSWORD is --password-stdin (the first line of standard input) or\n"
-     "--password-file FILE (its first line); without either it is asked twice on\n"
-     "the terminal.\n"
-     "  -o, --output TARGET  the executable to build\n"
-     "  --strong             carry strong files (Argon2id and XChaCha20-Poly1305) and\n"
-     "                       keep only an Argon2id verifier of the password\n"
-     "  --html               build TARGET.html instead: a web page that decrypts the\n"
-     "                       same files in any browser, offline (up to %1 MiB of files)\n"
-     "  --delete-originals   delete each original once it is encrypted\n"
-     "  --yes                replace TARGET when it exists\n"
-     "\n"
-     "Run TARGET with --console (or without a display) to restore in the terminal:\n"
-     "  TARGET [--console] [--dest DIR] [--password-stdin | --password-file FILE]\n"
-     "         [--yes] [--overwrite]\n"
-     "\n"
-     "Exit status: 0 built with every file, 1 built without some files (listed on\n"
-     "standard error) or not built, 2 usage error or bad input (nothing changed).\n",
+    {help::kSfx,
      "Utilisation : vaultine-cli sfx -o CIBLE [MOT DE PASSE] [--strong] [--html]\n"
      "           [--delete-originals] [--yes] CHEMIN...\n"
      "\n"
@@ -177,33 +100,7 @@ constexpr TranslatedText kFrench[] = {
      "Code de sortie : 0 créé avec tous les fichiers, 1 créé sans certains fichiers (listés\n"
      "sur la sortie d'erreur) ou non créé, 2 erreur d'utilisation ou entrée incorrecte\n"
      "(rien n'a changé).\n"},
-    {"Usage: vaultine-cli archive create [--title TEXT] [--level fastest|none|default|max]\n"
-     "                                  [--volume-size BYTES] [--no-file-list] ARCHIVE "
-     "FILESPEC...\n"
-     "       vaultine-cli archive list ARCHIVE\n"
-     "       vaultine-cli archive extract [--dest DIR [--full-path] | --to-stored-paths [--yes]]\n"
-     "                                    [--mode all|no-overwrite|newer|existing|existing-newer] "
-     "ARCHIVE\n"
-     "\n"
-     "Packs files into an archive of compressed pieces, lists and restores it.\n"
-     "  FILESPEC         a folder and name mask (DIR/*.txt); append \" /s\" (in the same\n"
-     "                   argument) to include every folder below it\n"
-     "  --title TEXT     title stored in the archive header\n"
-     "  --level L        compression of the pieces (default fastest)\n"
-     "  --volume-size N  split into volumes ARCHIVE, NAME.002, NAME.003, ... of at most\n"
-     "                   N bytes (at least 16489)\n"
-     "  --no-file-list   do not store the file-ID list as the first entry\n"
-     "  (no --dest)      restore below the current folder, with the stored folders\n"
-     "                   (a leading / of a stored path is dropped)\n"
-     "  --dest DIR       restore below DIR, by file name\n"
-     "  --full-path      recreate the stored folders below DIR\n"
-     "  --to-stored-paths  restore every file to its stored path; the paths are listed\n"
-     "                   and asked about on the terminal first\n"
-     "  --yes            restore to the stored paths without asking\n"
-     "  --mode M         which files to restore (default no-overwrite: existing files\n"
-     "                   are left as they are; all replaces them)\n"
-     "\n"
-     "Exit status: 0 done, 1 some files not done, 2 usage error or unreadable archive.\n",
+    {help::kArchive,
      "Utilisation : vaultine-cli archive create [--title TEXTE] [--level "
      "fastest|none|default|max]\n"
      "                                  [--volume-size OCTETS] [--no-file-list] ARCHIVE MASQUE...\n"
@@ -234,13 +131,7 @@ constexpr TranslatedText kFrench[] = {
      "\n"
      "Code de sortie : 0 fait, 1 des fichiers non traités, 2 erreur d'utilisation ou archive "
      "illisible.\n"},
-    {"Usage: vaultine-cli desktop register|unregister\n"
-     "\n"
-     "  register    write the file-manager entries, the file type, the menu entry\n"
-     "              and its icon for the vaultine program (and the autostart entry\n"
-     "              when its Autorun option is on), also the ones removed before\n"
-     "  unregister  remove every file that Vaultine wrote for the desktop and\n"
-     "              still owns; files of your own are left as they are\n",
+    {help::kDesktop,
      "Utilisation : vaultine-cli desktop register|unregister\n"
      "\n"
      "  register    écrire les entrées du gestionnaire de fichiers, le type de fichier,\n"
@@ -249,6 +140,32 @@ constexpr TranslatedText kFrench[] = {
      "              celles supprimées auparavant\n"
      "  unregister  supprimer tous les fichiers que Vaultine a écrits pour le bureau et\n"
      "              qui lui appartiennent encore ; vos propres fichiers sont laissés tels quels\n"},
+    {help::kEngine,
+     "Utilisation : vaultine-cli engine encrypt [MOT DE PASSE] [--tir N] [--verif TEXTE | "
+     "--no-verif] IN OUT\n"
+     "       vaultine-cli engine decrypt [MOT DE PASSE] [--tir N] [--verif TEXTE | --no-verif] IN "
+     "OUTDIR\n"
+     "\n"
+     "Un appel d'un moteur de fichiers sur un fichier.\n"
+     "  encrypt   écrit IN chiffré dans OUT (n'écrase jamais, garde IN) ; affiche OUT\n"
+     "  decrypt   restaure IN dans OUTDIR sous son nom enregistré (n'écrase jamais) ;\n"
+     "            affiche le chemin écrit\n"
+     "\n"
+     "MOT DE PASSE est --password-stdin ou --password-file FICHIER ; sans l'un ni l'autre,\n"
+     "le mot de passe est demandé dans le terminal.\n"
+     "  --tir N         plage du flux de clé (582417 par défaut ; 618253 avec --no-verif)\n"
+     "  --verif TEXTE   texte de vérification (celui de la fenêtre principale par défaut)\n"
+     "  --no-verif      le format sans texte de vérification\n"
+     "\n"
+     "Code de sortie : 0 fait, 1 mot de passe erroné ou la sortie existe, 2 erreur "
+     "d'utilisation ou entrée illisible.\n"},
+    {"missing encrypt or decrypt", "encrypt ou decrypt manque"},
+    {"expects IN and OUT", "attend IN et OUT"},
+    {"\"%1\" is not a folder", "« %1 » n'est pas un dossier"},
+    {"\"%1\" is a strong file; the engine command reads only the compatibility formats. "
+     "Decrypt it with: vaultine-cli decrypt PATH",
+     "« %1 » est un fichier fort ; la commande engine ne lit que les formats de compatibilité. "
+     "Déchiffrez-le avec : vaultine-cli decrypt CHEMIN"},
     {"unknown option '%1'", "option inconnue « %1 »"},
     {"%1 takes no value", "%1 ne prend pas de valeur"},
     {"Try 'vaultine-cli %1 --help'.", "Essayez « vaultine-cli %1 --help »."},
@@ -325,10 +242,109 @@ constexpr TranslatedText kFrench[] = {
      "emptied. [y/N] ",
      "Détruire %1 chemins pour toujours ? Chaque fichier est écrasé trois fois puis supprimé ; les "
      "dossiers sont gardés, vidés. [y/N] "},
+    // Summaries of the work.
+    {"%1 file", "%1 fichier"},
+    {"%1 files", "%1 fichiers"},
+    {"%1 byte", "%1 octet"},
+    {"%1 bytes", "%1 octets"},
+    {"wrong password: \"%1\"", "mot de passe erroné : « %1 »"},
+    {"warning: %1", "attention : %1"},
+    {"at least one file could not be wiped", "au moins un fichier n'a pas pu être détruit"},
+    {"stopped; %1, the others are left as they were",
+     "arrêté ; %1, les autres sont laissés tels quels"},
+    {"no files to encrypt in the given paths", "aucun fichier à chiffrer dans les chemins donnés"},
+    {"no files to decrypt in the given paths",
+     "aucun fichier à déchiffrer dans les chemins donnés"},
+    {"no files to wipe in the given paths", "aucun fichier à détruire dans les chemins donnés"},
+    {"%1 did not run", "%1 ne s'est pas exécuté"},
+    {"%1, not everything (see above)", "%1, pas tout (voir ci-dessus)"},
+    {"encrypted %1 of %2; %3 not encrypted (listed above)",
+     "%1 sur %2 chiffrés ; %3 non chiffrés (listés ci-dessus)"},
+    {"decrypted %1 of %2; %3 not decrypted (listed above)",
+     "%1 sur %2 déchiffrés ; %3 non déchiffrés (listés ci-dessus)"},
+    {"wiped %1 of %2; %3 not wiped (listed above)",
+     "%1 sur %2 détruits ; %3 non détruits (listés ci-dessus)"},
+    {"; --overwrite replaces existing files", " ; --overwrite remplace les fichiers existants"},
+    {"no files to put in \"%1\"", "aucun fichier à mettre dans « %1 »"},
+    {"encrypted copy left on disk: \"%1\"", "copie chiffrée laissée sur le disque : « %1 »"},
+    {"stopped; \"%1\" was built, its encrypted copies were not all removed",
+     "arrêté ; « %1 » a été créé, ses copies chiffrées n'ont pas toutes été supprimées"},
+    {"stopped; \"%1\" was not built", "arrêté ; « %1 » n'a pas été créé"},
+    {"\"%1\" was not built", "« %1 » n'a pas été créé"},
+    {"built \"%1\" with %2 (compression rate %3 %)",
+     "« %1 » créé avec %2 (taux de compression %3 %)"},
+    {"; %1 not encrypted (listed above)", " ; %1 non chiffrés (listés ci-dessus)"},
+    {"stored %1 (%2) in \"%3\", compression rate %4 %",
+     "%1 (%2) rangé(s) dans « %3 », taux de compression %4 %"},
+    {"Title: %1", "Titre : %1"},
+    {"restored %1", "restauré(s) : %1"},
+    {", %1 not restored", ", %1 non restaurés"},
+    {", left %1 as they were (--mode all replaces existing files)",
+     ", %1 laissés tels quels (--mode all remplace les fichiers existants)"},
+    {"not restored: \"%1\": %2", "non restauré : « %1 » : %2"},
+    {"nothing restored", "rien n'a été restauré"},
+    {"stopped", "arrêté"},
+    {"cannot read \"%1\"", "impossible de lire « %1 »"},
+    {"volume \"%1\" is missing", "le volume « %1 » manque"},
+    {"Volume \"%1\" is missing. Put it in place and press Enter (q to stop): ",
+     "Le volume « %1 » manque. Mettez-le en place et appuyez sur Entrée (q pour arrêter) : "},
+    {"restoring to the stored paths needs a terminal to ask on; add --yes",
+     "restaurer aux chemins enregistrés demande un terminal où poser la question ; ajoutez --yes"},
+    {"The archive restores to these paths:", "L'archive restaure à ces chemins :"},
+    {"Restore %1 to these paths? [y/N] ", "Restaurer %1 à ces chemins ? [y/N] "},
+    // The archive's errors.
+    {"Cannot read file", "Impossible de lire le fichier"},
+    {"Overwriting file failed", "L'écrasement du fichier a échoué"},
+    {"Cannot read archive", "Impossible de lire l'archive"},
+    {"Cannot write to archive", "Impossible d'écrire dans l'archive"},
+    {"Invalid archive type", "Type d'archive non valide"},
+    {"Compression error", "Erreur de compression"},
+    {"Cannot create temporary file to save the file IDs",
+     "Impossible de créer le fichier temporaire où enregistrer les identifiants de fichiers"},
+};
+
+// Texts that the batch model, the engines and the archive make, with the
+// names and system reasons they fill in; the command-line tool translates
+// them where it prints them (trReport).
+constexpr TranslatedText kFrenchReports[] = {
+    {"\"%1\" was skipped: %2", "« %1 » a été laissé de côté : %2"},
+    {"cannot wipe \"%1\": %2", "impossible de détruire « %1 » : %2"},
+    {"cannot encrypt \"%1\"", "impossible de chiffrer « %1 »"},
+    {"\"%1\" is read-only", "« %1 » est en lecture seule"},
+    {"\"%1\" already exists", "« %1 » existe déjà"},
+    {"\"%1\" changed while the batch ran", "« %1 » a changé pendant le traitement"},
+    {"Cannot create \"%1\": %2", "Impossible de créer « %1 » : %2"},
+    {"Cannot overwrite \"%1\": %2", "Impossible d'écraser « %1 » : %2"},
+    {"Cannot read \"%1\": %2", "Impossible de lire « %1 » : %2"},
+    {"Cannot write \"%1\": %2", "Impossible d'écrire « %1 » : %2"},
+    {"it is a symbolic link (links are not followed)",
+     "c'est un lien symbolique (les liens ne sont pas suivis)"},
+    {"it is read-only", "il est en lecture seule"},
+    {"it is in use", "il est en cours d'utilisation"},
+    {"not a regular file", "pas un fichier ordinaire"},
+    {"changed while the batch ran", "a changé pendant le traitement"},
+    {"it has %1 other name(s) (hard links); wiping it would destroy the data under them too",
+     "il a %1 autre(s) nom(s) (liens physiques) ; le détruire détruirait aussi les données sous "
+     "ces noms"},
+    {"files on the %1 file system are not reliably erased by overwriting: it writes the new bytes "
+     "elsewhere, and old copies or snapshots may remain",
+     "les fichiers du système de fichiers %1 ne sont pas effacés de façon sûre par écrasement : il "
+     "écrit les nouveaux octets ailleurs, et d'anciennes copies ou des instantanés peuvent rester"},
+    {"files on a solid-state disk are not reliably erased by overwriting: the disk may keep the "
+     "old data in blocks it has set aside",
+     "les fichiers d'un disque SSD ne sont pas effacés de façon sûre par écrasement : le disque "
+     "peut garder les anciennes données dans des blocs qu'il a mis de côté"},
+    // The system's reasons.
+    {"Permission denied", "Permission refusée"},
+    {"Is a directory", "C'est un dossier"},
+    {"No such file or directory", "Aucun fichier ou dossier de ce nom"},
+    {"No space left on device", "Plus de place sur le périphérique"},
+    {"Read-only file system", "Système de fichiers en lecture seule"},
 };
 
 }  // namespace
 
 std::span<const TranslatedText> frenchTexts() { return kFrench; }
+std::span<const TranslatedText> frenchReportTexts() { return kFrenchReports; }
 
 }  // namespace vaultine::platform

@@ -12,6 +12,7 @@
 #include "platform/terminal.h"
 #include "stub/captions.h"
 #include "stub/stub_form.h"
+#include "stub/stub_texts.h"
 
 namespace vaultine::stub {
 namespace {
@@ -42,10 +43,9 @@ class ConsoleHost : public StubHost {
   ConsoleHost(const StubOptions& options, bool terminal) : options_(options), terminal_(terminal) {}
 
   int messageBox(const std::string& text, const std::string&, int flags) override {
-    if (text == kExtractQuestion) {
+    if (text == tr(kExtractQuestion)) {
       if (options_.yes) return platform::answer::kYes;
-      const auto answer =
-          terminal_ ? platform::readLine(std::string(kExtractQuestion) + " [y/N] ") : std::nullopt;
+      const auto answer = terminal_ ? platform::readLine(text + " [y/N] ") : std::nullopt;
       const std::string a = lower(answer.value_or(""));
       return a == "y" || a == "yes" ? platform::answer::kYes : platform::answer::kNo;
     }
@@ -54,7 +54,7 @@ class ConsoleHost : public StubHost {
       if (!terminal_) return platform::answer::kNo;
       for (;;) {
         const auto answer =
-            platform::readLine(platform::printableName(text) + " [y]es, [n]o, [c]ancel: ");
+            platform::readLine(platform::printableName(text) + tr(" [y]es, [n]o, [c]ancel: "));
         if (!answer) return platform::answer::kCancel;
         const std::string a = lower(*answer);
         if (a == "y" || a == "yes") return platform::answer::kYes;
@@ -69,18 +69,22 @@ class ConsoleHost : public StubHost {
 
   void showCompletion(const TForm1& form) override {
     const std::size_t done = form.Decrypted.size();
-    print("Restored and decrypted " + std::to_string(done) + (done == 1 ? " file" : " files") +
-          " below " + platform::printableName(form.SelectedFolder) + "\n");
+    print(tr(done == 1 ? "Restored and decrypted %1 file below %2"
+                       : "Restored and decrypted %1 files below %2",
+             {std::to_string(done), platform::printableName(form.SelectedFolder)}) +
+          "\n");
     for (const auto& file : form.Decrypted) {
       const bool replaced =
           std::find(form.Replaced.begin(), form.Replaced.end(), file) != form.Replaced.end();
       print("  " + platform::printableName(file) +
-            (replaced ? " (replaced the file that was there)" : "") + "\n");
+            (replaced ? tr(" (replaced the file that was there)") : "") + "\n");
     }
-    if (form.AllDone()) print(kDoneText.plain() + "\n");
+    if (form.AllDone()) print(tr(kDoneText.plain()) + "\n");
   }
-  void showWrongPassword() override { report(kWrongText.plain()); }
-  void showAbout() override { print(kAboutTitle.plain() + "\n" + kAboutText.plain() + "\n"); }
+  void showWrongPassword() override { report(tr(kWrongText.plain())); }
+  void showAbout() override {
+    print(tr(kAboutTitle.plain()) + "\n" + tr(kAboutText.plain()) + "\n");
+  }
   void closeMainWindow() override { closed = true; }
 
   std::vector<std::string> reports;
@@ -107,13 +111,14 @@ std::optional<std::string> readPassword(const StubOptions& options, bool termina
                                         std::string& error) {
   if (options.passwordStdin) {
     auto line = firstLine(stdin);
-    if (!line) error = "no password on standard input";
+    if (!line) error = tr("no password on standard input");
     return line;
   }
   if (!options.passwordFile.empty()) {
     std::FILE* in = std::fopen(options.passwordFile.c_str(), "rbe");
     if (in == nullptr) {
-      error = "cannot read password file \"" + platform::printableName(options.passwordFile) + "\"";
+      error =
+          tr("cannot read password file \"%1\"", {platform::printableName(options.passwordFile)});
       return std::nullopt;
     }
     auto line = firstLine(in);
@@ -122,23 +127,25 @@ std::optional<std::string> readPassword(const StubOptions& options, bool termina
   }
   if (!terminal) {
     error =
-        "no display and no terminal to ask the password on; use --password-stdin or "
-        "--password-file";
+        tr("no display and no terminal to ask the password on; use --password-stdin or "
+           "--password-file");
     return std::nullopt;
   }
-  auto typed = platform::readSecretLine("Password: ");
-  if (!typed) error = "no password given";
+  auto typed = platform::readSecretLine(tr("Password: "));
+  if (!typed) error = tr("no password given");
   return typed;
 }
 
 void listStoredFiles(const TForm1& form) {
-  print(std::to_string(form.ListView.size()) + (form.ListView.size() == 1 ? " file" : " files") +
-        " stored:\n");
+  const std::size_t count = form.ListView.size();
+  print(tr(count == 1 ? "%1 file stored:" : "%1 files stored:", {std::to_string(count)}) + "\n");
   for (const TListItem& item : form.ListView) {
     print("  " + platform::printableName(item.Caption) + "\t" + item.Date + "\t" + item.Time +
           "\t" + item.Size + "\t" +
           platform::printableName(platform::extractFilePath(item.fullPath())) + "\n");
   }
+  // What the window shows under its list: how much is selected (all of it).
+  print(form.Label0 + "\n");
 }
 
 void reportProblems(const TForm1& form) {
@@ -153,7 +160,7 @@ int runConsole(const StubOptions& options, const std::string& programFile) {
   if (!options.dest.empty()) {
     destination = std::filesystem::path(platform::absolutePath(options.dest)).lexically_normal();
     if (!platform::isDirectory(destination)) {
-      report("the destination \"" + platform::printableName(options.dest) + "\" is not a folder");
+      report(tr("the destination \"%1\" is not a folder", {platform::printableName(options.dest)}));
       return kStubExitUsage;
     }
   }
@@ -167,7 +174,7 @@ int runConsole(const StubOptions& options, const std::string& programFile) {
 
   listStoredFiles(form);
   if (!options.yes && !terminal) {
-    report(std::string("no terminal to ask \"") + kExtractQuestion + "\" on; add --yes");
+    report(tr("no terminal to ask \"%1\" on; add --yes", {tr(kExtractQuestion)}));
     return kStubExitUsage;
   }
   std::string error;
@@ -179,12 +186,13 @@ int runConsole(const StubOptions& options, const std::string& programFile) {
   form.EditPass = *password;
   form.Next2Click();
 
-  if (std::find(host.reports.begin(), host.reports.end(), kEnterPassword) != host.reports.end()) {
+  if (std::find(host.reports.begin(), host.reports.end(), tr(kEnterPassword)) !=
+      host.reports.end()) {
     return kStubExitUsage;
   }
   if (form.PasswordRefused) return kStubExitNotDone;
   if (!form.Unpacked) {
-    report("nothing restored");
+    report(tr("nothing restored"));
     return kStubExitNotDone;
   }
   reportProblems(form);

@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "stub/captions.h"
 #include "stub/stub_form.h"
+#include "stub/stub_texts.h"
 #include "stub/text_wrap.h"
 
 // FLTK comes last: its X11 headers define macros (None, Status, ...) that
@@ -51,7 +52,7 @@ constexpr int kMessageWidth = 520;
 class CryptLabelBox : public Fl_Box {
  public:
   CryptLabelBox(int x, int y, int w, int h, const crypto::TCryptLabel& label)
-      : Fl_Box(x, y, w, h), text_(label.paintedText()) {
+      : Fl_Box(x, y, w, h), text_(tr(label.paintedText())) {
     copy_label(text_.c_str());
     align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
   }
@@ -154,7 +155,8 @@ void showSmallWindow(const char* title, const std::string& message, const std::s
         static_cast<StubHost*>(data)->openWebAddress(kWebAddress.plain());
       },
       &host);
-  Fl_Return_Button close(270, 110 + detailHeight, 95, 28, "Close");
+  Fl_Return_Button close(270, 110 + detailHeight, 95, 28);
+  close.copy_label(tr("Close").c_str());
   close.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
   window.end();
   runModal(window);
@@ -191,10 +193,12 @@ class FltkHost : public StubHost {
     switch (flags) {
       case platform::mb::kQuestionYesNo:
       case platform::mb::kWarningYesNo:
-        return fl_choice("%s", "&No", "&Yes", nullptr, text.c_str()) == 1 ? platform::answer::kYes
-                                                                          : platform::answer::kNo;
+        return fl_choice("%s", tr("&No").c_str(), tr("&Yes").c_str(), nullptr, text.c_str()) == 1
+                   ? platform::answer::kYes
+                   : platform::answer::kNo;
       case kYesNoCancelQuestion:
-        switch (fl_choice("%s", "&Cancel", "&No", "&Yes", text.c_str())) {
+        switch (fl_choice("%s", tr("&Cancel").c_str(), tr("&No").c_str(), tr("&Yes").c_str(),
+                          text.c_str())) {
           case 2:
             return platform::answer::kYes;
           case 1:
@@ -241,22 +245,26 @@ class FltkHost : public StubHost {
       detail += line;
     }
     const std::string message =
-        form.AllDone() ? kDoneText.plain()
-                       : std::to_string(form.Decrypted.size()) +
-                             " file(s) restored and decrypted; the others are listed below.";
+        form.AllDone() ? tr(kDoneText.plain())
+                       : tr("%1 file(s) restored and decrypted; the others are listed below.",
+                            {std::to_string(form.Decrypted.size())});
     showSmallWindow("Vaultine", message, detail, *this);
   }
-  void showWrongPassword() override { showSmallWindow("Vaultine", kWrongText.plain(), "", *this); }
+  void showWrongPassword() override {
+    showSmallWindow("Vaultine", tr(kWrongText.plain()), "", *this);
+  }
   void showAbout() override {
-    Fl_Double_Window window(380, 170, "About");
+    Fl_Double_Window window(380, 170);
+    window.copy_label(tr("About").c_str());
     Fl_Box title(15, 15, 350, 25);
-    title.copy_label(kAboutTitle.plain().c_str());
+    title.copy_label(tr(kAboutTitle.plain()).c_str());
     title.labelfont(FL_BOLD);
     title.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     Fl_Box text(15, 45, 350, 60);
-    text.copy_label(kAboutText.plain().c_str());
+    text.copy_label(tr(kAboutText.plain()).c_str());
     text.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-    Fl_Return_Button close(270, 125, 95, 28, "Close");
+    Fl_Return_Button close(270, 125, 95, 28);
+    close.copy_label(tr("Close").c_str());
     close.callback([](Fl_Widget* w, void*) { w->window()->hide(); });
     window.end();
     runModal(window);
@@ -386,7 +394,8 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
   auto* files = new CryptLabelBox(15, 38, 300, 20, bound.form->CryptLabel4);
   files->labelsize(12);
 
-  auto* destinationLabel = new Fl_Box(15, 62, 300, 20, "Destination directory");
+  auto* destinationLabel = new Fl_Box(15, 62, 300, 20);
+  destinationLabel->copy_label(tr("Destination directory").c_str());
   destinationLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   w.tree = new Fl_Tree(15, 84, kWidth - 30, 200);
   w.tree->showroot(1);
@@ -408,7 +417,12 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
       },
       &bound);
 
-  w.password = new Fl_Secret_Input(95, 296, kWidth - 110, 28, "Password");
+  // The field starts after its label, however long the language makes it.
+  const std::string passwordLabel = tr("Password");
+  fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+  const int fieldX = std::max(95, 15 + static_cast<int>(fl_width(passwordLabel.c_str())) + 8);
+  w.password = new Fl_Secret_Input(fieldX, 296, kWidth - 15 - fieldX, 28);
+  w.password->copy_label(passwordLabel.c_str());
   w.summary = new Fl_Box(15, 330, kWidth - 30, 20);
   w.summary->labelsize(12);
   w.summary->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
@@ -423,7 +437,8 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
   link->makeLink();
   link->callback(
       [](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->CryptLabel2Click(); }, &bound);
-  w.decrypt = new Fl_Return_Button(kWidth - 315, kHeight - 45, 95, 30, "Decrypt");
+  w.decrypt = new Fl_Return_Button(kWidth - 315, kHeight - 45, 95, 30);
+  w.decrypt->copy_label(tr("Decrypt").c_str());
   w.decrypt->callback(
       [](Fl_Widget*, void* data) {
         auto* b = static_cast<Bound*>(data);
@@ -434,10 +449,12 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
         if (b->window->window) b->window->decrypt->activate();
       },
       &bound);
-  w.about = new Fl_Button(kWidth - 212, kHeight - 45, 95, 30, "About");
+  w.about = new Fl_Button(kWidth - 212, kHeight - 45, 95, 30);
+  w.about->copy_label(tr("About").c_str());
   w.about->callback(
       [](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->AboutBtn1Click(); }, &bound);
-  w.close = new Fl_Button(kWidth - 110, kHeight - 45, 95, 30, "Close");
+  w.close = new Fl_Button(kWidth - 110, kHeight - 45, 95, 30);
+  w.close->copy_label(tr("Close").c_str());
   w.close->callback([](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->Cancel2Click(); },
                     &bound);
   // The window manager's close button closes the program like Close.
@@ -450,6 +467,9 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
 
 int runWindow(const StubOptions& options, const std::string& programFile) {
   Fl::scheme("gtk+");
+  // The button of FLTK's own message and alert boxes.
+  static const std::string closeText = tr("Close");
+  fl_close = closeText.c_str();
   FltkHost host;
   TForm1 form(host, programFile);
   MainWindow window;

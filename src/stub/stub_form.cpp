@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/printable.h"
 #include "stub/captions.h"
+#include "stub/stub_texts.h"
 
 namespace vaultine::stub {
 namespace {
@@ -72,7 +73,7 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 }  // namespace
 
 std::string overwriteQuestion(const std::string& file) {
-  return "The file \"" + file + "\" already exists. Overwrite it ?";
+  return tr("The file \"%1\" already exists. Overwrite it ?", {file});
 }
 
 TForm1::TForm1(StubHost& host, std::string programFile)
@@ -167,7 +168,7 @@ void TForm1::markCorrupted() {
   ListView.clear();
   ArchiveTitle.clear();
   Corrupted = true;
-  host_.messageBox(kCorrupted, kCaption, platform::mb::kErrorOk);
+  host_.messageBox(tr(kCorrupted), kCaption, platform::mb::kErrorOk);
   startTimer1();
 }
 
@@ -198,8 +199,8 @@ void TForm1::ListViewClick() {
   for (const TListItem& item : ListView) {
     if (item.Selected) bytes += platform::strToInt(item.Size).value_or(0);
   }
-  Label0 = "S\xC3\xA9lection " + std::to_string(SelectedCount()) + " file(s), " +
-           std::to_string(bytes) + " bytes";
+  Label0 = tr("Sélection %1 file(s), %2 bytes",
+              {std::to_string(SelectedCount()), std::to_string(bytes)});
   host_.changed();
 }
 
@@ -210,10 +211,10 @@ void TForm1::Button0Click() {
 
 void TForm1::Next2Click() {
   if (EditPass.empty()) {
-    host_.messageBox(kEnterPassword, "Vaultine", platform::mb::kWarningOk);
+    host_.messageBox(tr(kEnterPassword), "Vaultine", platform::mb::kWarningOk);
     return;
   }
-  if (host_.messageBox(kExtractQuestion, "Confirm", platform::mb::kQuestionYesNo) !=
+  if (host_.messageBox(tr(kExtractQuestion), tr(kConfirmCaption), platform::mb::kQuestionYesNo) !=
       platform::answer::kYes) {
     return;
   }
@@ -262,7 +263,7 @@ void TForm1::Button1Click() {
     // Damage the header check could not see: "Cannot read archive",
     // "Invalid archive type".
     ArchiveFailed = true;
-    NotRestored.push_back({"", BackupFile1.RaisedError()});
+    NotRestored.push_back({"", tr(BackupFile1.RaisedError())});
   }
   ListViewClick();
   host_.setBusyCursor(false);
@@ -287,14 +288,13 @@ std::string TForm1::droppedFileReason(const std::string& file) const {
   const std::string named = file + ": ";
   const auto at = detail.find(named);
   if (at == std::string::npos) {
-    return ArchiveFailed ? "its data in the archive is damaged; nothing of it was kept"
-                         : "it was not written";
+    return ArchiveFailed ? tr("its data in the archive is damaged; nothing of it was kept")
+                         : tr("it was not written");
   }
   const auto start = at + named.size();
   const auto end = detail.find('\n', start);
-  return "restoring it failed (" +
-         detail.substr(start, end == std::string::npos ? std::string::npos : end - start) +
-         "); nothing of it was kept";
+  return tr("restoring it failed (%1); nothing of it was kept",
+            {detail.substr(start, end == std::string::npos ? std::string::npos : end - start)});
 }
 
 // The restore broke off: say so, keep what was restored (still encrypted,
@@ -303,15 +303,16 @@ std::string TForm1::droppedFileReason(const std::string& file) const {
 void TForm1::reportArchiveFailure() {
   for (const std::string& file : ListBox1) {
     LeftEncrypted.push_back(
-        {file, "not decrypted because the archive is damaged; the copy opens with the password"});
+        {file,
+         tr("not decrypted because the archive is damaged; the copy opens with the password")});
   }
   ListBox1.clear();
   for (std::size_t i = 0; i < ListView.size() && i < metItems_.size(); ++i) {
     if (!ListView[i].Selected || metItems_[i]) continue;
     NotRestored.push_back({mapBelow(SelectedFolder, ListView[i].fullPath()),
-                           "the archive is damaged before its data"});
+                           tr("the archive is damaged before its data")});
   }
-  const std::string text = BackupFile1.RaisedError().empty() ? archiveError_ : kCorrupted;
+  const std::string text = BackupFile1.RaisedError().empty() ? archiveError_ : tr(kCorrupted);
   host_.messageBox(text, kCaption, platform::mb::kErrorOk);
   if (!ReportLines().empty()) {
     host_.hideMainWindow();
@@ -349,23 +350,23 @@ void TForm1::BackupFile1RestoreFile(std::string& Filename, int32_t /*FA*/, bool&
   if (DoRestore && platform::hasControlCharacter(Filename)) {
     // Never created: such a name would act on a terminal that lists it.
     DoRestore = false;
-    NotRestored.push_back({Filename, "its name holds a control character"});
+    NotRestored.push_back({Filename, tr("its name holds a control character")});
   }
   if (DoRestore) {
     const std::string target = mapBelow(SelectedFolder, Filename);
     if (target.empty()) {
       DoRestore = false;
-      NotRestored.push_back({Filename, "its stored path does not stay below the destination"});
+      NotRestored.push_back({Filename, tr("its stored path does not stay below the destination")});
     } else {
       Filename = target;
     }
   }
   if (DoRestore && platform::pathExists(Filename)) {
     const int answer =
-        host_.messageBox(overwriteQuestion(Filename), kConfirmCaption, kYesNoCancelQuestion);
+        host_.messageBox(overwriteQuestion(Filename), tr(kConfirmCaption), kYesNoCancelQuestion);
     if (answer != platform::answer::kYes) {
       DoRestore = false;
-      NotRestored.push_back({Filename, "a file of that name is already there"});
+      NotRestored.push_back({Filename, tr("a file of that name is already there")});
       if (answer == platform::answer::kCancel) BackupFile1.Abort();
     }
   }
@@ -377,7 +378,7 @@ void TForm1::BackupFile1Progress(const std::string& /*Filename*/, exebuilder::TP
                                  bool& /*Continue*/) {
   const int p = Percent % 128;
   ProgressBar1.Position = p;
-  Label1 = "Extraction ...  " + std::to_string(p) + "% done";
+  Label1 = tr("Extraction ...  %1% done", {std::to_string(p)});
   host_.changed();
   // The restore has ended and met every selected entry: decryption follows
   // once the archive component has returned.
@@ -386,7 +387,7 @@ void TForm1::BackupFile1Progress(const std::string& /*Filename*/, exebuilder::TP
 
 void TForm1::BackupFile1Error(int /*Error*/, const std::string& ErrString) {
   ArchiveFailed = true;
-  archiveError_ = ErrString;
+  archiveError_ = tr(ErrString);
   if (!BackupFile1.ErrorDetail().empty()) archiveError_ += "\n\n" + BackupFile1.ErrorDetail();
   NotRestored.push_back({"", archiveError_});
 }
@@ -403,7 +404,7 @@ void TForm1::decryptAll() {
     if (decryptCancelled_) {
       for (const std::string& file : ListBox1) {
         LeftEncrypted.push_back(
-            {file, "decryption was cancelled; the copy opens with the password"});
+            {file, tr("decryption was cancelled; the copy opens with the password")});
       }
       ListBox1.clear();
       break;
@@ -445,7 +446,7 @@ bool TForm1::KVCrypt1AskOverwrite(const std::string& OutFile) {
   // The restore's question, now about the original name; Cancel keeps this
   // file and leaves the copies after it encrypted.
   const int answer =
-      host_.messageBox(overwriteQuestion(OutFile), kConfirmCaption, kYesNoCancelQuestion);
+      host_.messageBox(overwriteQuestion(OutFile), tr(kConfirmCaption), kYesNoCancelQuestion);
   if (answer == platform::answer::kCancel) decryptCancelled_ = true;
   return answer == platform::answer::kYes;
 }
@@ -464,23 +465,24 @@ bool TForm1::AllDone() const {
 std::vector<std::string> TForm1::ReportLines() const {
   std::vector<std::string> lines;
   for (const auto& file : StayedEncrypted) {
-    lines.push_back("stayed encrypted (the password does not open it): " + quoted(file));
+    lines.push_back(tr("stayed encrypted (the password does not open it): %1", {quoted(file)}));
   }
   for (const auto& file : KeptExisting) {
-    lines.push_back("kept " + quoted(file) +
-                    ": a file of that name was already there and was not replaced");
+    lines.push_back(
+        tr("kept %1: a file of that name was already there and was not replaced", {quoted(file)}));
   }
-  for (const auto& problem : NotDecrypted) lines.push_back("not decrypted: " + problem.reason);
+  for (const auto& problem : NotDecrypted)
+    lines.push_back(tr("not decrypted: %1", {problem.reason}));
   for (const auto& problem : NotRestored) {
     if (problem.path.empty()) continue;  // the archive error, reported on its own
-    lines.push_back("not restored: " + quoted(problem.path) + ": " + problem.reason);
+    lines.push_back(tr("not restored: %1: %2", {quoted(problem.path), problem.reason}));
   }
   for (const auto& problem : LeftEncrypted) {
-    lines.push_back("left encrypted: " + quoted(problem.path) + ": " + problem.reason);
+    lines.push_back(tr("left encrypted: %1: %2", {quoted(problem.path), problem.reason}));
   }
   // Restored copies left when the restore was cancelled before its end.
   for (const auto& file : ListBox1) {
-    lines.push_back("restore cancelled; left encrypted: " + quoted(file));
+    lines.push_back(tr("restore cancelled; left encrypted: %1", {quoted(file)}));
   }
   return lines;
 }

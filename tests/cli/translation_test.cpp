@@ -3,6 +3,9 @@
 // language without a table; names, numbers and file names stay as they are.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <set>
 
 #include "platform/fs.h"
@@ -61,7 +64,8 @@ TEST(CliLanguage, TablesKeepThePlaceholders) {
     }
     return found;
   };
-  for (const auto& table : {platform::frenchTexts(), platform::englishTexts()}) {
+  for (const auto& table :
+       {platform::frenchTexts(), platform::englishTexts(), platform::frenchReportTexts()}) {
     std::set<std::string_view> sources;
     for (const auto& entry : table) {
       EXPECT_TRUE(sources.insert(entry.source).second) << entry.source;
@@ -85,8 +89,8 @@ TEST(CliLanguage, FrenchUnderAFrenchLocale) {
 
   // Every help is French, its option names kept.
   const std::vector<std::vector<std::string>> helps{
-      {"--help"},    {"encrypt", "--help"}, {"decrypt", "-h"},    {"wipe", "--help"},
-      {"sfx", "-h"}, {"archive", "--help"}, {"desktop", "--help"}};
+      {"--help"},    {"encrypt", "--help"}, {"decrypt", "-h"},     {"wipe", "--help"},
+      {"sfx", "-h"}, {"archive", "--help"}, {"desktop", "--help"}, {"engine", "--help"}};
   for (const auto& help : helps) {
     r = cliIn(french, help);
     EXPECT_EQ(r.exitCode, 0);
@@ -105,6 +109,61 @@ TEST(CliLanguage, FrenchUnderAFrenchLocale) {
   EXPECT_TRUE(platform::fileExists(dir / "F000001.vlt"));
   r = cliIn(french, {"decrypt", "--password-stdin", "--overwrite", dir / "F000001.vlt"}, "pw\n");
   EXPECT_EQ(r.err, "vaultine-cli: 1 fichier déchiffré\n");
+}
+
+// The summaries of archive, sfx and the batch commands, and the batch
+// model's reasons they print, are French; names, numbers and the archive
+// list's own lines are not.
+TEST(CliLanguage, FrenchSummariesAndReasons) {
+  const std::vector<std::string> french{"LANG=fr_FR.UTF-8"};
+  TempDir dir;
+  ::mkdir((dir / "src").c_str(), 0700);
+  writeFile(dir / "src/a.txt", "alpha");
+  ASSERT_EQ(::symlink("a.txt", (dir / "src/link").c_str()), 0);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int exitCode;
+    std::string out;  // a part of standard output ("" for any)
+    std::string err;  // a part of standard error ("" for any)
+  };
+  const Case cases[] = {
+      {{"archive", "create", "--title", "Notes", dir / "x.arc", dir / "src/*.txt"},
+       "",
+       0,
+       "",
+       "vaultine-cli: 1 fichier (55 octets) rangé(s) dans « " + dir / "x.arc" +
+           " », taux de compression "},
+      {{"archive", "list", dir / "x.arc"}, "", 0, "Titre : Notes\n", ""},
+      {{"archive", "list", dir / "x.arc"}, "", 0, "\n1 fichier, ", ""},
+      {{"archive", "list", dir / "none.arc"}, "", 2, "", "vaultine-cli: impossible de lire « "},
+      {{"archive", "extract", "--dest", dir / "out", dir / "x.arc"},
+       "",
+       0,
+       "",
+       "vaultine-cli: restauré(s) : 1 fichier\n"},
+      {{"sfx", "--password-stdin", "-o", dir / "Files.exe", dir / "src/a.txt"},
+       "pw\n",
+       0,
+       "",
+       "vaultine-cli: « " + dir / "Files.exe" + " » créé avec 1 fichier (taux de compression "},
+      // A reason of the batch model, translated by its pattern with the
+      // name kept.
+      {{"encrypt", "--password-stdin", dir / "src/link"},
+       "pw\n",
+       1,
+       "",
+       "vaultine-cli: « " + dir / "src/link" +
+           " » a été laissé de côté : c'est un lien symbolique (les liens ne sont pas suivis)\n"},
+  };
+  ::mkdir((dir / "out").c_str(), 0700);
+  for (const Case& c : cases) {
+    const auto r = cliIn(french, c.args, c.input);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args.front() << " " << c.args[1] << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
 }
 
 TEST(CliLanguage, SourceTextsWithoutATable) {

@@ -19,6 +19,7 @@
 #include "gui/qt_host.h"
 #include "gui/shell_list_view.h"
 #include "gui/shell_tree_view.h"
+#include "gui/translations.h"
 #include "shell/shell_link.h"
 #include "shell/shell_list.h"
 #include "shell/shell_tree.h"
@@ -268,6 +269,40 @@ class ShellViewsTest : public QObject {
     QVERIFY(trash.isValid());
     QVERIFY(model->hasChildren(home));
     QVERIFY(model->hasChildren(trash));
+  }
+
+  // In French the places at the top of the tree and the type column's own
+  // words are French; a folder that is merely named like a place is not.
+  void placesAndOwnTypesFollowTheLanguage() {
+    const auto translator = vaultine::gui::installTranslation({"fr"});
+    QVERIFY(translator != nullptr);
+    fs::create_directories(*dir_ / "home/Documents");
+    fs::create_directories(*dir_ / "data/Trash/files");
+    fs::create_directories(d_ + "Desktop");
+    write(d_ + "secret.vlt");
+    views_.reset();  // a tree made now, in French
+    views_ = std::make_unique<Views>(*host_);
+    host_->sync();
+    QAbstractItemModel* tree = views_->treeView->model();
+    QStringList places = childTexts(tree, {});
+    for (int row = 0; row < tree->rowCount(); ++row)
+      places << childTexts(tree, tree->index(row, 0));
+    QVERIFY2(places.contains("Dossier personnel"), qPrintable(places.join(", ")));
+    QVERIFY2(places.contains("Corbeille"), qPrintable(places.join(", ")));
+    QVERIFY2(!places.contains("Home") && !places.contains("Trash"), qPrintable(places.join(", ")));
+
+    showFolder(d_);
+    QAbstractItemModel* list = views_->listView->itemModel();
+    int typeColumn = -1;
+    for (int c = 0; c < list->columnCount(); ++c) {
+      if (list->headerData(c, Qt::Horizontal).toString() == "Type") typeColumn = c;
+    }
+    QVERIFY(typeColumn > 0);
+    QVERIFY(listRow("Desktop").isValid());  // a folder's own name stays
+    QCOMPARE(listRow("Desktop").siblingAtColumn(typeColumn).data().toString(), QString("Dossier"));
+    QCOMPARE(listRow("secret.vlt").siblingAtColumn(typeColumn).data().toString(),
+             QString("Fichier crypté Vaultine"));
+    views_.reset();  // nothing keeps a French text past the translator
   }
 
   void renameInPlace() {

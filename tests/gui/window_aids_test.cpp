@@ -30,6 +30,7 @@
 #include "gui/main_window.h"
 #include "gui/password_aids.h"
 #include "gui/shell_list_view.h"
+#include "gui/shell_view_support.h"
 #include "gui/translations.h"
 #include "support/temp_dir.h"
 #include "window_test_setup.h"
@@ -562,6 +563,56 @@ class WindowAidsTest : public QObject {
     translator_ = vaultine::gui::installTranslation({language});
     QVERIFY(translator_ != nullptr);
     QCOMPARE(vaultine::gui::modelText(text.toStdString()), shown);
+  }
+
+  // The views name the places in the user's language (our own words), and
+  // never a file, folder or drive that happens to bear such a name.
+  void placeNamesAreTranslatedButNotFileNames_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("special");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    const int normal = vaultine::shell::SF_FILESYSTEMFOLDER;
+    using vaultine::shell::ItemKind;
+    QTest::newRow("desktop") << int(ItemKind::Desktop) << int(vaultine::shell::SF_DESKTOP) << ""
+                             << "Desktop"
+                             << "Bureau";
+    QTest::newRow("computer") << int(ItemKind::Computer) << int(vaultine::shell::SF_DRIVES) << ""
+                              << "Computer"
+                              << "Ordinateur";
+    QTest::newRow("root") << int(ItemKind::Drive) << normal << "/"
+                          << "File System"
+                          << "Système de fichiers";
+    QTest::newRow("home") << int(ItemKind::Folder) << int(vaultine::shell::SF_PERSONAL)
+                          << "/home/me"
+                          << "Home"
+                          << "Dossier personnel";
+    QTest::newRow("trash") << int(ItemKind::Folder) << int(vaultine::shell::SF_BITBUCKET)
+                           << "/home/me/.local/share/Trash/files"
+                           << "Trash"
+                           << "Corbeille";
+    QTest::newRow("a folder named Desktop") << int(ItemKind::Folder) << normal << "/home/me/Desktop"
+                                            << "Desktop"
+                                            << "Desktop";
+    QTest::newRow("a drive named Trash") << int(ItemKind::Drive) << normal << "/media/Trash"
+                                         << "Trash"
+                                         << "Trash";
+  }
+  void placeNamesAreTranslatedButNotFileNames() {
+    QFETCH(int, kind);
+    QFETCH(int, special);
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    translator_ = vaultine::gui::installTranslation({"fr"});
+    QVERIFY(translator_ != nullptr);
+    vaultine::shell::ShellItem item;
+    item.id = {static_cast<vaultine::shell::ItemKind>(kind), path.toStdString()};
+    item.special = static_cast<vaultine::shell::TShellRoot>(special);
+    item.name = path.toStdString();
+    item.displayName = name.toStdString();
+    QCOMPARE(vaultine::gui::shownName(item, item.displayName), shown);
   }
 
   // The French catalogue holds every text of the window's sources, each

@@ -50,6 +50,36 @@ class RecordingStubHost : public stub::StubHost {
   std::vector<std::string> windows;
 };
 
+// One restore into a destination that already holds `existing` (names in
+// the folder the files come back to, with their contents): a stand-alone
+// file of `files` (password "pw") in a folder of its own, and a form whose
+// questions are answered Yes to "Extract and decrypt all files ?", then
+// `answers` in turn, run through Next2Click.
+struct ScriptedRestore {
+  ScriptedRestore(const std::vector<StoredFile>& files,
+                  const std::map<std::string, std::string>& existing,
+                  const std::vector<int>& answers, bool strong = false)
+      : sa(makeStandalone(dir, "sa.exe", kProgram, "pw", files, strong)),
+        folder(dir / "dest/" + sa.sourceFolder.substr(1)),
+        form(host, sa.path) {
+    fs::create_directories(folder);
+    for (const auto& [name, content] : existing) writeFile(folder + name, content);
+    form.FormCreate();
+    form.FormActivate();
+    form.SelectedFolder = dir / "dest/";
+    form.EditPass = "pw";
+    host.answers.push_back(kYes);
+    for (int answer : answers) host.answers.push_back(answer);
+    form.Next2Click();
+  }
+
+  TempDir dir;
+  Standalone sa;
+  std::string folder;  // where the files come back, ending in "/"
+  RecordingStubHost host;
+  stub::TForm1 form;
+};
+
 class StubFormTest : public ::testing::Test {
  protected:
   // Files below `dir`/dest, relative, with their contents.
@@ -217,30 +247,16 @@ TEST_F(StubFormTest, OverwriteQuestionDecidesPerFileAndCancelEndsTheRestore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir each;
-    const auto sa =
-        makeStandalone(each, "sa.exe", kProgram, "pw",
-                       {{"a.txt", "A", "pw"}, {"b.txt", "B", "pw"}, {"c.txt", "C", "pw"}});
-    const std::string folder = each / "dest/" + sa.sourceFolder.substr(1);
-    fs::create_directories(folder);
-    writeFile(folder + "Vlt~000002.tmp", "in the way");
-    writeFile(folder + "Vlt~000003.tmp", "in the way");
-    RecordingStubHost h;
-    stub::TForm1 form(h, sa.path);
-    form.FormCreate();
-    form.FormActivate();
-    form.SelectedFolder = each / "dest/";
-    form.EditPass = "pw";
-    h.answers.push_back(kYes);
-    for (int a : c.answers) h.answers.push_back(a);
-    form.Next2Click();
+    const ScriptedRestore r({{"a.txt", "A", "pw"}, {"b.txt", "B", "pw"}, {"c.txt", "C", "pw"}},
+                            {{"Vlt~000002.tmp", "in the way"}, {"Vlt~000003.tmp", "in the way"}},
+                            c.answers);
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(r.folder)) names.insert(e.path().filename());
     EXPECT_EQ(names, c.expected);
-    EXPECT_EQ(form.Closed, c.decrypted);
-    EXPECT_EQ(h.asked[1], "Confirm|The file \"" + folder +
-                              "Vlt~000002.tmp\" already exists. "
-                              "Overwrite it ?|35");
+    EXPECT_EQ(r.form.Closed, c.decrypted);
+    EXPECT_EQ(r.host.asked[1], "Confirm|The file \"" + r.folder +
+                                   "Vlt~000002.tmp\" already exists. "
+                                   "Overwrite it ?|35");
   }
 }
 
@@ -275,23 +291,12 @@ TEST_F(StubFormTest, ExistingOriginalIsAskedAboutAndReplacedOnlyOnYes) {
   for (const bool strong : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (strong ? ", strong" : ""));
-      TempDir each;
-      const auto sa = makeStandalone(
-          each, "sa.exe", kProgram, "pw",
-          {{"a.txt", "new a", "pw"}, {"b.txt", "B", "pw"}, {"c.txt", "new c", "pw"}}, strong);
-      const std::string folder = each / "dest/" + sa.sourceFolder.substr(1);
-      fs::create_directories(folder);
-      writeFile(folder + "a.txt", "mine, longer than the new one");
-      writeFile(folder + "c.txt", "mine c");
-      RecordingStubHost h;
-      stub::TForm1 form(h, sa.path);
-      form.FormCreate();
-      form.FormActivate();
-      form.SelectedFolder = each / "dest/";
-      form.EditPass = "pw";
-      h.answers.push_back(kYes);
-      for (int a : c.answers) h.answers.push_back(a);
-      form.Next2Click();
+      const ScriptedRestore r(
+          {{"a.txt", "new a", "pw"}, {"b.txt", "B", "pw"}, {"c.txt", "new c", "pw"}},
+          {{"a.txt", "mine, longer than the new one"}, {"c.txt", "mine c"}}, c.answers, strong);
+      const std::string& folder = r.folder;
+      const stub::TForm1& form = r.form;
+      const RecordingStubHost& h = r.host;
 
       std::map<std::string, std::string> found;
       for (const auto& e : fs::directory_iterator(folder)) {
