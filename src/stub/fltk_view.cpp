@@ -437,8 +437,19 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
   link->makeLink();
   link->callback(
       [](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->CryptLabel2Click(); }, &bound);
-  w.decrypt = new Fl_Return_Button(kWidth - 315, kHeight - 45, 95, 30);
-  w.decrypt->copy_label(tr("Decrypt").c_str());
+  // The buttons grow with their labels in a longer language and stay
+  // right-aligned; the default button also draws its return arrow.
+  const std::string decryptLabel = tr("Decrypt"), aboutLabel = tr("About"),
+                    closeLabel = tr("Close");
+  const auto buttonWidth = [](const std::string& label, int room) {
+    return std::max(95, static_cast<int>(fl_width(label.c_str())) + room);
+  };
+  const int closeWidth = buttonWidth(closeLabel, 20), aboutWidth = buttonWidth(aboutLabel, 20),
+            decryptWidth = buttonWidth(decryptLabel, 44);
+  const int closeX = kWidth - 15 - closeWidth, aboutX = closeX - 7 - aboutWidth,
+            decryptX = aboutX - 8 - decryptWidth;
+  w.decrypt = new Fl_Return_Button(decryptX, kHeight - 45, decryptWidth, 30);
+  w.decrypt->copy_label(decryptLabel.c_str());
   w.decrypt->callback(
       [](Fl_Widget*, void* data) {
         auto* b = static_cast<Bound*>(data);
@@ -449,12 +460,12 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
         if (b->window->window) b->window->decrypt->activate();
       },
       &bound);
-  w.about = new Fl_Button(kWidth - 212, kHeight - 45, 95, 30);
-  w.about->copy_label(tr("About").c_str());
+  w.about = new Fl_Button(aboutX, kHeight - 45, aboutWidth, 30);
+  w.about->copy_label(aboutLabel.c_str());
   w.about->callback(
       [](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->AboutBtn1Click(); }, &bound);
-  w.close = new Fl_Button(kWidth - 110, kHeight - 45, 95, 30);
-  w.close->copy_label(tr("Close").c_str());
+  w.close = new Fl_Button(closeX, kHeight - 45, closeWidth, 30);
+  w.close->copy_label(closeLabel.c_str());
   w.close->callback([](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->Cancel2Click(); },
                     &bound);
   // The window manager's close button closes the program like Close.
