@@ -86,7 +86,7 @@ void TBatchForm::runDecryptLoop(bool legacy) {
   startProblems();
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
   BatchError = false;
-  for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
+  for (const std::string& file : copyInSlices(ListBox1.Items)) {
     if (ConfirmStop()) {
       stopped_ = true;
       return stopBatch();

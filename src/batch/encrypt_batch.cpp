@@ -70,7 +70,7 @@ void TBatchForm::Button1Click() {
   BatchError = false;
   startProblems();
 
-  for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
+  for (const std::string& file : copyInSlices(ListBox1.Items)) {
     if (ConfirmStop()) return stopBatch();
     CurrentFile = file;
     KVCrypt1.setInFile(file);
