@@ -115,6 +115,9 @@ void TBatchForm::Button1Click() {
   SkinListBox3.Items.clear();
   ListBox1.Items.clear();
   program_.FoundFiles->Clear();
+  // Freeing a list of a hundred thousand paths and reading the folders
+  // again each take a while: the event loop turns between them.
+  host_.processMessages();
   ShowFileListPage();
   if (problems_.empty()) {
     ask("Done with success", platform::mb::kInformationOk);
