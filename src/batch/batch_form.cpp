@@ -121,6 +121,21 @@ bool TBatchForm::ConfirmStop() {
   return false;
 }
 
+std::vector<std::string> TBatchForm::copyInSlices(const std::vector<std::string>& lines) {
+  constexpr std::size_t kSlice = 8192;
+  std::vector<std::string> copy;
+  copy.reserve(lines.size());
+  // The list is looked at again after each turn: a line deleted meanwhile
+  // must not be read past the list's end.
+  while (copy.size() < lines.size()) {
+    if (!copy.empty()) host_.processMessages();
+    const std::size_t end = std::min(lines.size(), copy.size() + kSlice);
+    copy.insert(copy.end(), lines.begin() + static_cast<std::ptrdiff_t>(copy.size()),
+                lines.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return copy;
+}
+
 void TBatchForm::ResetFeedback() {
   La6.Caption.clear();
   SkinProgressBar1.Position = 0;

@@ -263,6 +263,10 @@ class TBatchForm {
   void openSearchRoot(const std::string& path);
   // Starts a batch's problem list with what the listing skipped.
   void startProblems() { problems_ = skipped_; }
+  // A copy of a batch list (a work list can hold a hundred thousand paths),
+  // made a slice at a time with the event loop turning between slices so
+  // that the window never waits for the whole copy.
+  std::vector<std::string> copyInSlices(const std::vector<std::string>& lines);
 
   std::string legacyVerif_;
   bool batchRunning_ = false;

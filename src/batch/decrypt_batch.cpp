@@ -86,7 +86,7 @@ void TBatchForm::runDecryptLoop(bool legacy) {
   startProblems();
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
   BatchError = false;
-  for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
+  for (const std::string& file : copyInSlices(ListBox1.Items)) {
     if (ConfirmStop()) {
       stopped_ = true;
       return stopBatch();
@@ -134,6 +134,9 @@ void TBatchForm::endDecryptBatch(bool legacy, bool retry, bool overwrite) {
   ListBox1.Items.clear();
   SkinListBox3.Items.clear();
   program_.FoundFiles->Clear();
+  // Freeing a list of a hundred thousand paths and reading the folders
+  // again each take a while: the event loop turns between them.
+  host_.processMessages();
   SkinProgressBar1.Position = 0;
   if (!retry && !legacy) La6.Caption = "Done";
   // The names and reasons the command line prints, after the advice.

@@ -70,7 +70,7 @@ void TBatchForm::Button1Click() {
   BatchError = false;
   startProblems();
 
-  for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
+  for (const std::string& file : copyInSlices(ListBox1.Items)) {
     if (ConfirmStop()) return stopBatch();
     CurrentFile = file;
     KVCrypt1.setInFile(file);
@@ -115,6 +115,9 @@ void TBatchForm::Button1Click() {
   SkinListBox3.Items.clear();
   ListBox1.Items.clear();
   program_.FoundFiles->Clear();
+  // Freeing a list of a hundred thousand paths and reading the folders
+  // again each take a while: the event loop turns between them.
+  host_.processMessages();
   ShowFileListPage();
   if (problems_.empty()) {
     ask("Done with success", platform::mb::kInformationOk);

@@ -216,7 +216,7 @@ void TBatchForm::FindFile1Complete() {
 void TBatchForm::finishListing() {
   listing_ = false;
   showListingCount(true);
-  ListBox1.Items = SkinListBox3.Items;
+  ListBox1.Items = copyInSlices(SkinListBox3.Items);
   ResetFeedback();
   // Said before the work starts, so that the end of the batch (which
   // counts only the files it was given) is not taken for the whole of the

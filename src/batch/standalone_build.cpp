@@ -248,7 +248,7 @@ void TBatchForm::Button3Click() {
   crypto::KVFileEngine& engine = strong ? static_cast<crypto::KVFileEngine&>(KVCrypt3) : KVCrypt1;
   La6.Caption = "Encrypting ...";
   int counter = 1;
-  for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
+  for (const std::string& file : copyInSlices(ListBox1.Items)) {
     if (ConfirmStop()) {
       lastBuild_.leftCopies = ListBox2.Items;
       return endBuild(true);

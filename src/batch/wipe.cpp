@@ -245,7 +245,7 @@ void TBatchForm::Button4Click() {
   program_.WipeFailed = false;
   startProblems();
   warnings_.clear();
-  for (const std::string& file : std::vector<std::string>(ListBox1.Items)) {
+  for (const std::string& file : copyInSlices(ListBox1.Items)) {
     if (ConfirmStop()) return stopBatch();
     WipeFile(file);
     ++SkinProgressBar1.Position;

@@ -2,6 +2,7 @@
 // common beginning and end of the shown and the current lines.
 #include "gui/list_box_model.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <iterator>
 
@@ -39,7 +40,7 @@ void ListBoxModel::sync() {
   const std::size_t newEnd = now - tail;
   if (before - tail - head < newEnd - head &&
       isPartOf(shown_, head, before - tail, lines, head, newEnd)) {
-    insertRuns(head, tail);
+    if (!insertRuns(head, tail)) syncLater();
   } else if (isPartOf(lines, head, newEnd, shown_, head, before - tail)) {
     removeRuns(head, tail);
   } else if (head == 0 && tail == 0) {
@@ -53,17 +54,27 @@ void ListBoxModel::sync() {
     const auto at = shown_.begin() + static_cast<std::ptrdiff_t>(head);
     shown_.erase(at, at + static_cast<std::ptrdiff_t>(removed));
     endRemoveRows();
-    insertRuns(head, tail);
+    if (!insertRuns(head, tail)) syncLater();
   }
+}
+
+void ListBoxModel::syncLater() {
+  if (syncQueued_) return;
+  syncQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    syncQueued_ = false;
+    sync();
+  });
 }
 
 // Every line of shown_ between `head` and the last `tail` is also in the
 // list, in the same order: the list's other lines come in as runs of rows.
-void ListBoxModel::insertRuns(std::size_t head, std::size_t tail) {
+bool ListBoxModel::insertRuns(std::size_t head, std::size_t tail) {
   const Lines& lines = list_.Items;
   const std::size_t newEnd = lines.size() - tail;
   std::size_t i = head;
   std::size_t j = head;
+  std::size_t budget = kSliceRows;
   const auto kept = [&](std::size_t at) {
     return i < shown_.size() - tail && shown_[i] == lines[at];
   };
@@ -73,8 +84,10 @@ void ListBoxModel::insertRuns(std::size_t head, std::size_t tail) {
       ++j;
       continue;
     }
+    if (budget == 0) return false;
     std::size_t end = j + 1;
-    while (end < newEnd && !kept(end)) ++end;
+    while (end < newEnd && end - j < budget && !kept(end)) ++end;
+    budget -= end - j;
     beginInsertRows({}, static_cast<int>(i), static_cast<int>(i + end - j) - 1);
     shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(i),
                   lines.begin() + static_cast<std::ptrdiff_t>(j),
@@ -83,6 +96,7 @@ void ListBoxModel::insertRuns(std::size_t head, std::size_t tail) {
     i += end - j;
     j = end;
   }
+  return true;
 }
 
 // Every line of the list between `head` and the last `tail` is also in

@@ -6,7 +6,10 @@
 // of a finished search, deleted lines), runs of lines put in (the lines a
 // listing found, in sorted order), a reset only when no line was kept. Views over it keep their
 // scroll position and selection through a batch, and each sync costs one comparison of the lines,
-// never a rebuild of the view's items.
+// never a rebuild of the view's items. A large insertion (a whole work list of
+// a hundred thousand files at once) comes in slices of kSliceRows rows, one
+// slice per turn of the event loop, so that no turn waits for all of it; the
+// rows are equal to the list again once the event loop has turned enough.
 #pragma once
 
 #include <QAbstractListModel>
@@ -22,7 +25,11 @@ class ListBoxModel : public QAbstractListModel {
   // `list` must outlive the model (the window's lists live as long as its form).
   explicit ListBoxModel(const batch::TListBox& list, QObject* parent = nullptr);
 
-  // Brings the rows in line with the list's lines.
+  // The most rows one sync puts in; the rest follow on the next turns.
+  static constexpr std::size_t kSliceRows = 4096;
+
+  // Brings the rows in line with the list's lines (a large insertion: its
+  // first slice, the others queued for the next turns of the event loop).
   void sync();
   // The line of a row as the list holds it.
   const std::string& line(int row) const { return shown_[static_cast<std::size_t>(row)]; }
@@ -31,11 +38,14 @@ class ListBoxModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
-  void insertRuns(std::size_t head, std::size_t tail);
+  // False when the slice ended before all the lines were in.
+  bool insertRuns(std::size_t head, std::size_t tail);
+  void syncLater();
   void removeRuns(std::size_t head, std::size_t tail);
 
   const batch::TListBox& list_;
   std::vector<std::string> shown_;  // the lines the rows show, in order
+  bool syncQueued_ = false;
 };
 
 }  // namespace vaultine::gui

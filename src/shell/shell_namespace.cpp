@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "platform/fs.h"
@@ -204,6 +206,33 @@ bool hasSubfolder(const std::string& folder) {
   }
   ::closedir(dir);
   return found;
+}
+
+// Sets each folder's expand mark. A folder of only files is read whole to
+// learn that it has no subfolder, so a hundred folders of a thousand files
+// each are a hundred thousand entries: the folders are shared out among the
+// processors, each item written by one worker only.
+void probeSubfolderMarks(std::vector<ShellItem>& items) {
+  std::vector<ShellItem*> folders;
+  for (ShellItem& item : items) {
+    if (item.folder && item.id.kind == ItemKind::Folder) folders.push_back(&item);
+  }
+  std::atomic<std::size_t> next{0};
+  const auto probe = [&folders, &next] {
+    for (std::size_t k = next++; k < folders.size(); k = next++) {
+      folders[k]->hasSubfolders = hasSubfolder(folders[k]->id.path);
+    }
+  };
+  constexpr std::size_t kFoldersPerWorker = 16;
+  const std::size_t workers = std::min<std::size_t>(
+      std::max(1U, std::thread::hardware_concurrency()), folders.size() / kFoldersPerWorker + 1);
+  std::vector<std::jthread> helpers;
+  try {
+    for (std::size_t w = 1; w < workers; ++w) helpers.emplace_back(probe);
+  } catch (const std::system_error&) {
+    // No thread to spare: this thread probes the rest.
+  }
+  probe();
 }
 
 // Fills a file-system item from a search record of `folder` + `name`.
@@ -465,11 +494,7 @@ std::vector<ShellItem> enumerate(const ShellItemId& folder, bool probeSubfolders
     }
   }
   ::closedir(dir);
-  for (ShellItem& item : items) {
-    if (probeSubfolders && item.folder && item.id.kind == ItemKind::Folder) {
-      item.hasSubfolders = hasSubfolder(item.id.path);
-    }
-  }
+  if (probeSubfolders) probeSubfolderMarks(items);
   return items;
 }
 

@@ -123,6 +123,59 @@ class ListBoxModelTest : public QObject {
     QCOMPARE(rowsOf(model), split(after));
   }
 
+  // A whole work list at once comes in slices, one per turn of the event
+  // loop, never as a reset; the rows already shown stay where they are, and
+  // a change of the list between two slices is followed too.
+  void takesALargeInsertionInSlices_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("shownEvery");  // every how many lines one is shown before (0: none)
+    QTest::addColumn<bool>("clearedBetween");
+    const int slice = static_cast<int>(ListBoxModel::kSliceRows);
+    QTest::newRow("into an empty list") << 3 * slice + 7 << 0 << false;
+    QTest::newRow("between kept lines") << 2 * slice + 100 << 1000 << false;
+    QTest::newRow("exactly one slice") << slice << 0 << false;
+    QTest::newRow("cleared before the last slice") << 3 * slice << 0 << true;
+  }
+  void takesALargeInsertionInSlices() {
+    QFETCH(int, lines);
+    QFETCH(int, shownEvery);
+    QFETCH(bool, clearedBetween);
+    std::vector<std::string> all;
+    std::vector<std::string> before;
+    for (int i = 0; i < lines; ++i) {
+      all.push_back("/sel/d" + std::to_string(i / 1000) + "/f" + std::to_string(i));
+      if (shownEvery > 0 && i % shownEvery == 0) before.push_back(all.back());
+    }
+    TListBox list;
+    list.Items = before;
+    ListBoxModel model(list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    SignalLog log(model);
+    list.Items = all;
+    model.sync();
+    const int slice = static_cast<int>(ListBoxModel::kSliceRows);
+    const int missing = lines - static_cast<int>(before.size());
+    QCOMPARE(model.rowCount(), static_cast<int>(before.size()) + std::min(missing, slice));
+    if (clearedBetween) {
+      QTRY_VERIFY(model.rowCount() > slice);
+      list.Items.clear();
+    }
+    QTRY_COMPARE(model.rowCount(), static_cast<int>(list.Items.size()));
+    for (int row = 0; row < model.rowCount(); ++row) {
+      QCOMPARE(model.line(row), list.Items[static_cast<std::size_t>(row)]);
+    }
+    QVERIFY2(!log.entries.contains("reset"), qPrintable(log.entries.join(' ')));
+    int inserted = 0;
+    for (const QString& entry : log.entries) {
+      if (!entry.startsWith('+')) continue;
+      const int count =
+          entry.section("..", 1).toInt() - entry.section("..", 0, 0).mid(1).toInt() + 1;
+      QVERIFY2(count <= slice, qPrintable(entry));
+      inserted += count;
+    }
+    if (!clearedBetween) QCOMPARE(inserted, missing);
+  }
+
   void init() { vaultine::test::setUpWindowTest(dir_, host_, program_, answers_); }
   void cleanup() { vaultine::test::tearDownWindowTest(dir_, host_, window_, answers_); }
 
