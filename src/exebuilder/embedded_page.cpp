@@ -1,6 +1,7 @@
 // The page template, included byte for byte from the file the build
 // generates (VAULTINE_PAGE_TEMPLATE names it), as the carried program is.
 #include "exebuilder/embedded_page.h"
+#include "exebuilder/incbin.h"
 
 #include <cstddef>
 
@@ -8,18 +9,7 @@
 #error "VAULTINE_PAGE_TEMPLATE must name the generated page template"
 #endif
 
-// clang-format off
-asm(".pushsection .rodata\n"
-    ".balign 16\n"
-    ".type vaultine_page_template_begin, @object\n"
-    "vaultine_page_template_begin:\n"
-    ".incbin \"" VAULTINE_PAGE_TEMPLATE "\"\n"
-    "vaultine_page_template_end:\n"
-    ".popsection\n");
-// clang-format on
-
-extern "C" const char vaultine_page_template_begin[];
-extern "C" const char vaultine_page_template_end[];
+VAULTINE_INCBIN(vaultine_page_template, VAULTINE_PAGE_TEMPLATE);
 
 namespace vaultine::exebuilder {
 

@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include <csignal>
 
@@ -95,6 +97,26 @@ class MainWindowTest : public QObject {
     }
   }
   void trigger(const char* action) { window_->findChild<QAction*>(action)->trigger(); }
+  // Opens the host's save dialog on the test folder with `filter` and runs
+  // `handle` on the dialog once it is open (polled: the dialog runs its own
+  // event loop); the host's answer.
+  std::optional<std::string> saveDialogAnswer(const std::string& filter,
+                                              const std::function<void(QFileDialog*)>& handle) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      poll.stop();
+      handle(dialog);
+    });
+    poll.start(20);
+    vaultine::platform::SaveDialogRequest request;
+    request.folder = dir_->path();
+    request.filter = filter;
+    const auto answer = host_->saveFileDialog(request);
+    poll.stop();
+    return answer;
+  }
   void showFolder(const std::string& folder) {
     window_->form().ShellTree1().setSelectedFolder(folder);
     window_->syncFromModel();
@@ -611,23 +633,14 @@ class MainWindowTest : public QObject {
     start();
     // The dialog is looked at while it is open: choosing a file there is
     // at the mercy of how fast the dialog lists its folder, its option is not.
-    QTimer poll;
     bool seen = false;
     bool confirms = true;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
+    const auto answer = saveDialogAnswer("Applications (*EXE)|*exe", [&](QFileDialog* dialog) {
       seen = true;
       confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite) ||
                  dialog->acceptMode() != QFileDialog::AcceptSave;
       dialog->reject();
     });
-    poll.start(20);
-    vaultine::platform::SaveDialogRequest request;
-    request.folder = dir_->path();
-    request.filter = "Applications (*EXE)|*exe";
-    const auto answer = host_->saveFileDialog(request);
-    poll.stop();
     QVERIFY(seen);
     QVERIFY(!confirms);
     QVERIFY(!answer.has_value());
@@ -650,28 +663,19 @@ class MainWindowTest : public QObject {
         {"Applications (*EXE)", "gift.html", "gift.html.exe"},
     };
     for (const Case& c : cases) {
-      QTimer poll;
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        poll.stop();
-        dialog->selectNameFilter(c.filter);
-        // Typed into the name field, as the user does.
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        QVERIFY(name);
-        name->setText(c.typed);
-        // accept() would wait for the dialog's own folder listing, which
-        // may not come in time offscreen; the name and filter are chosen.
-        QMetaObject::invokeMethod(
-            dialog, [dialog] { static_cast<QDialog*>(dialog)->done(QDialog::Accepted); },
-            Qt::QueuedConnection);
-      });
-      poll.start(20);
-      vaultine::platform::SaveDialogRequest request;
-      request.folder = dir_->path();
-      request.filter = "Applications (*EXE)|*exe|Web page (*.html)|*.html";
-      const auto answer = host_->saveFileDialog(request);
-      poll.stop();
+      const auto answer = saveDialogAnswer(
+          "Applications (*EXE)|*exe|Web page (*.html)|*.html", [&](QFileDialog* dialog) {
+            dialog->selectNameFilter(c.filter);
+            // Typed into the name field, as the user does.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(c.typed);
+            // accept() would wait for the dialog's own folder listing, which
+            // may not come in time offscreen; the name and filter are chosen.
+            QMetaObject::invokeMethod(
+                dialog, [dialog] { static_cast<QDialog*>(dialog)->done(QDialog::Accepted); },
+                Qt::QueuedConnection);
+          });
       QVERIFY2(answer.has_value(), qPrintable(c.typed));
       QCOMPARE(QString::fromStdString(std::filesystem::path(*answer).filename().string()),
                QString::fromStdString(c.expected));

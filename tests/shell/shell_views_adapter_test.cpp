@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/form1.h"
 #include "shell_view_fixture.h"
@@ -16,9 +17,22 @@ namespace {
 class AdapterTest : public ::testing::Test {
  protected:
   AdapterTest() { makeEntries(work, {"sub/inner.txt", "one.txt", "two.doc", "NODOT"}); }
+  // The main window over the real shell, shown and past its start-up.
+  std::unique_ptr<app::TForm1> startedWindow() {
+    app::TForm1Options options;
+    options.programFile = "/opt/vaultine/bin/vaultine";
+    auto form =
+        std::make_unique<app::TForm1>(host, program, app::shellCollaborators(host), options);
+    form->FormShow();
+    form->FormActivate();
+    host.advance(100);
+    return form;
+  }
+
   PrivateHome home;
   std::string work = home.dir.path() + "work/";
   ScriptedHost host;
+  app::ProgramState program;
 };
 
 TEST_F(AdapterTest, StartsOnComputerAndFollowsTheTree) {
@@ -72,13 +86,8 @@ TEST_F(AdapterTest, StartsOnComputerAndFollowsTheTree) {
 }
 
 TEST_F(AdapterTest, MainWindowBrowsesRealFolders) {
-  app::ProgramState program;
-  app::TForm1Options options;
-  options.programFile = "/opt/vaultine/bin/vaultine";
-  app::TForm1 form(host, program, app::shellCollaborators(host), options);
-  form.FormShow();
-  form.FormActivate();
-  host.advance(100);
+  const auto window = startedWindow();
+  app::TForm1& form = *window;
   EXPECT_EQ(form.ShellTree1().SelectedFolder(), "/");
 
   form.ShellTree1().setSelectedFolder(work);
@@ -103,13 +112,8 @@ TEST_F(AdapterTest, TheWindowReadsAFolderOncePerChange) {
   constexpr int kLarge = 700;
   std::filesystem::create_directory(work + "large");
   for (int i = 0; i < kLarge; ++i) writeFile(work + "large/f" + std::to_string(i) + ".txt", "");
-  app::ProgramState program;
-  app::TForm1Options options;
-  options.programFile = "/opt/vaultine/bin/vaultine";
-  app::TForm1 form(host, program, app::shellCollaborators(host), options);
-  form.FormShow();
-  form.FormActivate();
-  host.advance(100);
+  const auto window = startedWindow();
+  app::TForm1& form = *window;
   int reads = 0;
   const auto status = form.ShellList1().OnPopulated;
   form.ShellList1().OnPopulated = [&] {

@@ -25,6 +25,15 @@ namespace vaultine::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The first lines of the window tests' shell scripts: an Xvfb server on a
+// free display, whose number it writes to the file named by $5, with
+// DISPLAY set to it and its process id in $x.
+constexpr const char* kStartXvfb =
+    "/usr/bin/Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>\"$5\" 2>/dev/null & x=$!\n"
+    "for i in $(seq 100); do [ -s \"$5\" ] && break; sleep 0.1; done\n"
+    "export DISPLAY=\":$(cat \"$5\")\"\n";
+
 using Tree = std::map<std::string, std::string>;
 
 Tree snapshot(const std::string& root) {
@@ -539,17 +548,14 @@ TEST_F(StandaloneProcess, WindowOpensUnderXvfb) {
   fs::remove(picture);
   fs::remove(withoutSetup);
   // One server for both runs; the second has no fontconfig setup at all.
-  const std::string script =
-      "/usr/bin/Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>\"$5\" 2>/dev/null & x=$!\n"
-      "for i in $(seq 100); do [ -s \"$5\" ] && break; sleep 0.1; done\n"
-      "export DISPLAY=\":$(cat \"$5\")\"\n"
-      "\"$1\" --dest \"$4\" & p=$!\n"
-      "\"$2\" Vaultine \"$3\" 20 15 62 300 20; r=$?\n"
-      "kill $p; wait $p\n"
-      "echo next\n"
-      "FONTCONFIG_FILE=/nonexistent/fonts.conf \"$1\" --dest \"$4\" & p=$!\n"
-      "\"$2\" Vaultine \"$6\" 20 || r=1\n"
-      "kill $p $x; wait; exit $r\n";
+  const std::string script = std::string(kStartXvfb) +
+                             "\"$1\" --dest \"$4\" & p=$!\n"
+                             "\"$2\" Vaultine \"$3\" 20 15 62 300 20; r=$?\n"
+                             "kill $p; wait $p\n"
+                             "echo next\n"
+                             "FONTCONFIG_FILE=/nonexistent/fonts.conf \"$1\" --dest \"$4\" & p=$!\n"
+                             "\"$2\" Vaultine \"$6\" 20 || r=1\n"
+                             "kill $p $x; wait; exit $r\n";
   const auto run = runProcess({"/bin/sh", "-c", script, "sh", dir / "Files.exe", X_SCREENSHOT,
                                picture, dir / "data/sub folder", dir / "display", withoutSetup});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -578,10 +584,7 @@ TEST_F(StandaloneProcess, WindowRestoresAfterPasswordAndDecrypt) {
   const std::string picture = std::string(VAULTINE_BUILD_DIR) + "/vlt-stub-done.png";
   fs::remove(picture);
   const std::string script =
-      "/usr/bin/Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>\"$5\" 2>/dev/null & "
-      "x=$!\n"
-      "for i in $(seq 100); do [ -s \"$5\" ] && break; sleep 0.1; done\n"
-      "export DISPLAY=\":$(cat \"$5\")\"\n"
+      std::string(kStartXvfb) +
       "\"$1\" --dest \"$4\" & p=$!\n"
       "\"$2\" wait Vaultine 480 type 'secret pass' key Return wait Confirm 0 key Return "
       "wait Vaultine 380 || { kill $p $x; wait; exit 1; }\n"
@@ -620,10 +623,7 @@ TEST_F(StandaloneProcess, WindowReplacesOnYesAndShowsLongPathsWhole) {
   // The completion box starts at (15, 70), 350 wide, and ends 90 pixels
   // above the window's bottom; its inside is measured.
   const std::string script =
-      "/usr/bin/Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>\"$5\" 2>/dev/null & "
-      "x=$!\n"
-      "for i in $(seq 100); do [ -s \"$5\" ] && break; sleep 0.1; done\n"
-      "export DISPLAY=\":$(cat \"$5\")\"\n"
+      std::string(kStartXvfb) +
       "\"$1\" --dest \"$4\" & p=$!\n"
       "\"$2\" wait Vaultine 480 type pw key Return wait Confirm 0 key Return "
       "answer Confirm -400 y wait Vaultine 380 || { kill $p $x; wait; exit 1; }\n"
