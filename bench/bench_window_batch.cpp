@@ -10,7 +10,13 @@
 //   (default 100 1000, and as many files in the shown folder as in all the
 //   folders; run it with TMPDIR on a RAM disk to time the program rather
 //   than the disk's flushes)
+//
+// With VAULTINE_BENCH_SLOW=1 it also prints each pause of 25 ms or more
+// with its end on the CLOCK_MONOTONIC clock, and each event that took
+// 20 ms or more: run under `perf record -k CLOCK_MONOTONIC` and
+// `perf script --time START,END` shows what the window did in a pause.
 #include <sys/resource.h>
+#include <time.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -144,6 +150,12 @@ class Watcher : public QObject {
  private:
   void tick() {
     const qint64 pause = sinceTick_.restart();
+    if (pause >= 25 && reportPauses_) {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      std::fprintf(stderr, "pause: %lld ms ending at %ld.%06ld\n", static_cast<long long>(pause),
+                   static_cast<long>(now.tv_sec), now.tv_nsec / 1000);
+    }
     if (pause > longest_) {
       longest_ = pause;
       if (phase) longestPhase = phase();
@@ -160,6 +172,7 @@ class Watcher : public QObject {
   QTimer timer_;
   QElapsedTimer sinceTick_;
   qint64 longest_ = 0;
+  bool reportPauses_ = qEnvironmentVariableIsSet("VAULTINE_BENCH_SLOW");
 };
 
 class PaintSpy : public QObject {
@@ -194,6 +207,32 @@ double runWindowBatch(MainWindow& window, Watcher& watcher, const fs::path& root
   return static_cast<double>(clock.elapsed()) / 1000.0;
 }
 
+// Times every event handed out by the event loop at the outermost level and
+// prints those that held the loop for 25 ms or more (VAULTINE_BENCH_SLOW=1).
+class TimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!report_) return QApplication::notify(receiver, event);
+    ++depth_;
+    QElapsedTimer clock;
+    clock.start();
+    const bool done = QApplication::notify(receiver, event);
+    --depth_;
+    const qint64 took = clock.elapsed();
+    if (took >= 20 && took < 1000) {
+      std::fprintf(stderr, "slow event: depth %d, %lld ms, type %d, receiver %s (%s)\n", depth_,
+                   static_cast<long long>(took), static_cast<int>(event->type()),
+                   receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+    }
+    return done;
+  }
+
+ private:
+  int depth_ = 0;
+  bool report_ = qEnvironmentVariableIsSet("VAULTINE_BENCH_SLOW");
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,7 +248,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString((temp.path / "data").string()));
   fs::create_directories(temp.path / "config/vaultine");
   writeFile(temp.path / "config/vaultine/winkvvaultine9200pro.ini", "[Ass]\nAss=0\n");
-  QApplication app(argc, argv);
+  TimedApplication app(argc, argv);
 
   std::printf("Making %ld files of 1 KB in %d folders ...\n", files, folders);
   std::fflush(stdout);

@@ -53,6 +53,8 @@ class ShellFileList {
   virtual void setPath(const std::string& folder) = 0;
   // Captions of the items, in display order.
   virtual std::vector<std::string> Items() const = 0;
+  // How many items there are, without copying their captions.
+  virtual std::size_t ItemCount() const { return Items().size(); }
   virtual std::vector<std::string> SelectedNames() const = 0;
   virtual void selectItem(int index) = 0;
   // Makes exactly these items the selection (the view's own selection).

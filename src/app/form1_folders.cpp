@@ -24,7 +24,7 @@ void TForm1::ShellTree1Change() {
 }
 
 void TForm1::showFolderStatus() {
-  const std::size_t n = parts_.list->Items().size();
+  const std::size_t n = parts_.list->ItemCount();
   if (n == 0) {
     Label2.Caption = "No file in the selected directory";
     Image1.Picture = "Image2";

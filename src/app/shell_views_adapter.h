@@ -43,6 +43,7 @@ class ShellListAdapter : public ShellFileList {
   // leaves the list as it was.
   void setPath(const std::string& folder) override;
   std::vector<std::string> Items() const override;
+  std::size_t ItemCount() const override { return list_.Items().size(); }
   std::vector<std::string> SelectedNames() const override { return list_.SelectedNames(); }
   // Adds the item to the selection.
   void selectItem(int index) override { list_.setSelected(index, true); }

@@ -124,31 +124,23 @@ int compareText(const std::string& a, const std::string& b) {
   return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
 }
 
+// The set is walked in order and each line it held before is moved into
+// place when it is the next path: no text is collated here (a comparison
+// costs far more than a move, and a listing calls this every 100 ms).
+// Whatever `lines` held, the result is the set's paths in order; lines it
+// made before only save copies.
 void TFoundFiles::CopyTo(std::vector<std::string>& lines) {
-  if (lines.size() + added_.size() != items_.size()) {
-    lines = Strings();
-  } else if (!added_.empty()) {
-    std::sort(added_.begin(), added_.end(),
-              [](Items::const_iterator a, Items::const_iterator b) { return TextOrder()(*a, *b); });
-    // Where each new path goes among the lines there were.
-    std::vector<std::size_t> at(added_.size());
-    auto from = lines.begin();
-    for (std::size_t j = 0; j < added_.size(); ++j) {
-      from = std::lower_bound(from, lines.end(), *added_[j], TextOrder());
-      at[j] = static_cast<std::size_t>(from - lines.begin());
-    }
-    // From the end: each line moves once, past the new paths before it.
-    std::size_t old = lines.size();
-    lines.resize(lines.size() + added_.size());
-    for (std::size_t j = added_.size(); j-- > 0;) {
-      while (old > at[j]) {
-        --old;
-        lines[old + j + 1] = std::move(lines[old]);
-      }
-      lines[at[j] + j] = *added_[j];
+  std::vector<std::string> merged;
+  merged.reserve(items_.size());
+  std::size_t old = 0;
+  for (const std::string& path : items_) {
+    if (old < lines.size() && lines[old] == path) {
+      merged.push_back(std::move(lines[old++]));
+    } else {
+      merged.push_back(path);
     }
   }
-  added_.clear();
+  lines = std::move(merged);
 }
 
 }  // namespace vaultine::batch

@@ -23,25 +23,19 @@ struct TextOrder {
 class TFoundFiles {
  public:
   // Adds a path in order; a path already present adds nothing.
-  void Add(const std::string& path) {
-    if (auto [at, added] = items_.insert(path); added) added_.push_back(at);
-  }
-  void Clear() {
-    items_.clear();
-    added_.clear();
-  }
+  void Add(const std::string& path) { items_.insert(path); }
+  void Clear() { items_.clear(); }
   int Count() const { return static_cast<int>(items_.size()); }
   std::vector<std::string> Strings() const { return {items_.begin(), items_.end()}; }
   // Makes `lines` equal to Strings(). `lines` is meant to be what the last
-  // CopyTo made of it: then only the paths added since are put in (a long
-  // list copied anew each time would cost more than the listing); a list
-  // of another size is copied anew.
+  // CopyTo made of it: its lines are then moved into place and only the
+  // paths added since are copied (a long list copied anew each time would
+  // cost more than the listing).
   void CopyTo(std::vector<std::string>& lines);
 
  private:
   using Items = std::set<std::string, TextOrder>;
   Items items_;
-  std::vector<Items::const_iterator> added_;  // since the last CopyTo or Clear
 };
 
 }  // namespace vaultine::batch

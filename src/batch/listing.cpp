@@ -23,7 +23,7 @@ namespace {
 constexpr int64_t kListingRefreshMs = 100;
 // Between two refreshes a large folder keeps its search busy: the window
 // still gets a turn (and a Stop is still honoured) at least this often.
-constexpr int64_t kListingTurnMs = 20;
+constexpr int64_t kListingTurnMs = 5;
 constexpr const char* kListingText = "Listing files. Please wait ...";
 constexpr const char* kUnreadableFoldersText =
     "These folders could not be read; the files in them are left as they are:\n";

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <system_error>
 
 #include "shell/shell_file_ops.h"
 
@@ -227,9 +230,63 @@ void TShellFolderTree::SelectParent() {
 void TShellFolderTree::ReloadTree() {
   host_.setBusyCursor(true);
   host_.processMessages();
+  prefetchOpenBranches();
   refreshBranchImpl(*root_);
+  prefetched_.clear();
   flushSelection();
   host_.setBusyCursor(false);
+}
+
+void TShellFolderTree::collectOpenBranches(const TShellTreeNode& node,
+                                           std::vector<ShellItemId>& ids) const {
+  if (!node.enumerated) return;
+  ids.push_back(node.item.id);
+  for (const auto& child : node.children) {
+    if (child->expanded) collectOpenBranches(*child, ids);
+  }
+}
+
+// Reading every open branch, and looking into each of their folders for an
+// expand mark, can take a good part of a second over large folders: it is
+// done on another thread while the event loop turns, and the tree itself
+// is only changed afterwards, from the listings, on this thread. Whatever
+// happens to the tree meanwhile (a branch opened, a nested refresh) is
+// handled as usual: a branch without a listing is read when it is reached.
+void TShellFolderTree::prefetchOpenBranches() {
+  std::vector<ShellItemId> ids;
+  collectOpenBranches(*root_, ids);
+  const auto readAll = [ids] {
+    std::vector<std::pair<ShellItemId, Listing>> listings;
+    for (const ShellItemId& id : ids) {
+      try {
+        listings.emplace_back(id, enumerate(id, true));
+      } catch (const EShellError&) {
+        listings.emplace_back(id, std::nullopt);
+      }
+    }
+    return listings;
+  };
+  std::future<std::vector<std::pair<ShellItemId, Listing>>> reading;
+  try {
+    reading = std::async(std::launch::async, readAll);
+  } catch (const std::system_error&) {
+    return;  // no thread to spare: each branch is read when it is reached
+  }
+  while (reading.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    host_.processMessages();
+  }
+  prefetched_ = reading.get();
+}
+
+std::vector<ShellItem> TShellFolderTree::listBranch(const ShellItemId& id) {
+  const auto found = std::find_if(prefetched_.begin(), prefetched_.end(),
+                                  [&id](const auto& listing) { return listing.first == id; });
+  if (found == prefetched_.end()) return enumerate(id, true);
+  // Used once: a second visit of the same folder reads it afresh.
+  Listing listing = std::move(found->second);
+  prefetched_.erase(found);
+  if (!listing) throw EShellError("Cannot Find Folder: " + id.path);
+  return std::move(*listing);
 }
 
 void TShellFolderTree::refreshBranch(TShellTreeNode& node) {
@@ -241,7 +298,7 @@ void TShellFolderTree::refreshBranchImpl(TShellTreeNode& node) {
   if (!node.enumerated) return;
   std::vector<ShellItem> items;
   try {
-    items = enumerate(node.item.id, true);
+    items = listBranch(node.item.id);
   } catch (const EShellError&) {
     // The folder is gone: so are its children.
   }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/timer.h"
@@ -135,6 +136,13 @@ class TShellFolderTree : public TShellControl {
   void announce(bool tellLink);
   void rebuildKeepingSelection();
   void refreshBranchImpl(TShellTreeNode& node);
+  // A refresh reads its folders ahead, off this thread (see ReloadTree).
+  using Listing = std::optional<std::vector<ShellItem>>;  // empty: unreadable
+  void collectOpenBranches(const TShellTreeNode& node, std::vector<ShellItemId>& ids) const;
+  void prefetchOpenBranches();
+  // The branch's listing read ahead, or the folder read now. Throws
+  // EShellError when it cannot be read.
+  std::vector<ShellItem> listBranch(const ShellItemId& id);
   // Removes a node; a selection inside it moves to the node's parent and is
   // announced by flushSelection once the tree is consistent again.
   void deleteNode(TShellTreeNode& node);
@@ -158,6 +166,7 @@ class TShellFolderTree : public TShellControl {
   std::optional<ShellItemId> announced_;
   bool selectionLost_ = false;
   bool expanding_ = false;
+  std::vector<std::pair<ShellItemId, Listing>> prefetched_;
 };
 
 }  // namespace vaultine::shell
