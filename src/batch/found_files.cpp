@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwctype>
+#include <iterator>
 #include <memory>
 
 namespace vaultine::batch {
@@ -124,23 +125,34 @@ int compareText(const std::string& a, const std::string& b) {
   return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
 }
 
-// The set is walked in order and each line it held before is moved into
-// place when it is the next path: no text is collated here (a comparison
-// costs far more than a move, and a listing calls this every 100 ms).
-// Whatever `lines` held, the result is the set's paths in order; lines it
-// made before only save copies.
+// The set is walked in order from the first path added since the last
+// call, and each line held before is moved into place when it is the next
+// path: apart from finding where that first path goes, no text is collated
+// here (a comparison costs far more than a move, and a listing calls this
+// every 100 ms).
 void TFoundFiles::CopyTo(std::vector<std::string>& lines) {
-  std::vector<std::string> merged;
-  merged.reserve(items_.size());
-  std::size_t old = 0;
-  for (const std::string& path : items_) {
-    if (old < lines.size() && lines[old] == path) {
-      merged.push_back(std::move(lines[old++]));
+  auto from = items_.begin();
+  std::size_t kept = 0;
+  if (lines.size() + added_ == items_.size()) {
+    if (added_ == 0) return;
+    kept = static_cast<std::size_t>(
+        std::lower_bound(lines.begin(), lines.end(), *firstAdded_, TextOrder()) - lines.begin());
+    from = firstAdded_;
+  }
+  std::vector<std::string> rest;
+  rest.reserve(items_.size() - kept);
+  std::size_t old = kept;
+  for (auto it = from; it != items_.end(); ++it) {
+    if (old < lines.size() && lines[old] == *it) {
+      rest.push_back(std::move(lines[old++]));
     } else {
-      merged.push_back(path);
+      rest.push_back(*it);
     }
   }
-  lines = std::move(merged);
+  lines.resize(kept);
+  lines.insert(lines.end(), std::make_move_iterator(rest.begin()),
+               std::make_move_iterator(rest.end()));
+  added_ = 0;
 }
 
 }  // namespace vaultine::batch

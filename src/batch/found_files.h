@@ -22,20 +22,37 @@ struct TextOrder {
 
 class TFoundFiles {
  public:
+  TFoundFiles() = default;
+  // (It keeps an iterator into its own set.)
+  TFoundFiles(const TFoundFiles&) = delete;
+  TFoundFiles& operator=(const TFoundFiles&) = delete;
+  TFoundFiles(TFoundFiles&&) = default;
+  TFoundFiles& operator=(TFoundFiles&&) = default;
+
   // Adds a path in order; a path already present adds nothing.
-  void Add(const std::string& path) { items_.insert(path); }
-  void Clear() { items_.clear(); }
+  void Add(const std::string& path) {
+    const auto [at, inserted] = items_.insert(path);
+    if (!inserted) return;
+    if (added_++ == 0 || items_.key_comp()(*at, *firstAdded_)) firstAdded_ = at;
+  }
+  void Clear() {
+    items_.clear();
+    added_ = 0;
+  }
   int Count() const { return static_cast<int>(items_.size()); }
   std::vector<std::string> Strings() const { return {items_.begin(), items_.end()}; }
   // Makes `lines` equal to Strings(). `lines` is meant to be what the last
-  // CopyTo made of it: its lines are then moved into place and only the
-  // paths added since are copied (a long list copied anew each time would
-  // cost more than the listing).
+  // CopyTo made of it: the lines before the first path added since stay as
+  // they are, the others are moved into place, and only the new paths are
+  // copied (a long list copied anew each time would cost more than the
+  // listing). A list of another size is made anew.
   void CopyTo(std::vector<std::string>& lines);
 
  private:
   using Items = std::set<std::string, TextOrder>;
   Items items_;
+  std::size_t added_ = 0;               // since the last CopyTo or Clear
+  Items::const_iterator firstAdded_{};  // the first of them in order
 };
 
 }  // namespace vaultine::batch
