@@ -347,6 +347,22 @@ void ShellTreeView::sync() {
   syncing_ = false;
 }
 
+// The base class repaints the items' rectangles only, and a tree draws a
+// node's expand mark to the left of it: a folder that gained or lost its
+// subfolders would keep its old mark on screen until something else
+// repainted that strip. The changed rows are repainted whole.
+void ShellTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                const QList<int>& roles) {
+  QTreeView::dataChanged(topLeft, bottomRight, roles);
+  const QRect first = visualRect(topLeft);
+  const QRect last = visualRect(bottomRight);
+  if (first.isValid() && last.isValid()) {
+    viewport()->update(
+        0, std::min(first.top(), last.top()), viewport()->width(),
+        std::max(first.bottom(), last.bottom()) - std::min(first.top(), last.top()) + 1);
+  }
+}
+
 void ShellTreeView::applyOpenBranches(const QModelIndex& parent) {
   for (int row = 0; row < model_->rowCount(parent); ++row) {
     const QModelIndex index = model_->index(row, 0, parent);

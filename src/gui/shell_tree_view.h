@@ -107,6 +107,10 @@ class ShellTreeView : private ShellViewInput, public ShellInputView<QTreeView> {
 
   ShellTreeModel* itemModel() const { return model_; }
 
+ protected:
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
+
  private:
   bool keyPressed(QAbstractItemView& view, const QKeyEvent& event) override;
   void contextMenu(QAbstractItemView& view, const QContextMenuEvent& event) override;

@@ -95,6 +95,18 @@ QStringList childTexts(const QAbstractItemModel* model, const QModelIndex& paren
   return texts;
 }
 
+// The union of the regions a widget painted.
+class PaintedRegion : public QObject {
+ public:
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 class ShellViewsTest : public QObject {
   Q_OBJECT
 
@@ -121,8 +133,11 @@ class ShellViewsTest : public QObject {
   QModelIndex treeNode(const QString& text) const {
     const QModelIndex current = views_->treeView->currentIndex();
     if (current.data().toString() == text) return current;
-    const QModelIndex below = childNamed(views_->treeView->model(), current, text);
-    return below.isValid() ? below : childNamed(views_->treeView->model(), current.parent(), text);
+    for (QModelIndex level = current; level.isValid(); level = level.parent()) {
+      const QModelIndex found = childNamed(views_->treeView->model(), level, text);
+      if (found.isValid()) return found;
+    }
+    return childNamed(views_->treeView->model(), current.parent(), text);
   }
   QString treeName(const std::string& folder) const {
     return QString::fromStdString(fs::path(folder).parent_path().filename().string());
@@ -181,6 +196,31 @@ class ShellViewsTest : public QObject {
     list.Reload();
     host_->sync();
     QVERIFY(views_->listView->selectedTexts().isEmpty());
+  }
+
+  // A folder that gains its first subfolder gets its expand mark at the
+  // next refresh, and the strip where the mark is drawn (left of the
+  // item) is repainted: before, only the item was, and the old mark stayed
+  // on screen.
+  void refreshRepaintsANewExpandMark() {
+    for (const char* name : {"a", "b", "c/x"}) fs::create_directories(d_ + name);
+    showFolder(d_ + "c/x/");
+    ShellTreeView& view = *views_->treeView;
+    QVERIFY(!view.model()->hasChildren(treeNode("b")));
+    PaintedRegion painted;
+    view.viewport()->installEventFilter(&painted);
+    QTest::qWait(50);
+    painted.region = {};
+
+    fs::create_directories(d_ + "b/new");
+    views_->tree.ReloadTree();
+    host_->sync();
+    QTest::qWait(50);
+    const QModelIndex b = treeNode("b");
+    QVERIFY(view.model()->hasChildren(b));
+    const QRect row = view.visualRect(b);
+    const QRect mark(row.left() - view.indentation(), row.top(), view.indentation(), row.height());
+    QVERIFY2(painted.region.contains(mark), "the expand mark's strip was not repainted");
   }
 
   void reportSortsOnHeaderClicksWithFoldersFirst() {
