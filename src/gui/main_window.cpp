@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
+#include <functional>
 
 #include "app/minimal_collaborators.h"
 #include "app/shell_registration_adapter.h"
@@ -418,10 +420,33 @@ void MainWindow::showEvent(QShowEvent* event) {
     form_->FormActivate();
   }
   syncFromModel();
+  refreshPageSizes();
+}
+
+// Qt brings the nested layouts of a hidden widget up to date only when it
+// is shown: the page not shown kept the sizes its button rows had before
+// their texts and fonts were final, and the window widened by itself when
+// that page came up. Invalidated, they give the stack the largest page's
+// minimum from the start.
+void MainWindow::refreshPageSizes() {
+  const std::function<void(QLayout*)> invalidate = [&invalidate](QLayout* layout) {
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i) {
+      if (QLayout* inner = layout->itemAt(i)->layout()) invalidate(inner);
+    }
+  };
+  for (int i = 0; i < pages_->count(); ++i) {
+    if (QLayout* layout = pages_->widget(i)->layout()) invalidate(layout);
+  }
+  pages_->updateGeometry();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange ||
+      event->type() == QEvent::LanguageChange) {
+    refreshPageSizes();
+  }
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) form_->FormActivate();
 }
 

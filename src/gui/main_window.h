@@ -102,6 +102,7 @@ class MainWindow : public QMainWindow {
   void addListViews(QWidget* page, QBoxLayout* layout);
   void bindListViews();
   void syncListViews();
+  void refreshPageSizes();
   QLabel* folderStatus_ = nullptr;
   QLabel* folderPicture_ = nullptr;
   QLabel* selectionStatus_ = nullptr;

@@ -410,6 +410,24 @@ class MainWindowTest : public QObject {
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
   }
 
+  // The window is as wide as its widest page from the start, with every
+  // skin: the undecrypted-files page coming up does not widen it.
+  void pagesDoNotWidenTheWindow() {
+    start();
+    for (int n = 0; n <= vaultine::ui::kSkinCount; ++n) {
+      if (n > 0) window_->form().MN1Click("MN" + std::to_string(n));
+      window_->syncFromModel();
+      QTest::qWait(20);
+      const int before = window_->width();
+      window_->form().NB.PageIndex = 1;
+      window_->syncFromModel();
+      QTest::qWait(20);
+      QCOMPARE(window_->width(), before);
+      window_->form().NB.PageIndex = 0;
+      window_->syncFromModel();
+    }
+  }
+
   // A skin change reloads the tree; the selected folder stays in view.
   void treeKeepsTheSelectedFolderInViewAfterASkinChange() {
     const std::string d = dir_->path() + "deep";
