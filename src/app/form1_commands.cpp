@@ -90,6 +90,9 @@ void TForm1::SE11Click() {
   }
   EdPasse.Text.clear();
   EdConfirme.Text.clear();
+  // Back from the tray, the password is typed first, whatever field had
+  // the focus before.
+  (void)host_.setFocus("EdPasse");
   parts_.tray->HideMainWindow();
   parts_.tray->ShowBalloon("Vaultine", "To open Vaultine,\rClick here", 1, 10);
 }

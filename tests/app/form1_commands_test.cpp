@@ -110,6 +110,7 @@ TEST_F(Form1Test, TrayModeClearsThePasswordsFirst) {
   f.SE11Click();
   EXPECT_TRUE(f.EdPasse.Text.empty() && f.EdConfirme.Text.empty());
   EXPECT_FALSE(tray->windowVisible);
+  EXPECT_EQ(host.focused, std::vector<std::string>{"EdPasse"}) << "typed first when shown again";
   EXPECT_EQ(tray->balloons,
             std::vector<std::string>{"Vaultine|To open Vaultine,\rClick here|1|10"});
 

@@ -532,9 +532,15 @@ class MainWindowTest : public QObject {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
       answers_->expect("no notification area", QMessageBox::Ok);
     }
+    window_->findChild<QLineEdit*>("EdConfirme")->setFocus();
     trigger("SE11");
     QVERIFY(window_->findChild<QLineEdit*>("EdPasse")->text().isEmpty());
     QVERIFY(window_->form().EdConfirme.Text.empty());
+    // Shown again, the password field has the focus, not the confirmation.
+    window_->form().ShowWindow1Click();
+    window_->syncFromModel();
+    QTest::qWait(50);
+    QCOMPARE(window_->focusWidget(), window_->findChild<QLineEdit*>("EdPasse"));
   }
 
   // Before the first folder change the list shows the start folder "/":
