@@ -2,9 +2,11 @@
 #include "gui/shell_tree_view.h"
 
 #include <QDrag>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QPalette>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace vaultine::gui {
@@ -289,6 +291,10 @@ ShellTreeView::ShellTreeView(QWidget* parent)
   setDragDropMode(QAbstractItemView::DragDrop);
   setDefaultDropAction(Qt::CopyAction);
   setAutoExpandDelay(800);
+  // Deep folders scroll sideways rather than being cut short ("d..."): the
+  // one column is as wide as the widest name shown.
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  header()->setStretchLastSection(false);
 
   QObject::connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
                    [this](const QModelIndex& current) { userSelected(current); });
@@ -339,12 +345,28 @@ void ShellTreeView::sync() {
   const QModelIndex selected = model_->indexOfNode(tree_->Selected());
   if (selected != currentIndex()) {
     selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
-    if (selected.isValid()) scrollTo(selected);
+    if (selected.isValid()) showNode(selected);
   } else if (selected.isValid() && !selectionModel()->isSelected(selected)) {
     selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
   }
   setAcceptDrops(tree_->OleDragDrop());
   syncing_ = false;
+}
+
+// A deep folder's name starts far to the right, past a narrow tree's
+// edge: the view scrolls sideways too, to where the node's mark begins.
+void ShellTreeView::showNode(const QModelIndex& index) {
+  // Laid out first: a sideways scroll bar that comes with a wider column
+  // takes its height from the viewport the node must be shown in.
+  executeDelayedItemsLayout();
+  header()->resizeSections(QHeaderView::ResizeToContents);
+  updateGeometries();
+  scrollTo(index, QAbstractItemView::PositionAtCenter);
+  const QRect item = visualRect(index);
+  const int start = item.left() - indentation();
+  if (item.right() > viewport()->width() || start < 0) {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + start);
+  }
 }
 
 // The base class repaints the items' rectangles only, and a tree draws a

@@ -120,6 +120,7 @@ class ShellTreeView : private ShellViewInput, public ShellInputView<QTreeView> {
 
   void changed();
   void applyOpenBranches(const QModelIndex& parent);
+  void showNode(const QModelIndex& index);
   void userSelected(const QModelIndex& current);
   void showNodeMenu(const QPoint& globalPos);
 

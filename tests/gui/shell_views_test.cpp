@@ -223,6 +223,23 @@ class ShellViewsTest : public QObject {
     QVERIFY2(painted.region.contains(mark), "the expand mark's strip was not repainted");
   }
 
+  // A folder deep down a narrow tree is shown whole: its name is not cut
+  // short, and the tree scrolls sideways to it.
+  void deepFolderIsShownWholeInANarrowTree() {
+    const std::string deep = d_ + "one/two/three/four/five/a-folder-with-a-long-name/";
+    fs::create_directories(deep);
+    views_->window.setSizes({150, 750});
+    showFolder(deep);
+    QTest::qWait(50);
+    ShellTreeView& view = *views_->treeView;
+    const QModelIndex node = view.currentIndex();
+    QCOMPARE(node.data().toString(), QString("a-folder-with-a-long-name"));
+    const QRect item = view.visualRect(node);
+    QVERIFY2(item.width() >= view.sizeHintForIndex(node).width(), "the name is cut short");
+    QVERIFY(item.left() >= 0);
+    QVERIFY(item.left() < view.viewport()->width());
+  }
+
   void reportSortsOnHeaderClicksWithFoldersFirst() {
     write(d_ + "a.txt", 10);
     write(d_ + "b.txt", 3000);
