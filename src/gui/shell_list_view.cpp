@@ -363,7 +363,10 @@ ShellListView::ShellListView(QWidget* parent)
   report_->setUniformRowHeights(true);
   report_->setAllColumnsShowFocus(true);
   QHeaderView* header = report_->header();
-  header->setStretchLastSection(false);
+  // The last column (the date) takes the room left: its set width is too
+  // narrow for a date and time in most fonts, and the space beside it
+  // would stay empty.
+  header->setStretchLastSection(true);
   header->setSectionsClickable(true);
   header->setSortIndicatorShown(true);
   header->setSectionsMovable(false);

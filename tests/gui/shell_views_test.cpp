@@ -240,6 +240,21 @@ class ShellViewsTest : public QObject {
     QVERIFY(item.left() < view.viewport()->width());
   }
 
+  // In the report, a file's date and time are shown whole: the last
+  // column takes the room the others leave.
+  void reportShowsTheWholeDate() {
+    write(d_ + "a.txt", 10);
+    showFolder(d_);
+    QTreeView* report = views_->listView->reportView();
+    QCOMPARE(listView(), static_cast<QAbstractItemView*>(report));
+    QTest::qWait(20);
+    const QModelIndex row = listRow("a.txt");
+    const QModelIndex changed = report->model()->index(row.row(), 3, row.parent());
+    QVERIFY(!changed.data().toString().isEmpty());
+    QVERIFY2(report->visualRect(changed).width() >= report->sizeHintForIndex(changed).width(),
+             qPrintable(changed.data().toString() + " is cut short"));
+  }
+
   void reportSortsOnHeaderClicksWithFoldersFirst() {
     write(d_ + "a.txt", 10);
     write(d_ + "b.txt", 3000);
