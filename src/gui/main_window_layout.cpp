@@ -156,6 +156,9 @@ QWidget* MainWindow::buildUndecryptedPage() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new QLabel(tr("Undecrypted files list because a wrong password"), page));
   addListViews(page, layout);
+  // Two columns, the two ways to decrypt side by side at the bottom: in
+  // three, the row with the long compatibility button was wider than the
+  // file page and the window widened when this page came up.
   auto* buttons = new QGridLayout;
   buttons->addWidget(button(page, "SkinButton1", tr("Move up the line"),
                             [this] { run([this] { form_->SkinButton1Click(); }); }),
@@ -165,17 +168,17 @@ QWidget* MainWindow::buildUndecryptedPage() {
                      0, 1);
   buttons->addWidget(button(page, "SkinButton11", tr("Delete the selected lines"),
                             [this] { run([this] { form_->SkinButton11Click(); }); }),
-                     0, 2);
+                     1, 0);
   buttons->addWidget(button(page, "SkinButton12", tr("Clear the list"),
                             [this] { run([this] { form_->SkinButton12Click(); }); }),
-                     1, 0);
+                     1, 1);
   buttons->addWidget(button(page, "SkinButton2", tr("Decrypt the listed files"),
                             [this] { run([this] { form_->SkinButton2Click(); }); }),
-                     1, 1);
+                     2, 0);
   buttons->addWidget(
       button(page, "SkinSpeedButton5", tr("Decrypt the listed files compatible Vaultine 2004"),
              [this] { run([this] { form_->SkinSpeedButton5Click(); }); }),
-      1, 2);
+      2, 1);
   layout->addLayout(buttons);
   return page;
 }
