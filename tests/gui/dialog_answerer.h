@@ -25,12 +25,26 @@ class DialogAnswerer : public QObject {
     timer_.setInterval(20);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
     timer_.start();
+    QObject::connect(&turn_, &QTimer::timeout, this, [this] {
+      if (everyTurn_) everyTurn_();
+    });
   }
   void expect(const QString& text, QMessageBox::StandardButton button) {
     script_.push_back({text, button});
   }
   bool done() const { return script_.empty(); }
   std::function<void()> whilePolling;
+  // Runs `step` at every turn of the event loop until called with nullptr:
+  // for a test that acts within a few files of a batch's progress, where
+  // the 20 ms poll can come when a small batch has already ended.
+  void onEveryTurn(std::function<void()> step) {
+    everyTurn_ = std::move(step);
+    if (everyTurn_) {
+      turn_.start(0);
+    } else {
+      turn_.stop();
+    }
+  }
   QStringList seen;
   QStringList unexpected;
 
@@ -56,6 +70,8 @@ class DialogAnswerer : public QObject {
     }
   }
   QTimer timer_;
+  QTimer turn_;
+  std::function<void()> everyTurn_;
   std::deque<Answer> script_;
 };
 

@@ -218,14 +218,14 @@ class MainWindowTest : public QObject {
     answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
     answers_->expect("Confirme ?", QMessageBox::Yes);
     bool pressed = false;
-    answers_->whilePolling = [&] {
+    answers_->onEveryTurn([&] {
       if (!pressed && window_->form().SkinProgressBar1.Position >= 3) {
         pressed = true;
         trigger("SE10");
       }
-    };
+    });
     trigger("SE2");
-    answers_->whilePolling = nullptr;
+    answers_->onEveryTurn(nullptr);
     QVERIFY(pressed);
     int encrypted = 0;
     for (const auto& e : std::filesystem::directory_iterator(d)) {
@@ -256,16 +256,16 @@ class MainWindowTest : public QObject {
     answers_->expect("Confirme ?", confirm ? QMessageBox::Yes : QMessageBox::No);
     if (!confirm) answers_->expect("Done with success", QMessageBox::Ok);
     bool closed = false;
-    answers_->whilePolling = [&] {
+    answers_->onEveryTurn([&] {
       if (!closed && window_->form().SkinProgressBar1.Position >= 3) {
         closed = true;
         // As the window manager's close button does, from the event loop
         // (the answerer must be free to answer the question that follows).
         QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
       }
-    };
+    });
     trigger("SE2");
-    answers_->whilePolling = nullptr;
+    answers_->onEveryTurn(nullptr);
     QVERIFY(closed);
     QTest::qWait(100);  // the close that follows the stop is posted
     int encrypted = 0;

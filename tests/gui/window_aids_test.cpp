@@ -342,16 +342,16 @@ class WindowAidsTest : public QObject {
     answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
     answers_->expect("Confirme ?", QMessageBox::Yes);
     bool pressed = false;
-    answers_->whilePolling = [&] {
+    answers_->onEveryTurn([&] {
       if (!pressed && window_->form().SkinProgressBar1.Position >= 3) {
         pressed = true;
         // The message boxes took the activation; the desktop gives it back.
         QApplication::setActiveWindow(window_.get());
         QTest::keyClick(window_.get(), Qt::Key_Escape);
       }
-    };
+    });
     window_->findChild<QAction*>("SE2")->trigger();
-    answers_->whilePolling = nullptr;
+    answers_->onEveryTurn(nullptr);
     QVERIFY(pressed);
     QVERIFY(answers_->done());
     int encrypted = 0;
