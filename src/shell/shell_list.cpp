@@ -209,6 +209,8 @@ void TShellFileList::Reload() {
   resyncWhenRead_ = false;
   lastSort_ = {};
   ++loadRun_;
+  // Another folder than the parent of the one left: nothing to reselect.
+  if (reselect_ && parentOf(*reselect_) != browser_.FolderItem().id) reselect_.reset();
   buildColumns();
   if (OnCreateColumns) OnCreateColumns(*this);
   populating_ = true;
@@ -265,9 +267,21 @@ void TShellFileList::readSlice(std::size_t count, int64_t budgetMs) {
   }
   if (added > 0 && selectAllComing_) selectionChanged();
   // A handler may have shown another folder.
+  if (run != loadRun_) return;
+  reselectAmong(first);
   if (more || run != loadRun_) return;
   sortItems();
   if (!sorting_ && populating_) populated();
+}
+
+void TShellFileList::reselectAmong(std::size_t first) {
+  if (!reselect_) return;
+  for (std::size_t i = first; i < items_.size(); ++i) {
+    if (items_[i].item.id != *reselect_) continue;
+    reselect_.reset();
+    setSelected(static_cast<int>(i), true);
+    return;
+  }
 }
 
 void TShellFileList::stopReading() {
@@ -277,6 +291,7 @@ void TShellFileList::stopReading() {
 
 void TShellFileList::populated() {
   populating_ = false;
+  reselect_.reset();
   if (OnPopulated) OnPopulated(*this);
   if (resyncWhenRead_) {
     resyncWhenRead_ = false;
@@ -519,6 +534,8 @@ const std::vector<std::string>& TShellFileList::SelectedNames() const {
 }
 
 void TShellFileList::selectionChanged() {
+  // The user's own choice wins over the folder GoUp left.
+  reselect_.reset();
   selectedNames_.reset();
   if (OnSelectItem) OnSelectItem(*this);
 }
@@ -565,6 +582,9 @@ void TShellFileList::DefaultCommand() {
 }
 
 void TShellFileList::GoUp() {
+  // As file managers do, the folder left is the one selected above: going
+  // back down is Enter, and the place in a long list is not lost.
+  reselect_ = browser_.FolderItem().id;
   if (ShellLink() != nullptr && ShellLink()->goUp(*this)) return;
   if (auto parent = parentOf(browser_.FolderItem().id)) openFolder(*parent);
 }

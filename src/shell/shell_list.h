@@ -140,7 +140,8 @@ class TShellFileList : public TShellControl {
   // the list; otherwise opens the selected items with their programs.
   void DefaultCommand();
   // Goes to the parent folder: through the link when another control takes
-  // it, else by itself.
+  // it, else by itself. The folder left is selected and focused when it
+  // comes in, unless the user selects something first.
   void GoUp();
 
   std::vector<TShellVerb> ContextMenuVerbs() const;
@@ -179,6 +180,8 @@ class TShellFileList : public TShellControl {
   // Takes in up to `count` entries from the reader, within `budgetMs` of
   // the host's clock (none: no limit); ends the reading at the folder's end.
   void readSlice(std::size_t count, int64_t budgetMs);
+  // Selects the folder GoUp left if it is among items [first, end).
+  void reselectAmong(std::size_t first);
   void stopReading();
   void populated();
   // Sorts now when the list is short, else on a worker thread; the order
@@ -216,10 +219,11 @@ class TShellFileList : public TShellControl {
   std::unique_ptr<FolderReader> reader_;
   platform::TTimer sliceTimer_;
   bool populating_ = false;
-  bool finishing_ = false;        // FinishPopulating sorts at once
-  bool selectAllComing_ = false;  // Select All while reading takes the rest too
-  bool resyncWhenRead_ = false;   // the folder changed while it was read
-  unsigned loadRun_ = 0;          // counts the reloads
+  bool finishing_ = false;               // FinishPopulating sorts at once
+  bool selectAllComing_ = false;         // Select All while reading takes the rest too
+  std::optional<ShellItemId> reselect_;  // the folder GoUp left, until it comes in
+  bool resyncWhenRead_ = false;          // the folder changed while it was read
+  unsigned loadRun_ = 0;                 // counts the reloads
 
   // Sorting a long list on a worker thread: the thread reads the items,
   // which change only after it was stopped (stopSorting).

@@ -527,6 +527,11 @@ class ShellViewsTest : public QObject {
     QTest::keyClick(listView(), Qt::Key_Backspace);
     QCOMPARE(views_->list.Path(), d_);
     QCOMPARE(views_->treeView->currentIndex().data().toString(), treeName(d_));
+    // The folder left is the current and only selected row.
+    QTRY_COMPARE(listView()->currentIndex().data().toString(), QString("sub"));
+    QCOMPARE(listView()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(listView()->selectionModel()->selectedRows().front().data().toString(),
+             QString("sub"));
   }
 
   void treeKeysReachTheListAfterThePause() {

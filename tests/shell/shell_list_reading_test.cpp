@@ -1,7 +1,8 @@
 // TShellFileList on a large folder: the items come in slices on the host's
 // timer and end in the list's usual order, a Select All made while reading
-// takes the late items too, and another folder shown during the reading or
-// the sorting leaves only its own items.
+// takes the late items too, going up selects the folder left when it comes
+// in, and another folder shown during the reading or the sorting leaves only
+// its own items.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +136,26 @@ TEST_F(ListReadingTest, SelectAllWhileReadingSelectsTheItemsStillToCome) {
   list->selectOnly(0);
   ASSERT_TRUE(populate());
   EXPECT_EQ(list->SelectedCount(), 1);
+}
+
+// Going up to a large folder: the folder left is selected and focused once
+// it comes in, and stays so through the sort; a click first wins.
+TEST_F(ListReadingTest, GoingUpSelectsTheFolderLeftWhenItComesIn) {
+  makeList();
+  list->setPath(big + "Dir7/");
+  list->GoUp();
+  ASSERT_EQ(list->Path(), big);
+  ASSERT_TRUE(populate());
+  EXPECT_EQ(list->SelectedNames(), std::vector<std::string>{"Dir7"});
+  ASSERT_GE(list->FocusedIndex(), 0);
+  EXPECT_EQ(list->Items()[static_cast<std::size_t>(list->FocusedIndex())].item.name, "Dir7");
+
+  list->setPath(big + "Dir7/");
+  list->GoUp();
+  list->selectOnly(0);
+  const std::string clicked = list->Items()[0].item.name;
+  ASSERT_TRUE(populate());
+  EXPECT_EQ(list->SelectedNames(), std::vector<std::string>{clicked});
 }
 
 TEST_F(ListReadingTest, AnotherFolderDuringTheReadingLeavesOnlyItsItems) {

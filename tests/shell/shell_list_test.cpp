@@ -165,6 +165,7 @@ TEST_F(ListTest, ChangesFromAnotherProgramShowAfterHalfASecondOncePerBurst) {
             (std::vector<std::string>{work + "big.bin", work + "NOTES", work + "Zeta.doc"}));
 }
 
+// Going up selects and focuses the folder left, both ways.
 TEST_F(ListTest, BackspaceGoesUpThroughTheTreeOrByItself) {
   makeTree();
   makeList();
@@ -173,11 +174,15 @@ TEST_F(ListTest, BackspaceGoesUpThroughTheTreeOrByItself) {
   EXPECT_EQ(list->KeyDown(TShellKey::Backspace, false, false), shell::TKeyAction::Handled);
   EXPECT_EQ(tree->SelectedFolder(), work + "a/");
   EXPECT_EQ(list->Path(), work + "a/");
+  EXPECT_EQ(list->SelectedNames(), std::vector<std::string>{"b"});
+  EXPECT_EQ(list->FocusedIndex(), indexOf("b"));
 
   list->setShellLink(nullptr);
   list->KeyDown(TShellKey::Backspace, false, false);
   EXPECT_EQ(list->Path(), work);
   EXPECT_EQ(tree->SelectedFolder(), work + "a/") << "no longer linked";
+  EXPECT_EQ(list->SelectedNames(), std::vector<std::string>{"a"});
+  EXPECT_EQ(list->FocusedIndex(), indexOf("a"));
 }
 
 TEST_F(ListTest, LinkedControlsFollowEachOtherWithoutEcho) {
