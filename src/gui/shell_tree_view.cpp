@@ -353,8 +353,9 @@ void ShellTreeView::sync() {
   syncing_ = false;
 }
 
-// A deep folder's name starts far to the right, past a narrow tree's
-// edge: the view scrolls sideways too, to where the node's mark begins.
+// A deep folder's name can start or end past a narrow tree's right edge:
+// the view then scrolls sideways as far as needed to show it, and no
+// further than where the node's mark begins.
 void ShellTreeView::showNode(const QModelIndex& index) {
   // Laid out first: a sideways scroll bar that comes with a wider column
   // takes its height from the viewport the node must be shown in.
@@ -362,11 +363,18 @@ void ShellTreeView::showNode(const QModelIndex& index) {
   header()->resizeSections(QHeaderView::ResizeToContents);
   updateGeometries();
   scrollTo(index, QAbstractItemView::PositionAtCenter);
-  const QRect item = visualRect(index);
-  const int start = item.left() - indentation();
-  if (item.right() > viewport()->width() || start < 0) {
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + start);
+  // Sideways, the centring above would move a column wider than the view
+  // by half the difference whatever the node's depth. The tree stays at
+  // its left edge unless the node's name would end past the right one;
+  // then it moves just enough, but never past the node's own mark.
+  QScrollBar* bar = horizontalScrollBar();
+  const int left = visualRect(index).left() + bar->value();
+  const int right = left + sizeHintForIndex(index).width();
+  int wanted = 0;
+  if (right > viewport()->width()) {
+    wanted = std::max(0, std::min(right - viewport()->width(), left - indentation()));
   }
+  bar->setValue(wanted);
 }
 
 // The base class repaints the items' rectangles only, and a tree draws a
