@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "gui/translations.h"
+#include "gui/uniform_item_delegate.h"
 
 namespace vaultine::gui {
 namespace {
@@ -334,6 +335,7 @@ ShellListView::ShellListView(QWidget* parent)
   icons_->setObjectName("ShellList1Icons");
   report_->setObjectName("ShellList1Report");
   icons_->setModel(model_);
+  icons_->setItemDelegate(new UniformItemDelegate(*icons_));
   report_->setModel(model_);
   // One selection for both views: switching the style keeps it.
   QItemSelectionModel* unused = report_->selectionModel();
