@@ -27,7 +27,11 @@ ShellListAdapter::ShellListAdapter(platform::Host& host,
                                    std::shared_ptr<shell::TShellViewLink> link)
     : host_(host), link_(std::move(link)), list_(host) {
   list_.Name = "ShellList1";
-  list_.setFilter("*.*");
+  // Every file: "*.*" would hide names without a period, common here
+  // (README, Makefile, programs), so they could not be chosen, a folder's
+  // batch would take files the user never saw, and a decrypted one would
+  // seem to vanish.
+  list_.setFilter("*");
   list_.setSpecialFolder(shell::SF_DRIVES);
   list_.setShellLink(link_.get());
   list_.setMultiSelect(true);
