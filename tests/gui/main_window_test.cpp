@@ -182,6 +182,33 @@ class MainWindowTest : public QObject {
     QVERIFY(window_->isVisible());
   }
 
+  // A file without a period in its name (README, Makefile, most programs)
+  // is listed, so it can be chosen, and shows again once decrypted.
+  void aNameWithoutAPeriodIsListed() {
+    const std::string d = dir_->path() + "plain";
+    write(d + "/README", "read me");
+    start();
+    showFolder(d);
+    QCOMPARE(window_->form().ShellList1().Items(), std::vector<std::string>{"README"});
+    selectInList({"README"});
+    typePasswords("pw");
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    answers_->expect("Done with success", QMessageBox::Ok);
+    trigger("SE2");
+    QVERIFY(answers_->done());
+
+    showFolder(d);
+    selectInList({"F000001.vlt"});
+    typePasswords("pw");
+    answers_->expect("do you want to overwrite them", QMessageBox::No);
+    answers_->expect("Confirme ?", QMessageBox::Yes);
+    answers_->expect("Done", QMessageBox::Ok);
+    trigger("SE3");
+    QVERIFY(answers_->done());
+    QTRY_COMPARE(window_->form().ShellList1().Items(), std::vector<std::string>{"README"});
+  }
+
   void strongBoxIsOffAtFirstAndTickingItEncryptsStrongFiles() {
     vaultine::crypto::testing::setStrongTestLimits(true);
     const std::string d = dir_->path() + "strong";

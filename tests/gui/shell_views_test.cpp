@@ -6,9 +6,11 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
 #include <QUrl>
@@ -198,6 +200,39 @@ class ShellViewsTest : public QObject {
     QVERIFY(views_->listView->selectedTexts().isEmpty());
   }
 
+  // In the icon and list styles every name has its room, though the view
+  // gives all items the size of one: before, that was the last row's, and
+  // every longer name was cut short.
+  void everyNameHasItsRoomInTheIconAndListStyles_data() {
+    QTest::addColumn<int>("style");
+    QTest::newRow("icons") << int(shell::vsIcon);
+    QTest::newRow("small icons") << int(shell::vsSmallIcon);
+    QTest::newRow("list") << int(shell::vsList);
+  }
+  void everyNameHasItsRoomInTheIconAndListStyles() {
+    QFETCH(int, style);
+    // The last row has the shortest name.
+    const QStringList names = {"f9.txt", "f10.txt", "a-rather-longer-name.txt", "z"};
+    for (const QString& name : names) write(d_ + name.toStdString());
+    showFolder(d_);
+    views_->list.setViewStyle(static_cast<shell::TViewStyle>(style));
+    host_->sync();
+    auto* view = qobject_cast<QListView*>(listView());
+    QVERIFY(view != nullptr);
+    QTest::qWait(20);  // the layout
+    const QFontMetrics metrics = view->fontMetrics();
+    // An icon's name may take two lines of its cell.
+    const bool icons = style == shell::vsIcon;
+    for (const QString& name : names) {
+      const QRect rect = view->visualRect(listRow(name));
+      const int text = icons
+                           ? std::min(metrics.horizontalAdvance(name), view->gridSize().width() / 2)
+                           : metrics.horizontalAdvance(name) + view->iconSize().width();
+      QVERIFY2(rect.width() >= text,
+               qPrintable(QString("%1: %2 < %3").arg(name).arg(rect.width()).arg(text)));
+    }
+  }
+
   // A folder that gains its first subfolder gets its expand mark at the
   // next refresh, and the strip where the mark is drawn (left of the
   // item) is repainted: before, only the item was, and the old mark stayed
@@ -238,6 +273,31 @@ class ShellViewsTest : public QObject {
     QVERIFY2(item.width() >= view.sizeHintForIndex(node).width(), "the name is cut short");
     QVERIFY(item.left() >= 0);
     QVERIFY(item.left() < view.viewport()->width());
+  }
+
+  // A node that fits is shown from the tree's left edge, even when a long
+  // name elsewhere makes the column wider than the view: the names of the
+  // other folders are not cut on the left for nothing.
+  void nodeThatFitsLeavesTheTreeAtItsLeftEdge() {
+    fs::create_directories(d_ + std::string(200, 'w'));
+    fs::create_directories(d_ + "s/t");
+    ShellTreeView& view = *views_->treeView;
+    showFolder(d_ + "s/");
+    QTest::qWait(50);
+    const QModelIndex node = view.currentIndex();
+    QCOMPARE(node.data().toString(), QString("s"));
+    // As wide as the deepest shown node needs, whatever the temporary
+    // folder's depth, and far narrower than the long name.
+    const int needed = view.visualRect(node).left() + view.horizontalScrollBar()->value() +
+                       view.sizeHintForIndex(node).width() + 20;
+    const QList<int> sizes = views_->window.sizes();
+    const int tree = needed + view.width() - view.viewport()->width();
+    views_->window.setSizes({tree, sizes[0] + sizes[1] - tree});
+    showFolder(d_ + "s/t/");
+    showFolder(d_ + "s/");
+    QTest::qWait(50);
+    QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(view.horizontalScrollBar()->value(), 0);
   }
 
   // In the report, a file's date and time are shown whole: the last
