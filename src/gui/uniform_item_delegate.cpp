@@ -62,4 +62,12 @@ QSize UniformItemDelegate::sizeHint(const QStyleOptionViewItem& option,
   return {std::max(own.width(), own.width() - ownText + widest), own.height()};
 }
 
+void UniformItemDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                          const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (view_.viewMode() == QListView::IconMode) {
+    option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+  }
+}
+
 }  // namespace vaultine::gui

@@ -21,6 +21,10 @@ class UniformItemDelegate : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+ protected:
+  // Icons' names centred under them: the cell is wider than most names.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
   // The name that sets the list styles' width.
   const QString& widestName() const { return widestText_; }
 
