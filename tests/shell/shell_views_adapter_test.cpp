@@ -49,15 +49,15 @@ TEST_F(AdapterTest, StartsOnComputerAndFollowsTheTree) {
   tree.setSelectedFolder(work);
   EXPECT_EQ(treeChanges, 1);
   EXPECT_EQ(list.Path(), work) << "the link moved the list";
-  EXPECT_EQ(list.Items(), (std::vector<std::string>{"sub", "one.txt", "two.doc"}))
-      << "the main window's filter is *.*";
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"sub", "NODOT", "one.txt", "two.doc"}))
+      << "every file, also one without a period";
 
-  list.selectItem(2);
+  list.selectItem(3);
   list.selectItem(0);
   EXPECT_EQ(selections, 2);
   EXPECT_EQ(list.SelectedNames(), (std::vector<std::string>{"sub", "two.doc"}));
   list.SelectAllItems();
-  EXPECT_EQ(list.SelectedNames().size(), 3u);
+  EXPECT_EQ(list.SelectedNames().size(), 4u);
   EXPECT_EQ(host.focused.back(), "ShellList1");
   list.Reload();
   EXPECT_TRUE(list.SelectedNames().empty());
@@ -92,7 +92,7 @@ TEST_F(AdapterTest, MainWindowBrowsesRealFolders) {
 
   form.ShellTree1().setSelectedFolder(work);
   EXPECT_EQ(form.ShellList1().Path(), work);
-  EXPECT_EQ(form.Label2.Caption, "3 files int he selected directory");
+  EXPECT_EQ(form.Label2.Caption, "4 files int he selected directory");
   form.ShellList1().selectItem(1);
   EXPECT_EQ(form.Label3.Caption, "1 selected file or directory");
 
