@@ -25,9 +25,6 @@ class UniformItemDelegate : public QStyledItemDelegate {
   // Icons' names centred under them: the cell is wider than most names.
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
-  // The name that sets the list styles' width.
-  const QString& widestName() const { return widestText_; }
-
  private:
   void measure(int first, int last);
 

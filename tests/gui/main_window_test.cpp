@@ -97,6 +97,16 @@ class MainWindowTest : public QObject {
     }
   }
   void trigger(const char* action) { window_->findChild<QAction*>(action)->trigger(); }
+  // The questions every encryption asks first, answered to go on.
+  void expectEncryptQuestions() {
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+  }
+  // The questions every decryption asks first: keep existing files, go on.
+  void expectDecryptQuestions() {
+    answers_->expect("do you want to overwrite them", QMessageBox::No);
+    answers_->expect("Confirme ?", QMessageBox::Yes);
+  }
   // Opens the host's save dialog on the test folder with `filter` and runs
   // `handle` on the dialog once it is open (polled: the dialog runs its own
   // event loop); the host's answer.
@@ -154,8 +164,7 @@ class MainWindowTest : public QObject {
     selectInList({"one.txt", "two.txt", "folder"});
     QCOMPARE(window_->form().ShellList1().SelectedNames().size(), std::size_t{3});
     typePasswords("right password");
-    answers_->expect("keep original files", QMessageBox::Ok);
-    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    expectEncryptQuestions();
     answers_->expect("Done with success", QMessageBox::Ok);
     trigger("SE2");
     QVERIFY(answers_->done());
@@ -166,8 +175,7 @@ class MainWindowTest : public QObject {
     showFolder(d);
     selectInList({"F000001.vlt", "F000002.vlt"});
     typePasswords("wrong password");
-    answers_->expect("do you want to overwrite them", QMessageBox::No);
-    answers_->expect("Confirme ?", QMessageBox::Yes);
+    expectDecryptQuestions();
     answers_->expect("were not decrypted", QMessageBox::Ok);
     trigger("SE3");
     QVERIFY(answers_->done());
@@ -192,8 +200,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->form().ShellList1().Items(), std::vector<std::string>{"README"});
     selectInList({"README"});
     typePasswords("pw");
-    answers_->expect("keep original files", QMessageBox::Ok);
-    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    expectEncryptQuestions();
     answers_->expect("Done with success", QMessageBox::Ok);
     trigger("SE2");
     QVERIFY(answers_->done());
@@ -201,8 +208,7 @@ class MainWindowTest : public QObject {
     showFolder(d);
     selectInList({"F000001.vlt"});
     typePasswords("pw");
-    answers_->expect("do you want to overwrite them", QMessageBox::No);
-    answers_->expect("Confirme ?", QMessageBox::Yes);
+    expectDecryptQuestions();
     answers_->expect("Done", QMessageBox::Ok);
     trigger("SE3");
     QVERIFY(answers_->done());
@@ -224,8 +230,7 @@ class MainWindowTest : public QObject {
     showFolder(d);
     selectInList({"one.txt"});
     typePasswords("pw");
-    answers_->expect("keep original files", QMessageBox::Ok);
-    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    expectEncryptQuestions();
     answers_->expect("Done with success", QMessageBox::Ok);
     trigger("SE2");
     QVERIFY(answers_->done());
@@ -241,8 +246,7 @@ class MainWindowTest : public QObject {
     showFolder(dir_->path());
     selectInList({"many"});
     typePasswords("pw");
-    answers_->expect("keep original files", QMessageBox::Ok);
-    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    expectEncryptQuestions();
     answers_->expect("Confirme ?", QMessageBox::Yes);
     bool pressed = false;
     answers_->onEveryTurn([&] {
@@ -278,8 +282,7 @@ class MainWindowTest : public QObject {
     showFolder(dir_->path());
     selectInList({"many"});
     typePasswords("pw");
-    answers_->expect("keep original files", QMessageBox::Ok);
-    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    expectEncryptQuestions();
     answers_->expect("Confirme ?", confirm ? QMessageBox::Yes : QMessageBox::No);
     if (!confirm) answers_->expect("Done with success", QMessageBox::Ok);
     bool closed = false;
@@ -330,8 +333,7 @@ class MainWindowTest : public QObject {
     showFolder(d);
     selectInList(sorted);
     typePasswords("right");
-    answers_->expect("keep original files", QMessageBox::Ok);
-    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    expectEncryptQuestions();
     answers_->expect("Done with success", QMessageBox::Ok);
     trigger("SE2");
     QVERIFY(answers_->done());
@@ -339,8 +341,7 @@ class MainWindowTest : public QObject {
     showFolder(d);
     selectInList(sorted);
     typePasswords("wrong");
-    answers_->expect("do you want to overwrite them", QMessageBox::No);
-    answers_->expect("Confirme ?", QMessageBox::Yes);
+    expectDecryptQuestions();
     answers_->expect("were not decrypted", QMessageBox::Ok);
     trigger("SE3");
     QVERIFY(answers_->done());
@@ -369,8 +370,7 @@ class MainWindowTest : public QObject {
     showFolder(d);
     selectInList({"huge.bin"});
     typePasswords("pw");
-    answers_->expect("keep original files", QMessageBox::Ok);
-    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    expectEncryptQuestions();
     answers_->expect("could not be encrypted", QMessageBox::Ok);
     auto* bar = window_->findChild<QProgressBar*>("SkinProgressBar1");
     int highest = 0;
@@ -491,8 +491,7 @@ class MainWindowTest : public QObject {
     showFolder(d);
     selectInList({"large.bin"});
     typePasswords("pw");
-    answers_->expect("keep original files", QMessageBox::Ok);
-    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    expectEncryptQuestions();
     answers_->expect("Done with success", QMessageBox::Ok);
     auto* bar = window_->findChild<QProgressBar*>("SkinProgressBar1");
     QSet<int> values;
@@ -525,8 +524,7 @@ class MainWindowTest : public QObject {
     for (int folder = 0; folder < 20; ++folder) folders << QString("d%1").arg(folder);
     selectInList(folders);
     typePasswords("pw");
-    answers_->expect("keep original files", QMessageBox::Ok);
-    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    expectEncryptQuestions();
     answers_->expect("Done with success", QMessageBox::Ok);
     int turns = 0;
     qint64 longestPause = 0;
@@ -596,8 +594,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->form().CurrentFolder, std::string("/"));
     selectInList({QString::fromStdString(name)});
     typePasswords("pw");
-    answers_->expect("keep original files", QMessageBox::Ok);
-    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    expectEncryptQuestions();
     answers_->expect("Done with success", QMessageBox::Ok);
     trigger("SE2");
     std::filesystem::current_path(before);
