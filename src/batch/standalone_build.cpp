@@ -1,8 +1,8 @@
 // The stand-alone build: the work list becomes one executable file made of
 // the self-decrypting program, an archive of the files encrypted with the
 // verifying engine (or, with CBStrong, strong files) and the program's size.
-// In both formats the archive's title is an Argon2id verifier of the
-// password, from which the password cannot be read back. Layout:
+// The archive's title checks the password and cannot be read back into it:
+// the header of a strong file, or an Argon2id verifier. Layout:
 // docs/formats/standalone.md. When the save dialog's "Web page" filter is
 // chosen (a target ending in ".html"), the same archive goes into a
 // self-decrypting HTML page instead (exebuilder/web_page.h).
@@ -215,13 +215,14 @@ void TBatchForm::Button3Click() {
     ResetFeedback();
     return;
   }
-  // The title first: the verifier can fail (no memory for Argon2id), and
-  // then nothing must have been written. (It takes the password's code-page
-  // bytes itself, as the engines do.) Never the encoded password of earlier
-  // releases: that can be decoded by anyone who has the file.
+  // A compatibility build's title first: the verifier can fail (no memory
+  // for Argon2id), and then nothing must have been written. (It takes the
+  // password's code-page bytes itself, as the engines do.) Never the encoded
+  // password of earlier releases: that can be decoded by anyone who has the
+  // file. A strong build's title is taken from its files once they exist.
   const bool strong = CBStrong.Checked();
-  const std::string title = crypto::strongVerifier(EdPasse.Text);
-  if (title.empty()) {
+  std::string title = strong ? std::string() : crypto::strongVerifier(EdPasse.Text);
+  if (!strong && title.empty()) {
     ask(std::string(kCannotCreate) + "\n\nThe strong encryption could not start.", "Error",
         platform::mb::kWarningOk);
     ResetFeedback();
@@ -298,6 +299,10 @@ void TBatchForm::Button3Click() {
     return endBuild(true);
   }
 
+  // The header of a strong file checks the password at the cost of the
+  // files' own key, and the key that opens it opens them all.
+  if (strong) title = KVCrypt3.lastPasswordCheck();
+  if (title.empty()) title = crypto::strongVerifier(EdPasse.Text);
   BackupFile1.setBackupTitle(title);
   BackupFile1.setBackupMode(exebuilder::TBackupMode::bmAll);
   BackupFile1.setCompressionLevel(exebuilder::TCompressionLevel::clFastest);

@@ -1,6 +1,8 @@
-// The strong engine's operation: Argon2id for the key, the secret stream
-// for the name and the data, and the shared file-handling steps of
-// engine_job.h around them. The bytes are described in docs/strong-format.md.
+// The strong engine's operation: Argon2id for the key, then the name and the
+// data sealed either as one secret stream (version 1, read only) or chunk by
+// chunk on every core (version 2, written), with the shared file-handling
+// steps of engine_job.h around them. The bytes are described in
+// docs/strong-format.md.
 #include "crypto/kvcrypt_s.h"
 
 #include <fcntl.h>
@@ -22,35 +24,22 @@
 #include <vector>
 
 #include "crypto/engine_job.h"
+#include "crypto/strong_header.h"
+#include "crypto/strong_keys.h"
+#include "crypto/work_queue.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 
 namespace vaultine::crypto {
 namespace {
 
-constexpr std::size_t kKeySize = crypto_secretstream_xchacha20poly1305_KEYBYTES;
-constexpr std::size_t kSaltSize = crypto_pwhash_argon2id_SALTBYTES;
-constexpr std::size_t kStreamHeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
-constexpr std::size_t kTagSize = crypto_secretstream_xchacha20poly1305_ABYTES;
-constexpr uint8_t kAlgorithm = crypto_pwhash_argon2id_ALG_ARGON2ID13;
-constexpr uint8_t kTagMessage = crypto_secretstream_xchacha20poly1305_TAG_MESSAGE;
-constexpr uint8_t kTagFinal = crypto_secretstream_xchacha20poly1305_TAG_FINAL;
-constexpr uint64_t kMinOpsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
-constexpr uint64_t kMinMemLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+using namespace detail;
 
-// Offsets in the file header.
-constexpr std::size_t kVersionAt = 7;
-constexpr std::size_t kAlgorithmAt = 8;
-constexpr std::size_t kOpsAt = 9;
-constexpr std::size_t kMemAt = 17;
-constexpr std::size_t kSaltAt = 25;
-constexpr std::size_t kStreamHeaderAt = 41;
-constexpr std::size_t kNameLengthAt = 65;
-static_assert(kStreamHeaderAt + kStreamHeaderSize == strong::kHeaderSize);
-static_assert(kNameLengthAt + 4 == strong::kPrefixSize);
-static_assert(kSaltAt + kSaltSize == kStreamHeaderAt);
+constexpr std::string_view kCheckPrefix = "$vltstrg$";
+constexpr int kBase64 = sodium_base64_VARIANT_ORIGINAL_NO_PADDING;
 
 std::atomic<bool> testLimits{false};
+std::atomic<uint8_t> writeVersion{2};
 
 uint64_t defaultOpsLimit() {
   return testLimits ? kMinOpsLimit : uint64_t{crypto_pwhash_argon2id_OPSLIMIT_MODERATE};
@@ -65,57 +54,11 @@ std::size_t verifierMemLimit() {
   return testLimits ? kMinMemLimit : std::size_t{crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE};
 }
 
-// sodium_init() once for the process; thread-safe through the static.
-bool sodiumReady() {
-  static const bool ready = ::sodium_init() >= 0;
-  return ready;
+bool deriveKey(uint8_t* key, const PasswordBytes& password, uint64_t ops, std::size_t mem,
+               const uint8_t* salt) {
+  return ::crypto_pwhash(key, kKeySize, password.data(), password.size(), salt, ops, mem,
+                         kArgon2id) == 0;
 }
-
-void putLe(uint8_t* at, uint64_t value, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-uint64_t getLe(const uint8_t* at, std::size_t bytes) {
-  uint64_t value = 0;
-  for (std::size_t i = bytes; i-- > 0;) value = (value << 8) | at[i];
-  return value;
-}
-
-// Bytes in memory the library locks and wipes when they are freed.
-class SecureBytes {
- public:
-  explicit SecureBytes(std::size_t size)
-      : data_(static_cast<uint8_t*>(::sodium_malloc(size))), size_(size) {}
-  ~SecureBytes() {
-    if (data_) ::sodium_free(data_);
-  }
-  SecureBytes(const SecureBytes&) = delete;
-  SecureBytes& operator=(const SecureBytes&) = delete;
-
-  bool ok() const { return data_ != nullptr; }
-  uint8_t* data() { return data_; }
-  const uint8_t* data() const { return data_; }
-  std::size_t size() const { return size_; }
-
- private:
-  uint8_t* data_;
-  std::size_t size_;
-};
-
-// A copy of the password's code-page bytes, wiped when it goes.
-class PasswordBytes {
- public:
-  explicit PasswordBytes(const std::string& password)
-      : bytes_(platform::toCodePageBytes(password)) {}
-  ~PasswordBytes() { ::sodium_memzero(bytes_.data(), bytes_.size()); }
-  PasswordBytes(const PasswordBytes&) = delete;
-  PasswordBytes& operator=(const PasswordBytes&) = delete;
-
-  const char* data() const { return bytes_.data(); }
-  std::size_t size() const { return bytes_.size(); }
-
- private:
-  std::string bytes_;
-};
 
 // Runs one task at a time on a second thread, started on first use and
 // joined by the destructor. When no thread can be started the task runs at
@@ -195,62 +138,6 @@ struct Descriptor {
 
 }  // namespace
 
-// The last key derived for writing, with what it was derived from. Its
-// secure memory is taken only once the library has started.
-class TKVCryptS::KeyCache {
- public:
-  // The kept key when it was derived from these inputs (any salt when
-  // `salt` is null); null otherwise.
-  const uint8_t* find(const PasswordBytes& password, uint64_t ops, std::size_t mem,
-                      const uint8_t* salt) const {
-    return matches(password, ops, mem, salt) ? key_->data() : nullptr;
-  }
-  const uint8_t* salt() const { return salt_.data(); }
-
-  // Room for a new key, in place of the kept one; null without memory.
-  uint8_t* prepare(std::size_t passwordSize) {
-    wipe();
-    key_ = std::make_unique<SecureBytes>(kKeySize);
-    password_ = std::make_unique<SecureBytes>(std::max<std::size_t>(passwordSize, 1));
-    return key_->ok() && password_->ok() ? key_->data() : nullptr;
-  }
-  // Keeps the key now in prepare()'s room as the one for these inputs.
-  void keep(const PasswordBytes& password, uint64_t ops, std::size_t mem, const uint8_t* salt) {
-    std::memcpy(password_->data(), password.data(), password.size());
-    passwordSize_ = password.size();
-    ops_ = ops;
-    mem_ = mem;
-    std::memcpy(salt_.data(), salt, kSaltSize);
-    valid_ = true;
-  }
-
-  // The library wipes the secure memory as it frees it.
-  void wipe() {
-    valid_ = false;
-    key_.reset();
-    password_.reset();
-    passwordSize_ = 0;
-    ::sodium_memzero(salt_.data(), salt_.size());
-  }
-
- private:
-  bool matches(const PasswordBytes& password, uint64_t ops, std::size_t mem,
-               const uint8_t* salt) const {
-    return valid_ && ops == ops_ && mem == mem_ && passwordSize_ == password.size() &&
-           (password.size() == 0 ||
-            ::sodium_memcmp(password_->data(), password.data(), password.size()) == 0) &&
-           (salt == nullptr || std::memcmp(salt, salt_.data(), kSaltSize) == 0);
-  }
-
-  std::unique_ptr<SecureBytes> key_;
-  std::unique_ptr<SecureBytes> password_;
-  std::size_t passwordSize_ = 0;
-  uint64_t ops_ = 0;
-  std::size_t mem_ = 0;
-  std::array<uint8_t, kSaltSize> salt_{};
-  bool valid_ = false;
-};
-
 class TKVCryptS::Job : public detail::EngineJob {
  public:
   explicit Job(TKVCryptS& engine) : EngineJob(engine), s_(engine) {}
@@ -266,40 +153,53 @@ class TKVCryptS::Job : public detail::EngineJob {
     const uint64_t ops = s_.opsLimit_;
     const std::size_t mem = s_.memLimit_;
     // The key this batch derived for writing with this password, or a new
-    // one under a salt of our own.
+    // one under a salt of our own. A salt read from a file never serves here.
     std::array<uint8_t, kSaltSize> salt{};
-    const uint8_t* key = s_.keys_->find(password, ops, mem, nullptr);
-    if (key) {
-      std::memcpy(salt.data(), s_.keys_->salt(), kSaltSize);
-    } else {
+    const uint8_t* key = s_.keys_->forWriting(password, ops, mem, salt.data());
+    if (!key) {
       ::randombytes_buf(salt.data(), salt.size());
-      uint8_t* room = s_.keys_->prepare(password.size());
+      uint8_t* room = s_.keys_->prepareWriting(password.size());
       if (!room) return keyFailed();
       const Derived derived = derive(room, password, ops, mem, salt.data());
       if (derived == Derived::Stopped) return stop();
       if (derived == Derived::Failed) return keyFailed();
-      s_.keys_->keep(password, ops, mem, salt.data());
+      s_.keys_->keepWriting(password, ops, mem, salt.data());
       key = room;
     }
+    key_ = key;
 
-    std::vector<uint8_t> prefix(strong::kPrefixSize + name.size() + kTagSize);
-    std::memcpy(prefix.data(), strong::kMagic, strong::kMagicSize);
-    prefix[kVersionAt] = strong::kVersion;
-    prefix[kAlgorithmAt] = kAlgorithm;
-    putLe(&prefix[kOpsAt], ops, 8);
-    putLe(&prefix[kMemAt], mem, 8);
-    std::memcpy(&prefix[kSaltAt], salt.data(), kSaltSize);
-    ::crypto_secretstream_xchacha20poly1305_init_push(&state_, &prefix[kStreamHeaderAt], key);
-    putLe(&prefix[kNameLengthAt], name.size() + kTagSize, 4);
-    ::crypto_secretstream_xchacha20poly1305_push(&state_, &prefix[strong::kPrefixSize], nullptr,
-                                                 reinterpret_cast<const uint8_t*>(name.data()),
-                                                 name.size(), prefix.data(), strong::kPrefixSize,
-                                                 kTagMessage);
-    if (output_.write(prefix.data(), prefix.size()) != static_cast<int64_t>(prefix.size())) {
+    version_ = writeVersion;
+    const std::size_t tag = version_ == 1 ? kStreamTag : kChunkTag;
+    std::vector<uint8_t> start(strong::kPrefixSize + name.size() + tag);
+    std::memcpy(start.data(), strong::kMagic, strong::kMagicSize);
+    start[kVersionAt] = version_;
+    start[kAlgorithmAt] = kArgon2id;
+    putLe(&start[kOpsAt], ops, 8);
+    putLe(&start[kMemAt], mem, 8);
+    std::memcpy(&start[kSaltAt], salt.data(), kSaltSize);
+    putLe(&start[kNameLengthAt], name.size() + tag, 4);
+    const auto* plainName = reinterpret_cast<const uint8_t*>(name.data());
+    uint8_t* sealedName = &start[strong::kPrefixSize];
+    if (version_ == 1) {
+      ::crypto_secretstream_xchacha20poly1305_init_push(&state_, &start[kNonceAt], key);
+      ::crypto_secretstream_xchacha20poly1305_push(&state_, sealedName, nullptr, plainName,
+                                                   name.size(), start.data(), strong::kPrefixSize,
+                                                   kTagMessage);
+    } else {
+      ::randombytes_buf(&start[kNonceAt], kNoncePrefixSize);
+      std::memcpy(header_.data(), start.data(), header_.size());
+      const auto nonce = chunkNonce(start.data(), 0, kFlagName);
+      ::crypto_aead_xchacha20poly1305_ietf_encrypt(sealedName, nullptr, plainName, name.size(),
+                                                   start.data(), strong::kPrefixSize, nullptr,
+                                                   nonce.data(), key);
+    }
+    if (output_.write(start.data(), start.size()) != static_cast<int64_t>(start.size())) {
       return writeFailed();
     }
+    // What a stand-alone file of this batch checks a password against.
+    s_.lastCheck_.assign(start.begin(), start.end());
 
-    if (!pumpChunks(true, 0)) return;
+    if (!(version_ == 1 ? pumpStream(true, 0) : pumpChunks(true, 0))) return;
     finish();
   }
 
@@ -307,55 +207,37 @@ class TKVCryptS::Job : public detail::EngineJob {
     if (!sodiumReady()) return fail(EngineError::KeyFailed, "The crypto library did not start");
     if (!openInput()) return;
 
-    std::array<uint8_t, strong::kPrefixSize> prefix{};
+    Prefix prefix{};
     const int64_t got = input_.read(prefix.data(), prefix.size());
     if (got < 0) return readFailed();
     if (got != static_cast<int64_t>(prefix.size())) return damaged("too short");
-    if (!hasStrongMagic(prefix.data(), prefix.size())) return damaged("not a strong file");
-    if (prefix[kVersionAt] != strong::kVersion) return damaged("unknown version");
-    if (prefix[kAlgorithmAt] != kAlgorithm) return damaged("unknown key derivation");
-    const uint64_t ops = getLe(&prefix[kOpsAt], 8);
-    const uint64_t mem = getLe(&prefix[kMemAt], 8);
-    if (ops > strong::kMaxOpsLimit || mem > strong::kMaxMemLimit) {
-      return fail(EngineError::Damaged, quoted(s_.InFile()) + ": " + strong::kTooCostly);
+    Header header;
+    const char* why = "";
+    switch (parseHeader(prefix, header, why)) {
+      case HeaderCheck::Good:
+        break;
+      case HeaderCheck::Damaged:
+        return damaged(why);
+      case HeaderCheck::TooCostly:
+        return fail(EngineError::Damaged, quoted(s_.InFile()) + ": " + strong::kTooCostly);
     }
-    if (ops < kMinOpsLimit || mem < kMinMemLimit) {
-      return damaged("key derivation cost out of range");
-    }
-    const auto sealedName = static_cast<std::size_t>(getLe(&prefix[kNameLengthAt], 4));
-    if (sealedName <= kTagSize || sealedName > strong::kMaxNameSize + kTagSize) {
-      return damaged("name length");
-    }
-    std::vector<uint8_t> sealed(sealedName);
+    version_ = header.version;
+    header_ = prefix;
+    std::vector<uint8_t> sealed(header.sealedName);
     const int64_t nameGot = input_.read(sealed.data(), sealed.size());
     if (nameGot < 0) return readFailed();
     if (nameGot != static_cast<int64_t>(sealed.size())) return damaged("too short");
 
-    // A key kept for writing serves only for its own salt; a salt read
-    // from a file is derived for this file alone and never kept.
-    const PasswordBytes password(s_.Password());
-    const uint8_t* key =
-        s_.keys_->find(password, ops, static_cast<std::size_t>(mem), &prefix[kSaltAt]);
-    if (!key) {
-      readKey_ = std::make_unique<SecureBytes>(kKeySize);
-      if (!readKey_->ok()) return keyFailed();
-      const Derived derived =
-          derive(readKey_->data(), password, ops, static_cast<std::size_t>(mem), &prefix[kSaltAt]);
-      if (derived == Derived::Stopped) return stop();
-      if (derived == Derived::Failed) return keyFailed();
-      key = readKey_->data();
-    }
-    if (::crypto_secretstream_xchacha20poly1305_init_pull(&state_, &prefix[kStreamHeaderAt], key) !=
-        0) {
-      return damaged("stream header");
-    }
-    std::string rawName(sealedName - kTagSize, '\0');
-    uint8_t tag = 0;
-    if (::crypto_secretstream_xchacha20poly1305_pull(
-            &state_, reinterpret_cast<uint8_t*>(rawName.data()), nullptr, &tag, sealed.data(),
-            sealed.size(), prefix.data(), prefix.size()) != 0 ||
-        tag != kTagMessage) {
-      return damaged("header or name");
+    std::string rawName;
+    switch (openHeader(prefix, header, sealed.data(), rawName)) {
+      case Opened::Yes:
+        break;
+      case Opened::No:
+        return damaged("header or name");
+      case Opened::Stopped:
+        return stop();
+      case Opened::KeyFailed:
+        return keyFailed();
     }
     const std::string name = platform::fromCodePageBytes(rawName);
     if (name.empty() || name == "." || name == ".." || rawName.find('\0') != std::string::npos ||
@@ -365,24 +247,47 @@ class TKVCryptS::Job : public detail::EngineJob {
     if (s_.RenameOnDecrypt()) s_.setOutFile(platform::extractFilePath(s_.OutFile()) + name);
     if (!openOutput()) return;
 
-    if (!pumpChunks(false, static_cast<int64_t>(strong::kPrefixSize + sealedName))) return;
+    const auto position = static_cast<int64_t>(strong::kPrefixSize + header.sealedName);
+    if (!(version_ == 1 ? pumpStream(false, position) : pumpChunks(false, position))) return;
     // The plain file goes in place only once it is complete and on the disk.
     finish(true);
   }
 
  private:
   enum class Derived { Done, Failed, Stopped };
+  enum class Opened { Yes, No, Stopped, KeyFailed };
+
+  // Opens the name message with a key kept in this batch for this salt and
+  // cost, or with one derived for it, which is kept once it has opened.
+  // A kept key that fails means the header is forged or damaged: deriving
+  // again would give the same key.
+  Opened openHeader(const Prefix& prefix, const Header& header, const uint8_t* sealed,
+                    std::string& rawName) {
+    const PasswordBytes password(s_.Password());
+    if (const uint8_t* kept = s_.keys_->forReading(password, header.ops, header.mem, header.salt)) {
+      if (!openName(prefix, header, sealed, kept, state_, rawName)) return Opened::No;
+      key_ = kept;
+      return Opened::Yes;
+    }
+    readKey_ = std::make_unique<SecureBytes>(kKeySize);
+    if (!readKey_->ok()) return Opened::KeyFailed;
+    const Derived derived = derive(readKey_->data(), password, header.ops, header.mem, header.salt);
+    if (derived == Derived::Stopped) return Opened::Stopped;
+    if (derived == Derived::Failed) return Opened::KeyFailed;
+    if (!openName(prefix, header, sealed, readKey_->data(), state_, rawName)) return Opened::No;
+    s_.keys_->keepForReading(password, header.ops, header.mem, header.salt, readKey_->data());
+    key_ = readKey_->data();
+    return Opened::Yes;
+  }
 
   // Argon2id on the side thread, while this thread keeps the host's
   // messages running (the window stays responsive). A stop asked meanwhile
   // takes effect as soon as the derivation returns.
   Derived derive(uint8_t* key, const PasswordBytes& password, uint64_t ops, std::size_t mem,
                  const uint8_t* salt) {
+    ++s_.derivations_;
     bool good = false;
-    side_.run([&] {
-      good = ::crypto_pwhash(key, kKeySize, password.data(), password.size(), salt, ops, mem,
-                             kAlgorithm) == 0;
-    });
+    side_.run([&] { good = deriveKey(key, password, ops, mem, salt); });
     bool stopping = false;
     while (!side_.waitFor(std::chrono::milliseconds(20))) {
       if (stopping) {
@@ -395,14 +300,128 @@ class TKVCryptS::Job : public detail::EngineJob {
     return good ? Derived::Done : Derived::Failed;
   }
 
-  // The data messages of both directions. While the side thread seals or
-  // opens chunk k, this thread writes chunk k-1 and reads chunk k+1; the
-  // events and the host's messages stay on this thread. `position` is the
-  // input offset of the first chunk. False after fail().
+  // One chunk of a version 2 file, read, sealed or opened in place, written.
+  struct Slot {
+    std::vector<uint8_t> bytes;
+    std::size_t count = 0;  // bytes read
+    uint64_t index = 0;
+    bool last = false;
+    bool busy = false;  // with a worker
+    bool good = false;
+  };
+
+  // Seals or opens slot `s` (on a worker, or here for a file of one chunk).
+  bool work(Slot& s, bool sealing) const {
+    const auto nonce = chunkNonce(header_.data(), s.index, s.last ? kFlagLastData : kFlagData);
+    if (sealing) {
+      ::crypto_aead_xchacha20poly1305_ietf_encrypt(s.bytes.data(), nullptr, s.bytes.data(), s.count,
+                                                   nullptr, 0, nullptr, nonce.data(), key_);
+      return true;
+    }
+    return ::crypto_aead_xchacha20poly1305_ietf_decrypt(s.bytes.data(), nullptr, nullptr,
+                                                        s.bytes.data(), s.count, nullptr, 0,
+                                                        nonce.data(), key_) == 0;
+  }
+
+  void post(Slot& s, bool sealing) {
+    s.busy = true;
+    s_.workers_->post([this, &s, sealing] {
+      const bool good = work(s, sealing);
+      {
+        const std::lock_guard lock(slotsMutex_);
+        s.good = good;
+        s.busy = false;
+      }
+      slotDone_.notify_all();
+    });
+  }
+
+  void waitFor(const Slot& s) {
+    std::unique_lock lock(slotsMutex_);
+    slotDone_.wait(lock, [&s] { return !s.busy; });
+  }
+
+  // Waits for every chunk still with a worker, before the buffers go.
+  void drain() {
+    for (const Slot& s : slots_) waitFor(s);
+  }
+
+  // The data chunks of version 2. This thread reads ahead and writes in the
+  // file's order, and raises the events and runs the host's messages; the
+  // workers seal or open up to two chunks each meanwhile. A file of one
+  // chunk is done here without any thread. `position` is the input offset
+  // of the first chunk. False after fail().
   bool pumpChunks(bool sealing, int64_t position) {
-    const std::size_t full = sealing ? strong::kChunkSize : strong::kChunkSize + kTagSize;
+    const std::size_t full = sealing ? strong::kChunkSize : strong::kChunkSize + kChunkTag;
+    if (!processMessages()) return false;
+    slots_.resize(1);
+    Slot* s = &slots_[0];
+    s->bytes.resize(strong::kChunkSize + kChunkTag);
+    int64_t n = input_.read(s->bytes.data(), full);
+    if (n < 0) return readFailed(), false;
+    if (static_cast<std::size_t>(n) < full) {
+      if (!sealing && static_cast<std::size_t>(n) < kChunkTag)
+        return incomplete("cut short"), false;
+      s->count = static_cast<std::size_t>(n);
+      s->last = true;
+      if (!work(*s, sealing)) return incomplete("last block"), false;
+      return writeSlot(*s, sealing, position);
+    }
+
+    const std::size_t window = 2 * s_.workers_->threads() + 2;
+    slots_.resize(window);
+    for (Slot& slot : slots_) slot.bytes.resize(strong::kChunkSize + kChunkTag);
+    s = &slots_[0];
+    s->count = full;
+    post(*s, sealing);
+    uint64_t read = 1, written = 0;
+    bool reading = true;
+    for (;;) {
+      while (reading && read - written < window) {
+        Slot& next = slots_[read % window];
+        n = input_.read(next.bytes.data(), full);
+        if (n < 0) return drain(), readFailed(), false;
+        if (!sealing && static_cast<std::size_t>(n) < kChunkTag) {
+          return drain(), incomplete("cut short"), false;
+        }
+        next.count = static_cast<std::size_t>(n);
+        next.index = read++;
+        next.last = next.count < full;
+        reading = !next.last;
+        post(next, sealing);
+      }
+      Slot& done = slots_[written % window];
+      waitFor(done);
+      if (!done.good) return drain(), incomplete(done.last ? "last block" : "data"), false;
+      if (!writeSlot(done, sealing, position)) return drain(), false;
+      ++written;
+      if (done.last) return true;
+      if (stopAsked()) {
+        drain();
+        stop();
+        return false;
+      }
+    }
+  }
+
+  // Writes a sealed or opened chunk and reports the input consumed.
+  bool writeSlot(const Slot& s, bool sealing, int64_t& position) {
+    const std::size_t size = sealing ? s.count + kChunkTag : s.count - kChunkTag;
+    const int64_t written = output_.write(s.bytes.data(), size);
+    position += static_cast<int64_t>(s.count);
+    progress(position);
+    if (written != static_cast<int64_t>(size)) return writeFailed(), false;
+    return true;
+  }
+
+  // The data messages of version 1 (one secret stream). While the side
+  // thread seals or opens chunk k, this thread writes chunk k-1 and reads
+  // chunk k+1; the events and the host's messages stay on this thread.
+  // `position` is the input offset of the first chunk. False after fail().
+  bool pumpStream(bool sealing, int64_t position) {
+    const std::size_t full = sealing ? strong::kChunkSize : strong::kChunkSize + kStreamTag;
     for (auto& buffer : in_) buffer.resize(full);
-    for (auto& buffer : out_) buffer.resize(strong::kChunkSize + kTagSize);
+    for (auto& buffer : out_) buffer.resize(strong::kChunkSize + kStreamTag);
     if (!processMessages()) return false;
     int64_t n = input_.read(in_[0].data(), full);
     if (n < 0) return readFailed(), false;
@@ -413,10 +432,10 @@ class TKVCryptS::Job : public detail::EngineJob {
       const auto count = static_cast<std::size_t>(n);
       // Every message but the last is full; a shorter one is the last.
       const bool last = count < full;
-      if (!sealing && count < kTagSize) return incomplete("cut short"), false;
+      if (!sealing && count < kStreamTag) return incomplete("cut short"), false;
       bool good = false;
       auto work = [this, sealing, cur, count, last, &good] {
-        good = sealing ? seal(cur, count, last) : open(cur, count, last);
+        good = sealing ? sealMessage(cur, count, last) : openMessage(cur, count, last);
       };
       if (k == 0 && last) {
         work();  // a small file: no thread
@@ -438,7 +457,7 @@ class TKVCryptS::Job : public detail::EngineJob {
       side_.wait();
       if (!last && n < 0) return readFailed(), false;
       if (!good) return incomplete(last ? "last block" : "data"), false;
-      pendingSize = sealing ? count + kTagSize : count - kTagSize;
+      pendingSize = sealing ? count + kStreamTag : count - kStreamTag;
       pendingCount = count;
       if (last) {
         if (!writeChunk(cur, pendingSize, pendingCount, position)) return writeFailed(), false;
@@ -455,14 +474,14 @@ class TKVCryptS::Job : public detail::EngineJob {
     return written == static_cast<int64_t>(size);
   }
 
-  bool seal(std::size_t index, std::size_t count, bool last) {
+  bool sealMessage(std::size_t index, std::size_t count, bool last) {
     ::crypto_secretstream_xchacha20poly1305_push(&state_, out_[index].data(), nullptr,
                                                  in_[index].data(), count, nullptr, 0,
                                                  last ? kTagFinal : kTagMessage);
     return true;
   }
 
-  bool open(std::size_t index, std::size_t count, bool last) {
+  bool openMessage(std::size_t index, std::size_t count, bool last) {
     uint8_t tag = 0;
     return ::crypto_secretstream_xchacha20poly1305_pull(&state_, out_[index].data(), nullptr, &tag,
                                                         in_[index].data(), count, nullptr,
@@ -472,13 +491,17 @@ class TKVCryptS::Job : public detail::EngineJob {
 
   void releaseBuffers() override {
     side_.wait();
+    drain();
     for (auto* buffers : {&in_, &out_}) {
       for (auto& buffer : *buffers) {
         ::sodium_memzero(buffer.data(), buffer.size());
         buffer = {};
       }
     }
+    for (Slot& slot : slots_) ::sodium_memzero(slot.bytes.data(), slot.bytes.size());
+    slots_.clear();
     ::sodium_memzero(&state_, sizeof state_);
+    key_ = nullptr;
     readKey_.reset();
   }
 
@@ -505,10 +528,17 @@ class TKVCryptS::Job : public detail::EngineJob {
   }
 
   TKVCryptS& s_;
+  uint8_t version_ = 0;
+  Prefix header_{};               // the file's first bytes: version 2 nonces come from them
+  const uint8_t* key_ = nullptr;  // kept in s_.keys_ or readKey_
   crypto_secretstream_xchacha20poly1305_state state_{};
-  // Two chunks in flight: in_[k % 2] is read while the other is worked on.
+  // Version 1: two chunks in flight, in_[k % 2] is read while the other is worked on.
   std::array<std::vector<uint8_t>, 2> in_;
   std::array<std::vector<uint8_t>, 2> out_;
+  // Version 2: the chunks in flight, in the file's order modulo their count.
+  std::vector<Slot> slots_;
+  std::mutex slotsMutex_;
+  std::condition_variable slotDone_;
   std::unique_ptr<SecureBytes> readKey_;  // the key of a file being read
   SideThread side_;                       // after the buffers and the key: joined before they go
 };
@@ -517,7 +547,8 @@ TKVCryptS::TKVCryptS()
     : KVFileEngine(false, 0),
       opsLimit_(defaultOpsLimit()),
       memLimit_(defaultMemLimit()),
-      keys_(std::make_unique<KeyCache>()) {}
+      keys_(std::make_unique<detail::StrongKeys>()),
+      workers_(std::make_unique<detail::WorkQueue>()) {}
 
 TKVCryptS::~TKVCryptS() = default;
 
@@ -533,10 +564,61 @@ void TKVCryptS::setMemLimit(std::size_t value) {
 void TKVCryptS::forgetSecrets() {
   KVFileEngine::forgetSecrets();
   keys_->wipe();
+  lastCheck_.clear();
 }
 
 void TKVCryptS::Crypt() { Job(*this).crypt(); }
 void TKVCryptS::Decrypt() { Job(*this).decrypt(); }
+
+std::string TKVCryptS::lastPasswordCheck() const {
+  if (lastCheck_.empty()) return {};
+  std::string text(kCheckPrefix);
+  std::vector<char> encoded(sodium_base64_ENCODED_LEN(lastCheck_.size(), kBase64));
+  ::sodium_bin2base64(encoded.data(), encoded.size(), lastCheck_.data(), lastCheck_.size(),
+                      kBase64);
+  return text + encoded.data();
+}
+
+bool TKVCryptS::checkPassword(std::string_view check) {
+  if (!sodiumReady() || !isStrongPasswordCheck(check)) return false;
+  check.remove_prefix(kCheckPrefix.size());
+  // Bounded before anything is decoded or derived: a header, the longest
+  // name message, and nothing else.
+  constexpr std::size_t kMost = strong::kPrefixSize + strong::kMaxNameSize + kStreamTag;
+  if (check.size() > sodium_base64_ENCODED_LEN(kMost, kBase64)) return false;
+  std::vector<uint8_t> bytes(check.size());
+  std::size_t size = 0;
+  if (::sodium_base642bin(bytes.data(), bytes.size(), check.data(), check.size(), nullptr, &size,
+                          nullptr, kBase64) != 0 ||
+      size < strong::kPrefixSize) {
+    return false;
+  }
+  Prefix prefix{};
+  std::memcpy(prefix.data(), bytes.data(), prefix.size());
+  Header header;
+  const char* why = "";
+  if (parseHeader(prefix, header, why) != HeaderCheck::Good ||
+      size != strong::kPrefixSize + header.sealedName) {
+    return false;
+  }
+  const uint8_t* sealed = bytes.data() + strong::kPrefixSize;
+  const PasswordBytes password(Password());
+  crypto_secretstream_xchacha20poly1305_state stream{};
+  std::string rawName;
+  bool opened = false;
+  if (const uint8_t* kept = keys_->forReading(password, header.ops, header.mem, header.salt)) {
+    opened = openName(prefix, header, sealed, kept, stream, rawName);
+  } else {
+    SecureBytes key(kKeySize);
+    ++derivations_;
+    opened = key.ok() && deriveKey(key.data(), password, header.ops, header.mem, header.salt) &&
+             openName(prefix, header, sealed, key.data(), stream, rawName);
+    if (opened) keys_->keepForReading(password, header.ops, header.mem, header.salt, key.data());
+  }
+  ::sodium_memzero(&stream, sizeof stream);
+  ::sodium_memzero(rawName.data(), rawName.size());
+  return opened;
+}
 
 bool hasStrongMagic(const uint8_t* data, std::size_t size) {
   return size >= strong::kMagicSize + 1 &&
@@ -566,11 +648,13 @@ std::string strongVerifier(const std::string& password) {
   const PasswordBytes bytes(password);
   std::array<char, crypto_pwhash_argon2id_STRBYTES> out{};
   if (::crypto_pwhash_str_alg(out.data(), bytes.data(), bytes.size(), verifierOpsLimit(),
-                              verifierMemLimit(), kAlgorithm) != 0) {
+                              verifierMemLimit(), kArgon2id) != 0) {
     return {};
   }
   return std::string(out.data());
 }
+
+bool isStrongPasswordCheck(std::string_view text) { return text.starts_with(kCheckPrefix); }
 
 bool isStrongVerifier(std::string_view text) {
   return text.starts_with(crypto_pwhash_argon2id_STRPREFIX);
@@ -620,6 +704,7 @@ bool checkStrongVerifier(std::string_view verifier, const std::string& password)
 
 namespace testing {
 void setStrongTestLimits(bool on) { testLimits = on; }
+void setStrongWriteVersion(uint8_t version) { writeVersion = version == 1 ? 1 : 2; }
 }  // namespace testing
 
 }  // namespace vaultine::crypto

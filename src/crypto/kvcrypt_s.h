@@ -1,8 +1,9 @@
 // TKVCryptS: the strong file engine. Its files are authenticated encryption
-// (XChaCha20-Poly1305 secret stream) under a key derived from the password
-// with Argon2id; a wrong password, a changed byte, a cut or an extended file
-// are all found and leave no output. Same properties, events and event order
-// as TKVCrypt; Tir and Verif mean nothing to it. Format: docs/strong-format.md.
+// (XChaCha20-Poly1305) under a key derived from the password with Argon2id;
+// a wrong password, a changed byte, a cut or an extended file are all found
+// and leave no output. Large files are sealed and opened on every core.
+// Same properties, events and event order as TKVCrypt; Tir and Verif mean
+// nothing to it. Format: docs/strong-format.md.
 #pragma once
 
 #include <cstddef>
@@ -10,16 +11,22 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crypto/kv_engine.h"
 
 namespace vaultine::crypto {
 
+namespace detail {
+class StrongKeys;
+class WorkQueue;
+}  // namespace detail
+
 // The format's fixed parts (docs/strong-format.md).
 namespace strong {
 inline constexpr char kMagic[] = "VLTSTRG";  // the first 7 bytes of every file
 inline constexpr std::size_t kMagicSize = 7;
-inline constexpr uint8_t kVersion = 1;              // byte 7
+inline constexpr uint8_t kVersion = 2;              // byte 7 of new files; 1 is still read
 inline constexpr std::size_t kHeaderSize = 65;      // magic to the stream header
 inline constexpr std::size_t kPrefixSize = 69;      // the header and the name message length
 inline constexpr std::size_t kChunkSize = 1 << 20;  // plain bytes per data message
@@ -41,8 +48,20 @@ class TKVCryptS : public KVFileEngine {
 
   void Crypt() override;
   void Decrypt() override;
-  // Also wipes the keys kept for writing.
+  // Also wipes the keys kept in this batch.
   void forgetSecrets() override;
+
+  // How many times this engine has run Argon2id: once per batch and
+  // password for writing, and once per batch for the files of one batch read.
+  uint64_t KeyDerivations() const { return derivations_; }
+
+  // A stand-alone file's password check: "$vltstrg$" and the base64 of the
+  // header and name message of the last file this engine encrypted (empty
+  // before the first). It costs a guesser the files' own key derivation.
+  std::string lastPasswordCheck() const;
+  // True when Password() opens such a check. The key that opened it is kept
+  // for the files of this batch, so reading them derives nothing more.
+  [[nodiscard]] bool checkPassword(std::string_view check);
 
   // The Argon2id cost of new files (a reader takes it from the file). Kept
   // within what a reader accepts.
@@ -54,14 +73,17 @@ class TKVCryptS : public KVFileEngine {
  private:
   class Job;
   friend class Job;
-  class KeyCache;
 
   uint64_t opsLimit_;
   std::size_t memLimit_;
-  // The last key derived for writing, so that a batch derives it once per
-  // password and not once per file. Only keys for salts this engine drew
-  // itself are kept; forgetSecrets() wipes it at the end of every batch.
-  std::unique_ptr<KeyCache> keys_;
+  uint64_t derivations_ = 0;
+  // The keys of this batch: the one derived for writing under a salt this
+  // engine drew itself, and a few that opened the header of a file read.
+  // forgetSecrets() wipes them at the end of every batch.
+  std::unique_ptr<detail::StrongKeys> keys_;
+  // Seal and open the chunks of large files; kept for the whole batch.
+  std::unique_ptr<detail::WorkQueue> workers_;
+  std::vector<uint8_t> lastCheck_;  // header and sealed name of the last file written
 };
 
 // True when the first bytes are the strong format's magic (any version).
@@ -70,18 +92,25 @@ class TKVCryptS : public KVFileEngine {
 [[nodiscard]] bool isStrongFile(const std::string& path);
 // A crypto_pwhash_str (Argon2id, libsodium's INTERACTIVE cost: 2 passes,
 // 64 MiB, a fraction of a second) verifier of the password (code-page
-// bytes); empty on failure. Stand-alone files carry it as their title.
+// bytes); empty on failure. Compatibility stand-alone files carry it as
+// their title.
 [[nodiscard]] std::string strongVerifier(const std::string& password);
 // True when the text is such a verifier ("$argon2id$" prefix).
 [[nodiscard]] bool isStrongVerifier(std::string_view text);
 // crypto_pwhash_str_verify; false for a wrong password or a malformed verifier (also one whose
 // cost is outside what a reader of files accepts).
 [[nodiscard]] bool checkStrongVerifier(std::string_view verifier, const std::string& password);
+// True when the text is a password check of strong files ("$vltstrg$"
+// prefix; TKVCryptS::checkPassword checks it).
+[[nodiscard]] bool isStrongPasswordCheck(std::string_view text);
 
 namespace testing {
 // Lowers the Argon2id cost of new engines and of strongVerifier to the
 // library's minimum so that tests run fast; false restores the defaults.
 void setStrongTestLimits(bool on);
+// The version new files are written in (2; 1 to write files of the first
+// version for reading tests and comparisons).
+void setStrongWriteVersion(uint8_t version);
 }  // namespace testing
 
 }  // namespace vaultine::crypto

@@ -230,18 +230,24 @@ void TForm1::Next2Click() {
   closeForm();
 }
 
-bool TForm1::passwordAccepted() const {
+bool TForm1::passwordAccepted() {
   if (ArchiveTitle.empty()) return false;
-  // A strong build's title is an Argon2id verifier of the password (of its
-  // code-page bytes, which the check takes itself, as the engines do).
+  // A strong build's title is the header of one of its files: the password
+  // is right when it opens it, and the key that did opens every copy.
+  if (crypto::isStrongPasswordCheck(ArchiveTitle)) {
+    KVCrypt3.setPassword(EditPass);
+    if (KVCrypt3.checkPassword(ArchiveTitle)) return true;
+  }
+  // A compatibility build's title is an Argon2id verifier of the password
+  // (of its code-page bytes, which the check takes itself, as the engines do).
   if (crypto::isStrongVerifier(ArchiveTitle) &&
       crypto::checkStrongVerifier(ArchiveTitle, EditPass)) {
     return true;
   }
   // Otherwise it is the password encoded as the builder encodes it: encoding
   // the typed password the same way and comparing the bytes checks it
-  // exactly. (Also tried after a verifier-like title, which an encoded
-  // password could in principle be.)
+  // exactly. (Also tried after a title that looks like a check or a
+  // verifier, which an encoded password could in principle be.)
   return exebuilder::passwordTitle(platform::toCodePageBytes(EditPass)) == ArchiveTitle;
 }
 
@@ -422,6 +428,8 @@ void TForm1::decryptAll() {
     host_.changed();
     ListBox1.erase(ListBox1.begin());
   }
+  KVCrypt1.forgetSecrets();
+  KVCrypt3.forgetSecrets();
   host_.hideMainWindow();
   host_.showCompletion(*this);
   closeForm();

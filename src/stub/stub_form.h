@@ -144,7 +144,7 @@ class TForm1 {
   static std::string mapBelow(const std::string& destination, const std::string& stored);
 
  private:
-  bool passwordAccepted() const;
+  bool passwordAccepted();
   void markCorrupted();
   void startTimer1();
   void decryptAll();

@@ -18,7 +18,7 @@ namespace {
 using StrongEngine = EngineTest<StrongFormat>;
 
 constexpr std::size_t kChunk = crypto::strong::kChunkSize;
-constexpr std::size_t kTag = 17;
+constexpr std::size_t kTag = 16;  // of new files (version 2)
 constexpr std::size_t kPrefix = crypto::strong::kPrefixSize;
 
 const std::vector<std::string> kSucceeded = {"Success", "Finish"};
@@ -233,10 +233,13 @@ TEST_F(StrongEngine, PasswordIsTakenAsCodePageBytes) {
   EXPECT_EQ(readFile(dir / "a.txt"), "x");
 }
 
-// One encrypted file of two chunks (one full, one of 100 bytes) to damage.
-class DamagedStrongFile : public StrongEngine {
+// One encrypted file of two chunks (one full, one of 100 bytes) to damage,
+// in each version of the format.
+class DamagedStrongFile : public StrongEngine, public ::testing::WithParamInterface<uint8_t> {
  protected:
   void SetUp() override {
+    crypto::testing::setStrongWriteVersion(GetParam());
+    tag = GetParam() == 1 ? 17 : 16;
     StrongEngine::SetUp();
     data = randomBytes(kChunk + 100, 9);
     writeFile(dir / "a.txt", data);
@@ -267,18 +270,24 @@ class DamagedStrongFile : public StrongEngine {
     EXPECT_TRUE(bytesEqual(readFile(dir / "a.vlt"), bytes));
   }
 
+  void TearDown() override { crypto::testing::setStrongWriteVersion(2); }
+
+  std::size_t tag = 0;  // bytes of each message's tag in this version
   std::string data;
   std::string encrypted;
 };
 
-TEST_F(DamagedStrongFile, UndamagedFileDecrypts) {
+INSTANTIATE_TEST_SUITE_P(Versions, DamagedStrongFile, ::testing::Values(uint8_t{1}, uint8_t{2}),
+                         [](const auto& info) { return "v" + std::to_string(info.param); });
+
+TEST_P(DamagedStrongFile, UndamagedFileDecrypts) {
   decrypt(dir / "a.vlt", dir / "out/");
   EXPECT_EQ(log.outcome(), kSucceeded);
   EXPECT_TRUE(bytesEqual(readFile(dir / "out/a.txt"), data));
 }
 
-TEST_F(DamagedStrongFile, AFlippedByteAnywhereIsFound) {
-  const std::size_t nameEnd = kPrefix + 5 + kTag;  // "a.txt"
+TEST_P(DamagedStrongFile, AFlippedByteAnywhereIsFound) {
+  const std::size_t nameEnd = kPrefix + 5 + tag;  // "a.txt"
   constexpr auto kPassword = crypto::EngineError::BadPassword;
   constexpr auto kDamaged = crypto::EngineError::Damaged;
   const struct {
@@ -292,13 +301,14 @@ TEST_F(DamagedStrongFile, AFlippedByteAnywhereIsFound) {
       {"operations limit", 9, kPassword},
       {"memory limit", 18, kPassword},
       {"salt", 30, kPassword},
-      {"stream header", 50, kPassword},
+      {"stream header or nonce", 50, kPassword},
+      {"reserved (version 2)", 60, kPassword},
       {"name length", 65, kPassword},
       {"name message", kPrefix + 2, kPassword},
       {"name tag", nameEnd - 1, kPassword},
       {"data chunk", nameEnd + 1000, kDamaged},
-      {"data chunk tag", nameEnd + kChunk + kTag - 1, kDamaged},
-      {"last chunk", nameEnd + kChunk + kTag + 10, kDamaged},
+      {"data chunk tag", nameEnd + kChunk + tag - 1, kDamaged},
+      {"last chunk", nameEnd + kChunk + tag + 10, kDamaged},
       {"last chunk's tag", encrypted.size() - 1, kDamaged},
   };
   for (const auto& c : cases) {
@@ -309,8 +319,8 @@ TEST_F(DamagedStrongFile, AFlippedByteAnywhereIsFound) {
   }
 }
 
-TEST_F(DamagedStrongFile, ACutOrExtendedFileIsFound) {
-  const std::size_t nameEnd = kPrefix + 5 + kTag;
+TEST_P(DamagedStrongFile, ACutOrExtendedFileIsFound) {
+  const std::size_t nameEnd = kPrefix + 5 + tag;
   constexpr auto kPassword = crypto::EngineError::BadPassword;
   constexpr auto kDamaged = crypto::EngineError::Damaged;
   const struct {
@@ -323,11 +333,11 @@ TEST_F(DamagedStrongFile, ACutOrExtendedFileIsFound) {
       {"inside the name", encrypted.substr(0, kPrefix + 3), kPassword},
       {"after the name", encrypted.substr(0, nameEnd), kDamaged},
       {"inside a chunk", encrypted.substr(0, nameEnd + kChunk / 2), kDamaged},
-      {"at a chunk boundary", encrypted.substr(0, nameEnd + kChunk + kTag), kDamaged},
+      {"at a chunk boundary", encrypted.substr(0, nameEnd + kChunk + tag), kDamaged},
       {"inside the last chunk", encrypted.substr(0, encrypted.size() - 1), kDamaged},
       {"one byte more", encrypted + "x", kDamaged},
-      {"a chunk more", encrypted + std::string(kChunk + kTag, '\0'), kDamaged},
-      {"the last chunk twice", encrypted + encrypted.substr(nameEnd + kChunk + kTag), kDamaged},
+      {"a chunk more", encrypted + std::string(kChunk + tag, '\0'), kDamaged},
+      {"the last chunk twice", encrypted + encrypted.substr(nameEnd + kChunk + tag), kDamaged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,7 +345,7 @@ TEST_F(DamagedStrongFile, ACutOrExtendedFileIsFound) {
   }
 }
 
-TEST_F(DamagedStrongFile, WrongPasswordIsRefused) {
+TEST_P(DamagedStrongFile, WrongPasswordIsRefused) {
   for (const char* password : {"wrong", "", "secret "}) {
     SCOPED_TRACE(password);
     engine->setPassword(password);
@@ -343,7 +353,7 @@ TEST_F(DamagedStrongFile, WrongPasswordIsRefused) {
   }
 }
 
-TEST_F(DamagedStrongFile, FilesOfOtherFormatsAreRefused) {
+TEST_P(DamagedStrongFile, FilesOfOtherFormatsAreRefused) {
   auto compatible = VerifyingFormat::make();
   compatible->setPassword("secret");
   compatible->setRenameOnCrypt(false);
@@ -471,7 +481,7 @@ TEST_F(StrongEngine, MissingInputOrFolderIsAnError) {
 // A file's header asks for its own Argon2id cost; one above what this
 // program writes is refused before anything is allocated or derived (each
 // of these would take minutes and gigabytes otherwise).
-TEST_F(DamagedStrongFile, CostsAboveWhatThisProgramWritesAreRefusedAtOnce) {
+TEST_P(DamagedStrongFile, CostsAboveWhatThisProgramWritesAreRefusedAtOnce) {
   const auto withCost = [this](uint64_t ops, uint64_t mem) {
     std::string bytes = encrypted;
     for (int i = 0; i < 8; ++i) {
