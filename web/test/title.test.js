@@ -76,7 +76,8 @@ test('a title out of bounds or malformed matches no password and derives nothing
   }
 });
 
-test('the page\'s flow: one derivation for the title and every file, keys wiped, a wrong password opens nothing', async () => {
+test('the page\'s flow: one derivation for the title and all files, keys wiped, a wrong password opens nothing',
+     async () => {
   const pages = [
     ['version 2', 'title-v2.txt', ['v2/hello.vlt', 'v2/accent.vlt', 'v2/utf8-name.vlt', 'v2/empty.vlt',
                                    'v2/exact-chunk.vlt'], 1],
@@ -90,7 +91,8 @@ test('the page\'s flow: one derivation for the title and every file, keys wiped,
     'empty.txt': new Uint8Array(0), 'exact chunk.bin': pattern(1 << 20),
   };
   for (const [label, title, names, derivations] of pages) {
-    const files = names.map((name, i) => ({ path: `trip/Vlt~00000${i + 1}.tmp`, data: sample(...name.split('/')) }));
+    const files = names.map((name, i) => ({ path: `trip/Vlt~00000${i + 1}.tmp`,
+                                            data: sample(...name.split('/')) }));
     const archive = archiveOf(titleOf(title), files);
     const vault = await openVault([archive], archive.length, crc32(archive));
     for (const password of ['secret', 'Secret']) {
