@@ -1,12 +1,12 @@
 // The page's behaviour: it reads the archive written into the page, lists
-// its files, checks the password typed against the verifier, decrypts the
+// its files, checks the password typed against the title, decrypts the
 // files one at a time and offers them: one download per file, "Save all" as
 // one ZIP, and "Save all into a folder" where the browser has a folder
 // picker. libsodium's JavaScript build is inlined before this script and
 // found as the global `sodium`.
 import { dosDate } from './archive.js';
 import { CorruptedError } from './errors.js';
-import { checkPassword, decryptFiles, openVault } from './vault.js';
+import { openVault, unlockFiles } from './vault.js';
 import { zipParts } from './zip.js';
 
 const CORRUPTED = 'File corrupted';
@@ -143,12 +143,9 @@ async function decrypt(event) {
     setStatus('Checking the password ...');
     await new Promise((resolve) => setTimeout(resolve, 0));
     await sodium.ready;
-    if (!checkPassword(sodium, state.vault.title, password)) {
-      setStatus(WRONG_PASSWORD, 'error');
-      return;
-    }
+    // One key cache for the check and the files, wiped when this returns.
     const results = [];
-    await decryptFiles(sodium, state.vault, password, (result) => {
+    const unlocked = await unlockFiles(sodium, state.vault, password, (result) => {
       if (result.error) {
         results.push(result);
         return;
@@ -157,6 +154,10 @@ async function decrypt(event) {
       results.push({ index: result.index, path: result.path, name: result.name, date: result.date,
                      crc: result.crc, size, blob: new Blob([result.data]) });
     }, (done, total) => setStatus(`Decrypting ... ${done} of ${total} files`));
+    if (!unlocked) {
+      setStatus(WRONG_PASSWORD, 'error');
+      return;
+    }
     // Nothing is offered until every file has been read without damage.
     state.results = results;
     results.forEach(offer);

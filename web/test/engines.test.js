@@ -104,7 +104,7 @@ test('strong samples open to their plain text', () => {
 test('broken strong samples are refused as their format says', () => {
   const cases = [
     ['truncated-header.vlt', BadPasswordError],
-    ['unknown-version.vlt', BadPasswordError],
+    ['unknown-version.vlt', BadPasswordError], // version 3
     ['huge-memory.vlt', TooCostlyError],
     ['huge-ops.vlt', TooCostlyError],
     ['tiny-memory.vlt', BadPasswordError],
@@ -176,11 +176,12 @@ test('an archive cut into parts reads as the whole', async () => {
 
 test('the verifier title: the right password, a wrong one, a cost beyond the bound', () => {
   const title = sodium.crypto_pwhash_str(passwordBytes('caf\u00e9'), 1, 8192);
-  assert.ok(checkPassword(sodium, title, 'caf\u00e9'));
-  assert.ok(!checkPassword(sodium, title, 'cafe'));
+  const check = (t, password) => checkPassword(sodium, t, new KeyCache(sodium, passwordBytes(password)));
+  assert.ok(check(title, 'caf\u00e9'));
+  assert.ok(!check(title, 'cafe'));
   const costly = title.replace(/t=1,/, 't=5,');
   assert.ok(!verifierCostIsSane(costly));
-  assert.ok(!checkPassword(sodium, costly, 'caf\u00e9'));
+  assert.ok(!check(costly, 'caf\u00e9'));
   assert.ok(!verifierCostIsSane(title.replace(/m=8,/, `m=${(1 << 20) + 1},`)));
 });
 

@@ -1,16 +1,27 @@
 #!/usr/bin/env python3
-"""Writes the strong-format sample files of this folder with a plain,
-independent writer of the format (docs/strong-format.md) that calls
-libsodium through ctypes. The C++ tests decrypt the good files and must
-refuse every broken one, so the two implementations check each other.
+"""Writes the strong-format sample files with a plain, independent writer of
+the format (docs/strong-format.md) that calls libsodium through ctypes:
+version 1 in this folder, version 2 in v2/ (v2_samples.py, whose docstring
+lists its files). The C++ and web-page tests decrypt the good files and must
+refuse every broken one, so the implementations check each other.
 
 All files use the password "secret" and the lowest Argon2id cost, stored in
-each file. Run from this folder: python3 make_samples.py
+each file. Run from this folder:
+    python3 make_samples.py            every sample, both versions
+    python3 make_samples.py v2         only v2/ and its titles (a version-1
+                                       file draws a random stream header, so
+                                       rewriting one changes all its bytes)
+    python3 make_samples.py --large DIR  the multi-MiB version-2 samples, too
+                                       big for the repository: the tests
+                                       write them at run time
 """
 
 import ctypes
 import ctypes.util
 import struct
+import sys
+
+sys.dont_write_bytecode = True  # run from the tests too: leave nothing in the tree
 
 sodium = ctypes.CDLL(ctypes.util.find_library("sodium") or "libsodium.so.23")
 assert sodium.sodium_init() >= 0
@@ -89,8 +100,11 @@ def write(name: str, content: bytes):
         f.write(content)
 
 
-def main():
-    plain = b"Vaultine strong sample file\nline two\n"
+PLAIN = b"Vaultine strong sample file\nline two\n"
+
+
+def version_1():
+    plain = PLAIN
     write("hello.txt", plain)
     hello = encrypt(b"hello.txt", plain)
 
@@ -101,7 +115,7 @@ def main():
 
     # Broken files: each must be refused as a wrong password or damage.
     write("truncated-header.vlt", hello[:40])
-    write("unknown-version.vlt", encrypt(b"hello.txt", plain, version=2))
+    write("unknown-version.vlt", encrypt(b"hello.txt", plain, version=3))
     write("huge-memory.vlt", encrypt(b"hello.txt", plain, stored_mem=(4 << 30) + 1024))
     write("huge-ops.vlt", encrypt(b"hello.txt", plain, stored_ops=65))
     write("tiny-memory.vlt", encrypt(b"hello.txt", plain, stored_mem=4096))
@@ -117,5 +131,18 @@ def main():
     write("trailing-bytes.vlt", hello + b"\0")
 
 
+def main(argv):
+    import v2_samples
+    if argv[:1] == ["--large"] and len(argv) == 2:
+        v2_samples.write_large(argv[1])
+    elif argv == ["v2"]:
+        v2_samples.write_all()
+    elif not argv:
+        version_1()
+        v2_samples.write_all()
+    else:
+        sys.exit(__doc__)
+
+
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])
