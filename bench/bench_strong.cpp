@@ -1,8 +1,15 @@
-// Strong encryption (TKVCryptS) of a 1 GiB file against
-// `openssl enc -aes-256-cbc -pbkdf2 -iter 1` on the same file, side by side
-// in RAM (/dev/shm). The one-time Argon2id key derivation is left out of the
-// engine's time (the engine keeps its key for the files that follow) and
-// printed on its own. Goal: the engine at least twice as fast as openssl.
+// The strong engine (TKVCryptS) measured where users meet it:
+// - 1,000 files of 1 KB written in one strong batch and decrypted by a new
+//   engine (another batch, as a recipient's): how many Argon2id key
+//   derivations it ran and how long it took, beside the same 1,000 files in
+//   the compatibility format plus one derivation (goal: one derivation, at
+//   most 1.5 times);
+// - a 1 GiB file sealed and opened with the chunks of version 2 on every
+//   core, beside version 1 (one stream, one core for the cipher: the
+//   previous release's speed) and `openssl enc -aes-256-cbc -pbkdf2 -iter 1`
+//   (goal: at least 1.8 times version 1 on 2 cores, 3.8 times openssl).
+// Everything in RAM (/dev/shm) by default, best of 3; the one-time key
+// derivation is left out of the 1 GiB figures and printed on its own.
 // Usage: bench_strong [FOLDER] [MiB]
 #include <fcntl.h>
 #include <sodium.h>
@@ -16,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_s.h"
+#include "crypto/work_queue.h"
 
 namespace {
 
@@ -41,16 +50,98 @@ bool runOpenssl(const std::string& in, const std::string& out) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Writes `count` files of `size` bytes into `folder`; their names in `names`.
+bool writeSmallFiles(const std::string& folder, int count, std::size_t size,
+                     std::vector<std::string>& names) {
+  std::string content(size, 'x');
+  for (int i = 0; i < count; ++i) {
+    const std::string name = folder + "/f" + std::to_string(i) + ".txt";
+    for (std::size_t k = 0; k < size; ++k) content[k] = static_cast<char>('a' + (i + k) % 26);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::write(fd, content.data(), size) != static_cast<ssize_t>(size)) return false;
+    ::close(fd);
+    names.push_back(name);
+  }
+  return true;
+}
+
+// Encrypts every file of `plain` with `writer` into `folder` (e1.vlt ...)
+// and returns the encrypted names; then decrypts them with `reader` into
+// `outFolder` and returns the seconds that took.
+double batchRoundTrip(vaultine::crypto::KVFileEngine& writer,
+                      vaultine::crypto::KVFileEngine& reader, const std::vector<std::string>& plain,
+                      const std::string& folder, const std::string& outFolder, bool& ok) {
+  std::vector<std::string> encrypted;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    encrypted.push_back(folder + "/e" + std::to_string(i) + ".vlt");
+    writer.setInFile(plain[i]);
+    writer.setOutFile(encrypted.back());
+    writer.Crypt();
+    ok = ok && writer.lastError() == vaultine::crypto::EngineError::None;
+  }
+  ::mkdir(outFolder.c_str(), 0700);
+  const auto start = Clock::now();
+  for (const std::string& file : encrypted) {
+    reader.setInFile(file);
+    reader.setOutFile(outFolder + "/x");
+    reader.Decrypt();
+    ok = ok && reader.lastError() == vaultine::crypto::EngineError::None;
+  }
+  const double seconds = secondsSince(start);
+  for (std::size_t i = 0; i < encrypted.size(); ++i) {
+    ::unlink(encrypted[i].c_str());
+    ::unlink((outFolder + "/f" + std::to_string(i) + ".txt").c_str());
+  }
+  ::rmdir(outFolder.c_str());
+  return seconds;
+}
+
+// Both engines of a format set up alike.
+template <typename Engine>
+void setUp(Engine& engine, bool& ok) {
+  engine.setPassword("benchmark password");
+  engine.setRenameOnCrypt(false);
+  engine.setOverwrite(true);
+  engine.OnError = [&ok](vaultine::crypto::KVFileEngine& e) {
+    std::fprintf(stderr, "%s\n", e.lastErrorText().c_str());
+    ok = false;
+  };
+  engine.OnBadPassword = engine.OnError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  using vaultine::crypto::TKVCrypt;
+  using vaultine::crypto::TKVCryptS;
   const std::string folder = argc > 1 ? argv[1] : "/dev/shm";
   const long mib = argc > 2 ? std::atol(argv[2]) : 1024;
   const std::string base = folder + "/vaultine-bench-strong-" + std::to_string(::getpid());
   const std::string plain = base + ".bin", reference = base + ".enc", enc = base + ".vlt";
   const std::string small = base + ".small";
   const std::string outDir = base + "-out/";
+  const std::string smallDir = base + "-small";
   ::mkdir(outDir.c_str(), 0700);
+  ::mkdir(smallDir.c_str(), 0700);
+  if (::sodium_init() < 0) return 2;
+  bool ok = true;
+
+  // 1,000 small files of one batch, read back by another engine.
+  std::vector<std::string> smallFiles;
+  ok = writeSmallFiles(smallDir, 1000, 1024, smallFiles);
+  TKVCryptS strongWriter, strongReader;
+  setUp(strongWriter, ok);
+  setUp(strongReader, ok);
+  const double strongBatch =
+      batchRoundTrip(strongWriter, strongReader, smallFiles, smallDir, smallDir + "/out", ok);
+  const uint64_t derivations = strongReader.KeyDerivations();
+  TKVCrypt compatWriter, compatReader;
+  setUp(compatWriter, ok);
+  setUp(compatReader, ok);
+  const double compatBatch =
+      batchRoundTrip(compatWriter, compatReader, smallFiles, smallDir, smallDir + "/out", ok);
+  for (const std::string& file : smallFiles) ::unlink(file.c_str());
+  ::rmdir(smallDir.c_str());
 
   {
     int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -64,16 +155,10 @@ int main(int argc, char** argv) {
     ::close(fd);
   }
 
-  vaultine::crypto::TKVCryptS engine;
-  engine.setPassword("benchmark password");
-  engine.setRenameOnCrypt(false);
-  engine.setOverwrite(true);
-  bool ok = true;
-  engine.OnError = [&](vaultine::crypto::KVFileEngine&) { ok = false; };
-  engine.OnBadPassword = [&](vaultine::crypto::KVFileEngine&) { ok = false; };
+  TKVCryptS engine;
+  setUp(engine, ok);
 
   // The derivation alone, at the engine's cost for new files.
-  if (::sodium_init() < 0) return 2;
   double derivation = 1e30;
   {
     unsigned char key[32], salt[crypto_pwhash_SALTBYTES] = {};
@@ -92,11 +177,10 @@ int main(int argc, char** argv) {
   // A first, empty file makes the engine derive and keep its key.
   engine.setInFile(small);
   engine.setOutFile(enc);
-  const auto warmStart = Clock::now();
   engine.Crypt();
-  const double firstFile = secondsSince(warmStart);
 
-  double bestOpenssl = 1e30, bestCrypt = 1e30, bestDecrypt = 1e30;
+  double bestOpenssl = 1e30;
+  double bestCrypt[3] = {1e30, 1e30, 1e30}, bestDecrypt[3] = {1e30, 1e30, 1e30};
   for (int trial = 0; trial < 3 && ok; ++trial) {
     ::unlink(reference.c_str());
     auto start = Clock::now();
@@ -104,37 +188,59 @@ int main(int argc, char** argv) {
     bestOpenssl = std::min(bestOpenssl, secondsSince(start));
     ::unlink(reference.c_str());
 
-    engine.setInFile(plain);
-    engine.setOutFile(enc);
-    start = Clock::now();
-    engine.Crypt();
-    bestCrypt = std::min(bestCrypt, secondsSince(start));
+    for (uint8_t version : {uint8_t{1}, uint8_t{2}}) {
+      vaultine::crypto::testing::setStrongWriteVersion(version);
+      engine.setInFile(plain);
+      engine.setOutFile(enc);
+      start = Clock::now();
+      engine.Crypt();
+      bestCrypt[version] = std::min(bestCrypt[version], secondsSince(start));
 
-    engine.setInFile(enc);
-    engine.setOutFile(outDir + "x");
-    start = Clock::now();
-    engine.Decrypt();
-    bestDecrypt = std::min(bestDecrypt, secondsSince(start));
-    ::unlink((outDir + plain.substr(plain.rfind('/') + 1)).c_str());
+      engine.setInFile(enc);
+      engine.setOutFile(outDir + "x");
+      start = Clock::now();
+      engine.Decrypt();
+      bestDecrypt[version] = std::min(bestDecrypt[version], secondsSince(start));
+      ::unlink((outDir + plain.substr(plain.rfind('/') + 1)).c_str());
+    }
   }
+  vaultine::crypto::testing::setStrongWriteVersion(2);
   for (const std::string& path : {plain, reference, enc, small}) ::unlink(path.c_str());
   ::rmdir(outDir.c_str());
   if (!ok) {
     std::fprintf(stderr, "bench_strong: an operation failed (is openssl installed?)\n");
     return 1;
   }
+
+  std::printf("1,000 files of 1 KB written in one batch, decrypted by another engine (%s)\n",
+              folder.c_str());
+  std::printf("%-36s %9s %8s %8s\n", "operation", "seconds", "ratio", "goal");
+  const double compatPlusKey = compatBatch + derivation;
+  std::printf("%-36s %9.3f %8s %8s\n", "compatibility + one derivation", compatPlusKey, "1.00", "");
+  std::printf("%-36s %9.3f %8.2f %8s\n", "strong", strongBatch, strongBatch / compatPlusKey,
+              "<=1.50");
+  std::printf("%-36s %9llu %8s %8s\n", "strong: key derivations",
+              static_cast<unsigned long long>(derivations), "", "1");
+  std::printf("\n");
+
   const double mb = static_cast<double>(mib) * 1.048576;
-  std::printf("%ld MiB in %s, best of 3; Argon2id opslimit %llu, memlimit %zu MiB\n", mib,
-              folder.c_str(), static_cast<unsigned long long>(engine.OpsLimit()),
-              engine.MemLimit() >> 20);
-  std::printf("%-30s %9s %10s %8s %6s\n", "operation", "seconds", "MB/s", "ratio", "goal");
-  std::printf("%-30s %9.3f %10.0f %8s %6s\n", "openssl enc -aes-256-cbc", bestOpenssl,
-              mb / bestOpenssl, "1.00", "");
-  std::printf("%-30s %9.3f %10.0f %8.2f %6s\n", "strong Crypt (key kept)", bestCrypt,
-              mb / bestCrypt, bestOpenssl / bestCrypt, ">=2.00");
-  std::printf("%-30s %9.3f %10.0f %8.2f %6s\n", "strong Decrypt (key kept)", bestDecrypt,
-              mb / bestDecrypt, bestOpenssl / bestDecrypt, "");
-  std::printf("%-30s %9.3f\n", "key derivation (Argon2id)", derivation);
-  std::printf("%-30s %9.3f\n", "first (empty) file with key", firstFile);
+  std::printf("%ld MiB in %s, best of 3; Argon2id opslimit %llu, memlimit %zu MiB; %zu threads\n",
+              mib, folder.c_str(), static_cast<unsigned long long>(engine.OpsLimit()),
+              engine.MemLimit() >> 20, vaultine::crypto::detail::WorkQueue().threads());
+  std::printf("%-36s %9s %10s %8s %8s %8s\n", "operation", "seconds", "MB/s", "openssl", "goal",
+              "vs v1");
+  std::printf("%-36s %9.3f %10.0f %8s\n", "openssl enc -aes-256-cbc", bestOpenssl, mb / bestOpenssl,
+              "1.00");
+  std::printf("%-36s %9.3f %10.0f %8.2f %8s %8s\n", "strong v1 Crypt (one stream)", bestCrypt[1],
+              mb / bestCrypt[1], bestOpenssl / bestCrypt[1], "", "1.00");
+  std::printf("%-36s %9.3f %10.0f %8.2f %8s %8.2f   goal >=1.80\n", "strong v2 Crypt (all cores)",
+              bestCrypt[2], mb / bestCrypt[2], bestOpenssl / bestCrypt[2], ">=3.80",
+              bestCrypt[1] / bestCrypt[2]);
+  std::printf("%-36s %9.3f %10.0f %8.2f %8s %8s\n", "strong v1 Decrypt (one stream)",
+              bestDecrypt[1], mb / bestDecrypt[1], bestOpenssl / bestDecrypt[1], "", "1.00");
+  std::printf("%-36s %9.3f %10.0f %8.2f %8s %8.2f   goal >=1.80\n", "strong v2 Decrypt (all cores)",
+              bestDecrypt[2], mb / bestDecrypt[2], bestOpenssl / bestDecrypt[2], ">=3.80",
+              bestDecrypt[1] / bestDecrypt[2]);
+  std::printf("%-36s %9.3f\n", "key derivation (Argon2id)", derivation);
   return 0;
 }

@@ -16,6 +16,17 @@
 namespace vaultine::test {
 namespace {
 
+// Whether a stand-alone file's title lets `password` in: the header check
+// of a strong build or the verifier of a compatibility one.
+bool titleAccepts(const std::string& title, const std::string& password) {
+  if (crypto::isStrongPasswordCheck(title)) {
+    crypto::TKVCryptS engine;
+    engine.setPassword(password);
+    return engine.checkPassword(title);
+  }
+  return crypto::checkStrongVerifier(title, password);
+}
+
 namespace fs = std::filesystem;
 
 constexpr const char* kCannotCreate =
@@ -74,9 +85,9 @@ class StandaloneBuildTest : public ::testing::Test {
     std::vector<std::string> list;
     std::string title;
     EXPECT_TRUE(reader.ReadArchiveInfoFromStream(&stream, &list, title));
-    // A verifier of the password, never the password in any encoded form.
-    EXPECT_TRUE(crypto::checkStrongVerifier(title, "password")) << title;
-    EXPECT_FALSE(crypto::checkStrongVerifier(title, "passwore"));
+    // A check of the password, never the password in any encoded form.
+    EXPECT_TRUE(titleAccepts(title, "password")) << title;
+    EXPECT_FALSE(titleAccepts(title, "passwore"));
     std::vector<std::string> names;
     for (const auto& line : list) names.push_back(line.substr(0, line.find('\t')));
     return names;
@@ -295,9 +306,10 @@ TEST_F(StandaloneBuildTest, StrongBuildCarriesStrongCopiesUnderAVerifierTitle) {
   std::string title;
   ASSERT_TRUE(exebuilder::TBackupFile().ReadArchiveInfoFromStream(&stream, &list, title));
   EXPECT_EQ(list.size(), 2u);
-  EXPECT_TRUE(crypto::isStrongVerifier(title)) << title;
-  EXPECT_TRUE(crypto::checkStrongVerifier(title, "password"));
-  EXPECT_FALSE(crypto::checkStrongVerifier(title, "Password"));
+  // The header of one of its files: a guess costs the files' own key.
+  EXPECT_TRUE(crypto::isStrongPasswordCheck(title)) << title;
+  EXPECT_TRUE(titleAccepts(title, "password"));
+  EXPECT_FALSE(titleAccepts(title, "Password"));
 }
 
 TEST_F(StandaloneBuildTest, CompileOptionKeepsThePasswordCheckerAndProgressWraps) {

@@ -11,6 +11,7 @@
 #include "crypto/work_queue.h"
 #include "engine_fixture.h"
 #include "platform/fs.h"
+#include "support/process.h"
 
 namespace vaultine::test {
 namespace {
@@ -288,6 +289,109 @@ TEST_F(StrongBatch, FilesOfTheFirstVersionStillRead) {
   other->Decrypt();
   ASSERT_EQ(readLog.outcome(), kSucceeded);
   EXPECT_TRUE(bytesEqual(readFile(dir / "out/old.bin"), data));
+}
+
+// Version 2 files of the independent writer (tests/data/strong/v2_samples.py):
+// one batch, so one key opens them all.
+std::string sample2(const std::string& name) {
+  return std::string(VAULTINE_TEST_DATA) + "/strong/v2/" + name;
+}
+
+struct Sample {
+  std::string file;
+  crypto::EngineError error;  // None: it opens
+  std::string restoredName;
+};
+
+// Decrypts every sample with one engine, in order, and checks each outcome;
+// returns the engine's derivations.
+uint64_t decryptSamples(const std::vector<Sample>& samples, const std::string& content) {
+  TempDir dir;
+  crypto::TKVCryptS engine;
+  engine.setPassword("secret");
+  engine.setOverwrite(true);
+  for (const Sample& s : samples) {
+    SCOPED_TRACE(s.file);
+    engine.setInFile(s.file);
+    engine.setOutFile(dir / "x");
+    engine.Decrypt();
+    EXPECT_EQ(engine.lastError(), s.error) << engine.lastErrorText();
+    if (s.error == crypto::EngineError::None && !content.empty()) {
+      EXPECT_TRUE(bytesEqual(readFile(dir / s.restoredName), content));
+    }
+  }
+  return engine.KeyDerivations();
+}
+
+TEST(StrongSamplesV2, OneBatchOfTheIndependentWriterOpensWithOneDerivation) {
+  constexpr auto kOpens = crypto::EngineError::None;
+  constexpr auto kWrong = crypto::EngineError::BadPassword;
+  constexpr auto kBroken = crypto::EngineError::Damaged;
+  const std::string hello = readFile(std::string(VAULTINE_TEST_DATA) + "/strong/hello.txt");
+  const std::vector<Sample> samples = {
+      {sample2("hello.vlt"), kOpens, "hello.txt"},
+      {sample2("accent.vlt"), kOpens, "caf\xC3\xA9.txt"},
+      {sample2("utf8-name.vlt"), kOpens, "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.txt"},
+      {sample2("truncated-header.vlt"), kWrong, ""},
+      {sample2("version-3.vlt"), kWrong, ""},
+      {sample2("reserved-not-zero.vlt"), kWrong, ""},
+      {sample2("huge-memory.vlt"), kBroken, ""},
+      {sample2("huge-ops.vlt"), kBroken, ""},
+      {sample2("tiny-memory.vlt"), kWrong, ""},
+      {sample2("empty-name.vlt"), kWrong, ""},
+      {sample2("long-name-length.vlt"), kWrong, ""},
+      {sample2("name-flag-0.vlt"), kWrong, ""},
+      {sample2("name-flag-1.vlt"), kWrong, ""},
+      {sample2("header-not-authenticated.vlt"), kWrong, ""},
+      {sample2("changed-nonce-prefix.vlt"), kWrong, ""},
+      {sample2("dotdot-name.vlt"), kBroken, ""},
+      {sample2("zero-in-name.vlt"), kBroken, ""},
+      {sample2("swapped-chunk.vlt"), kBroken, ""},
+      {sample2("changed-byte.vlt"), kBroken, ""},
+      {sample2("last-sealed-as-not-last.vlt"), kBroken, ""},
+      {sample2("missing-last-chunk.vlt"), kBroken, ""},
+      {sample2("trailing-bytes.vlt"), kBroken, ""},
+  };
+  EXPECT_EQ(decryptSamples(samples, hello), 1u);
+}
+
+TEST(StrongSamplesV2, EmptyAndChunkSizedFilesOpen) {
+  std::string chunk(kChunk, '\0');
+  for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((i * 7) % 251);
+  EXPECT_EQ(decryptSamples({{sample2("empty.vlt"), crypto::EngineError::None, "empty.txt"}}, ""),
+            1u);
+  decryptSamples({{sample2("exact-chunk.vlt"), crypto::EngineError::None, "exact chunk.bin"}},
+                 chunk);
+}
+
+// The writer's multi-MiB files are made at run time (too large to keep).
+TEST(StrongSamplesV2, ChunksOfTheIndependentWriterMovedAboutAreRefused) {
+  TempDir dir;
+  const auto made = runProcess({"/usr/bin/env", "python3",
+                                std::string(VAULTINE_TEST_DATA) + "/strong/make_samples.py",
+                                "--large", dir.path()});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::vector<Sample> samples = {
+      {dir / "several-chunks.vlt", crypto::EngineError::None, "several chunks.bin"},
+      {dir / "reordered-chunks.vlt", crypto::EngineError::Damaged, ""},
+      {dir / "cut-at-chunk.vlt", crypto::EngineError::Damaged, ""},
+      {dir / "early-last-flag.vlt", crypto::EngineError::Damaged, ""},
+  };
+  EXPECT_EQ(decryptSamples(samples, readFile(dir / "several-chunks.bin")), 1u);
+}
+
+TEST(StrongSamplesV2, TitlesOfTheIndependentWriterCheckThePassword) {
+  for (const char* file : {"title-v1.txt", "title-v2.txt", "title-forged.txt"}) {
+    SCOPED_TRACE(file);
+    std::string title = readFile(sample2(file));
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+    const bool forged = std::string(file) == "title-forged.txt";
+    for (const char* password : {"secret", "Secret"}) {
+      crypto::TKVCryptS engine;
+      engine.setPassword(password);
+      EXPECT_EQ(engine.checkPassword(title), !forged && std::string(password) == "secret");
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "standalone_maker.h"
 
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_s.h"
@@ -42,6 +44,8 @@ Standalone makeStandalone(const TempDir& dir, const std::string& name, const std
   result.path = dir / name;
   result.sourceFolder = dir / "src/";
   int counter = 1;
+  std::string strongCheck;  // a strong build checks the password against a file's header
+  std::map<std::string, std::unique_ptr<crypto::TKVCryptS>> strongEngines;
   for (const StoredFile& file : files) {
     const std::string original = result.sourceFolder + file.relativePath;
     fs::create_directories(fs::path(original).parent_path());
@@ -52,7 +56,11 @@ Standalone makeStandalone(const TempDir& dir, const std::string& name, const std
     crypto::TKVCrypt verifying;
     verifying.setTir(582417);
     verifying.setVerif("c2gqgvpgoblpbcmjpdujsmc");
-    crypto::TKVCryptS strongEngine;
+    // One strong engine per password, as one build has one: its files
+    // share a salt and a key.
+    auto& kept = strongEngines[file.password];
+    if (!kept) kept = std::make_unique<crypto::TKVCryptS>();
+    crypto::TKVCryptS& strongEngine = *kept;
     crypto::KVFileEngine& engine = strong ? static_cast<crypto::KVFileEngine&>(strongEngine)
                                           : static_cast<crypto::KVFileEngine&>(verifying);
     engine.setPassword(file.password);
@@ -63,6 +71,7 @@ Standalone makeStandalone(const TempDir& dir, const std::string& name, const std
     engine.Crypt();
     EXPECT_TRUE(fs::exists(copy)) << engine.lastErrorText();
     result.copies.push_back(copy);
+    if (strong && file.password == password) strongCheck = strongEngine.lastPasswordCheck();
   }
 
   writeFile(result.path, program);
@@ -70,13 +79,22 @@ Standalone makeStandalone(const TempDir& dir, const std::string& name, const std
   EXPECT_TRUE(out.openAppend(result.path));
   exebuilder::TBackupFile archive;
   archive.setSaveFileID(true);
-  archive.setBackupTitle(strong ? crypto::strongVerifier(password)
+  archive.setBackupTitle(strong ? strongCheck
                                 : exebuilder::passwordTitle(platform::toCodePageBytes(password)));
   EXPECT_TRUE(archive.BackupToStream(result.copies, &out));
   EXPECT_TRUE(out.writeAll(int32Bytes(static_cast<int32_t>(program.size()))));
   out.close();
   for (const auto& copy : result.copies) fs::remove(copy);
   return result;
+}
+
+bool titleAccepts(const std::string& title, const std::string& password) {
+  if (crypto::isStrongPasswordCheck(title)) {
+    crypto::TKVCryptS engine;
+    engine.setPassword(password);
+    return engine.checkPassword(title);
+  }
+  return crypto::checkStrongVerifier(title, password);
 }
 
 ArchiveEntries readArchiveEntries(const std::string& bytes, int64_t offset) {

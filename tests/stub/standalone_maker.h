@@ -41,6 +41,9 @@ struct ArchiveEntries {
   std::vector<std::string> names;
 };
 ArchiveEntries readArchiveEntries(const std::string& bytes, int64_t offset);
+// Whether a stand-alone file's title lets `password` in: the header check
+// of a strong build or the verifier of a compatibility one.
+bool titleAccepts(const std::string& title, const std::string& password);
 
 // The int32 at the end of `bytes`.
 int32_t trailerOf(const std::string& bytes);

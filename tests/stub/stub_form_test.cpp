@@ -204,14 +204,14 @@ TEST_F(StubFormTest, FileThatDoesNotVerifyStaysEncryptedAndTheNextOnesFollow) {
   EXPECT_EQ(host.windows.front(), "completion");
 }
 
-TEST_F(StubFormTest, StrongBuildChecksTheVerifierAndRestoresStrongCopies) {
+TEST_F(StubFormTest, StrongBuildChecksAFilesHeaderAndRestoresStrongCopies) {
   const auto sa = makeStandalone(dir, "sa.exe", kProgram, "secret",
                                  {{"a.txt", "first", "secret"},
                                   {"b.txt", "second", "other password"},
                                   {"sub/c.bin", randomBytes(70000, 4), "secret"}},
                                  true);
   auto refused = open(sa.path);
-  ASSERT_TRUE(crypto::isStrongVerifier(refused->ArchiveTitle));
+  ASSERT_TRUE(crypto::isStrongPasswordCheck(refused->ArchiveTitle));
   run(*refused, "Secret");
   EXPECT_TRUE(refused->PasswordRefused);
   EXPECT_TRUE(restored().empty());
@@ -227,6 +227,19 @@ TEST_F(StubFormTest, StrongBuildChecksTheVerifierAndRestoresStrongCopies) {
   EXPECT_EQ(form->StayedEncrypted, std::vector<std::string>{folder + "Vlt~000002.tmp"});
   EXPECT_TRUE(crypto::isStrongFile(folder + "Vlt~000002.tmp"));
   EXPECT_EQ(form->Decrypted, (std::vector<std::string>{folder + "a.txt", folder + "sub/c.bin"}));
+}
+
+TEST_F(StubFormTest, AStrongRestoreDerivesTheKeyOnce) {
+  const auto sa = makeStandalone(dir, "sa.exe", kProgram, "secret",
+                                 {{"a.txt", "first", "secret"},
+                                  {"b.txt", "second", "secret"},
+                                  {"sub/c.bin", randomBytes(70000, 4), "secret"}},
+                                 true);
+  auto form = open(sa.path);
+  run(*form, "secret");
+  EXPECT_TRUE(form->AllDone());
+  // The check of the password and the three copies: one Argon2id.
+  EXPECT_EQ(form->KVCrypt3.KeyDerivations(), 1u);
 }
 
 TEST_F(StubFormTest, OverwriteQuestionDecidesPerFileAndCancelEndsTheRestore) {

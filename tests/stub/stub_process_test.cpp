@@ -103,7 +103,7 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   EXPECT_EQ(bytes.substr(0, program.size()), program);
   const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
   ASSERT_TRUE(archive.ok);
-  EXPECT_TRUE(crypto::checkStrongVerifier(archive.title, "Secret pass")) << archive.title;
+  EXPECT_TRUE(titleAccepts(archive.title, "Secret pass")) << archive.title;
   EXPECT_TRUE(archive.fileList);
   // Work-list order (one file.txt, sub folder/three.txt, two.bin); the
   // counter goes up only while a name is taken.
@@ -254,8 +254,10 @@ TEST_F(StandaloneProcess, EitherFormatKeepsOnlyAVerifierAndRestoresItsFiles) {
     const std::string bytes = readFile(dir / "Files.exe");
     const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
     ASSERT_TRUE(archive.ok);
-    EXPECT_TRUE(crypto::isStrongVerifier(archive.title)) << archive.title;
-    EXPECT_TRUE(crypto::checkStrongVerifier(archive.title, c.password));
+    EXPECT_TRUE(strong ? crypto::isStrongPasswordCheck(archive.title)
+                       : crypto::isStrongVerifier(archive.title))
+        << archive.title;
+    EXPECT_TRUE(titleAccepts(archive.title, c.password));
     EXPECT_EQ(archive.names.size(), 3u);
     // Nothing of the password is in the file: not as typed, not as the
     // engines take it, not encoded as earlier titles were, and in what
