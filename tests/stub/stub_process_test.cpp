@@ -248,7 +248,7 @@ TEST_F(StandaloneProcess, EitherFormatKeepsOnlyAVerifierAndRestoresItsFiles) {
     SCOPED_TRACE(std::string(c.format) + " " + c.password);
     const bool strong = std::string(c.format) == "strong";
     std::vector<std::string> args{"-o", dir / "Files", "--yes", dir / "data"};
-    if (strong) args.insert(args.begin(), "--strong");
+    if (!strong) args.insert(args.begin(), "--compat");  // strong is the default
     const auto built = sfx(c.password, args);
     ASSERT_EQ(built.exitCode, 0) << built.err;
     const std::string bytes = readFile(dir / "Files.exe");
@@ -345,7 +345,7 @@ TEST_F(StandaloneProcess, RestoresInAnEmptyRoot) {
     const std::string jail = dir / (strong ? "jail-strong" : "jail");
     fs::create_directories(jail);
     std::vector<std::string> build{"-o", jail + "/Files.exe", dir / "data"};
-    if (strong) build.insert(build.begin(), "--strong");
+    if (!strong) build.insert(build.begin(), "--compat");  // strong is the default
     ASSERT_EQ(sfx("Secret pass", build).exitCode, 0);
 
     std::vector<std::string> args = enter;
@@ -428,7 +428,7 @@ TEST_F(StandaloneProcess, ExistingOriginalsAreReplacedOnlyWithOverwrite) {
   for (const bool strong : {false, true}) {
     const TempDir built;
     std::vector<std::string> build{"-o", built / "Files", dir / "data"};
-    if (strong) build.insert(build.begin(), "--strong");
+    if (!strong) build.insert(build.begin(), "--compat");  // strong is the default
     ASSERT_EQ(sfx("pw", build).exitCode, 0);
     for (const bool overwrite : {true, false}) {
       SCOPED_TRACE(std::string(strong ? "strong" : "compatibility") +
