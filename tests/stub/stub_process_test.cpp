@@ -609,7 +609,9 @@ TEST_F(StandaloneProcess, WindowRestoresAfterPasswordAndDecrypt) {
 TEST_F(StandaloneProcess, WindowReplacesOnYesAndShowsLongPathsWhole) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   makeSample();
-  ASSERT_EQ(sfx("pw", {"-o", dir / "Files.exe", dir / "data"}).exitCode, 0);
+  // The compatibility format: the strong one derives a key for each file,
+  // seconds that the window steps below do not wait for on a busy machine.
+  ASSERT_EQ(sfx("pw", {"--compat", "-o", dir / "Files.exe", dir / "data"}).exitCode, 0);
   std::string dest = dir / "out";
   for (const char c : {'L', 'M', 'N'}) dest += "/" + std::string(60, c);
   const std::string below = restoredBelow(dest);
