@@ -4,7 +4,8 @@
 // page's opening (load, check, list) and its decryption (password check to
 // the last file) are timed, beside the executable's console restore of the
 // same selection. With --sizes MB,MB,... it builds pages of those sizes
-// instead and says which ones the browser decrypts (the page limit).
+// instead and says which ones the browser decrypts (the page limit), with
+// compatibility copies as README's figures were measured.
 //   node bench/bench_page.mjs build/src/cli/vaultine-cli [MB] [--sizes 256,512,1024]
 import { execFileSync, spawnSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
@@ -74,7 +75,7 @@ try {
     for (const mb of sizes) {
       const folder = path.join(work, `s${mb}`);
       writeSample(folder, mb);
-      build(path.join(work, `s${mb}`), folder, '--html', '--yes');
+      build(path.join(work, `s${mb}`), folder, '--html', '--compat', '--yes');
       const size = statSync(path.join(work, `s${mb}.html`)).size;
       let result;
       try {
@@ -90,7 +91,7 @@ try {
   } else {
     const folder = path.join(work, 'files');
     writeSample(folder, megabytes);
-    for (const [kind, options] of [['compatibility', []], ['strong', ['--strong']]]) {
+    for (const [kind, options] of [['compatibility', ['--compat']], ['strong', []]]) {
       build(path.join(work, kind), folder, '--html', ...options);
       build(path.join(work, kind), folder, ...options);
       const page = await timePage(chromium, path.join(work, `${kind}.html`));

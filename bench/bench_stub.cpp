@@ -12,6 +12,8 @@
 // is printed, and a one-file stand-alone file of the compatibility form
 // (the password title of earlier releases, no key derivation) is restored
 // too, so the program's own share of a restore can be set beside 50 ms.
+// The one-file stand-alone file is built with --compat: a strong one adds
+// its file's own Argon2id derivation to the restore.
 // Usage: bench_stub [RUNS]
 #include <fcntl.h>
 #include <signal.h>
@@ -299,7 +301,7 @@ int main(int argc, char** argv) {
     std::fputs("a", f);
     std::fclose(f);
   }
-  if (run({VAULTINE_CLI, "sfx", "--password-stdin", "-o", target, data}, "pw\n") != 0) {
+  if (run({VAULTINE_CLI, "sfx", "--password-stdin", "--compat", "-o", target, data}, "pw\n") != 0) {
     std::fprintf(stderr, "bench_stub: vaultine-cli sfx failed\n");
     return 2;
   }

@@ -4,7 +4,10 @@
 // both times, the longest pause of the window's event loop during its
 // batches, and the time from showing a folder of as many files to the file
 // list's first paint. Goals: the window within 1.5 times the command line,
-// no pause of 50 ms or more, first paint under 1 s.
+// no pause of 50 ms or more, first paint under 1 s. Both write the
+// compatibility format (--compat, the window's strong box unticked), as the
+// references were measured: a strong batch reads each file with a key
+// derivation of its own.
 //
 //   bench_window_batch [FOLDERS [FILES_PER_FOLDER [FILES_IN_THE_SHOWN_FOLDER]]]
 //   (default 100 1000, and as many files in the shown folder as in all the
@@ -265,7 +268,7 @@ int main(int argc, char** argv) {
 
   const double cliCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
   const double cliEncrypt =
-      runCli(passwordFile, QStringList{"encrypt", "--delete-originals"} + paths);
+      runCli(passwordFile, QStringList{"encrypt", "--compat", "--delete-originals"} + paths);
   const FileCount afterCliEncrypt = countFiles(root);
   const double cliDecrypt =
       runCli(passwordFile, QStringList{"decrypt", "--delete-encrypted"} + paths);
@@ -286,6 +289,7 @@ int main(int argc, char** argv) {
   Watcher watcher;
   watcher.phase = [&window] { return QString::fromStdString(window.form().La6.Caption); };
   if (!window.form().ChOrigine.Checked()) window.findChild<QCheckBox*>("ChOrigine")->click();
+  if (window.form().CBStrong.Checked()) window.findChild<QCheckBox*>("CBStrong")->click();
   for (const char* name : {"EdPasse", "EdConfirme"}) {
     QTest::keyClicks(window.findChild<QLineEdit*>(name), kPassword);
   }

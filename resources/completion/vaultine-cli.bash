@@ -59,14 +59,14 @@ _vaultine_cli() {
       return
       ;;
     encrypt)
-      words=$'--password-stdin\n--password-file\n--strong\n--no-checker\n--keep-names\n--prefix\n--ext\n--keep-ext\n--delete-originals'
+      words=$'--password-stdin\n--password-file\n--strong\n--compat\n--no-checker\n--keep-names\n--prefix\n--ext\n--keep-ext\n--delete-originals'
       ;;
     decrypt)
       words=$'--password-stdin\n--password-file\n--no-checker\n--legacy\n--overwrite\n--delete-encrypted'
       ;;
     wipe) words=--yes ;;
     sfx)
-      words=$'-o\n--output\n--password-stdin\n--password-file\n--strong\n--html\n--delete-originals\n--yes'
+      words=$'-o\n--output\n--password-stdin\n--password-file\n--strong\n--compat\n--html\n--delete-originals\n--yes'
       ;;
     archive)
       case $operation in

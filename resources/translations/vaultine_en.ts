@@ -447,7 +447,7 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Encrypts with a modern authenticated format (Argon2id and XChaCha20-Poly1305). Only this version of Vaultine can decrypt such files.</source>
+        <source>Encrypts with a modern authenticated format (Argon2id and XChaCha20-Poly1305) that only this version of Vaultine can decrypt. Unchecked, the files are written in the compatibility format that earlier releases read.</source>
         <translation type="unfinished" />
     </message>
     <message>

@@ -451,8 +451,8 @@
         <translation>Cryptage fort (recommandé)</translation>
     </message>
     <message>
-        <source>Encrypts with a modern authenticated format (Argon2id and XChaCha20-Poly1305). Only this version of Vaultine can decrypt such files.</source>
-        <translation>Crypte dans un format moderne authentifié (Argon2id et XChaCha20-Poly1305). Seule cette version de Vaultine sait décrypter ces fichiers.</translation>
+        <source>Encrypts with a modern authenticated format (Argon2id and XChaCha20-Poly1305) that only this version of Vaultine can decrypt. Unchecked, the files are written in the compatibility format that earlier releases read.</source>
+        <translation>Crypte dans un format moderne authentifié (Argon2id et XChaCha20-Poly1305) que seule cette version de Vaultine sait décrypter. Case décochée, les fichiers sont écrits dans le format de compatibilité que lisent les versions précédentes.</translation>
     </message>
     <message>
         <source>No file in the selected directory</source>

@@ -85,7 +85,11 @@ void TForm1::readSettings() {
     program_.AutorunEnabled = CB5.Checked();
   });
   guarded([&] { program_.DeleteOriginals = ini.ReadBool("InDel", "InDel", true); });
-  guarded([&] { CBStrong.setChecked(ini.ReadBool("Strong", "Strong", false)); });
+  // Strong unless the user chose otherwise: no settings, settings written
+  // before the box existed or unreadable ones start with it ticked; a stored
+  // choice, ticked or not, is kept.
+  CBStrong.setChecked(true);
+  guarded([&] { CBStrong.setChecked(ini.ReadBool("Strong", "Strong", true)); });
   guarded([&] { ToolbarText = ini.ReadBool("ToolbarText", "ToolbarText", false); });
   guarded([&] {
     SkinNumber = ini.ReadInteger("NSkin", "NSkin", 1);

@@ -36,9 +36,11 @@ constexpr const char* kEraseWarningText =
     "The files were deleted, but their old contents may still be readable on the disk:";
 // The strong-encryption option box as the window shows it.
 constexpr const char* kStrongCaption = "Strong encryption (recommended)";
+// The box is ticked by default; its hint says what unticking it gives.
 constexpr const char* kStrongHint =
-    "Encrypts with a modern authenticated format (Argon2id and XChaCha20-Poly1305). Only this "
-    "version of Vaultine can decrypt such files.";
+    "Encrypts with a modern authenticated format (Argon2id and XChaCha20-Poly1305) that only "
+    "this version of Vaultine can decrypt. Unchecked, the files are written in the "
+    "compatibility format that earlier releases read.";
 
 // A file a batch could not handle, and why.
 struct BatchProblem {

@@ -36,7 +36,9 @@ struct BatchOptions {
   std::string command;
   PasswordSource password;
   bool noChecker = false;
+  // encrypt: the strong format unless --compat or --no-checker.
   bool strong = false;
+  bool compat = false;
   bool keepNames = false;
   bool keepExt = false;
   bool deleteOriginals = false;  // --delete-originals / --delete-encrypted
@@ -63,6 +65,7 @@ CommandLine commandLine(BatchOptions& opt) {
   }
   if (opt.kind == Kind::Encrypt) {
     line.flag("--strong", opt.strong)
+        .flag("--compat", opt.compat)
         .flag("--keep-names", opt.keepNames)
         .flag("--keep-ext", opt.keepExt)
         .option("--prefix", opt.prefix, "--prefix needs a text")
@@ -100,6 +103,10 @@ std::optional<UsageError> checkOptions(const BatchOptions& opt) {
   if (opt.strong && opt.noChecker) {
     return UsageError{
         platform::tr("--strong files always carry their own password check: drop --no-checker")};
+  }
+  if (opt.strong && opt.compat) return UsageError{platform::tr("give either --strong or --compat")};
+  if (opt.compat && opt.noChecker) {
+    return UsageError{platform::tr("give either --compat or --no-checker")};
   }
   if (opt.paths.empty()) return UsageError{platform::tr("no PATH given")};
   return std::nullopt;
@@ -201,7 +208,7 @@ void applyOptions(const BatchOptions& opt, const std::string& password, CliBatch
   form.EdConfirme.Text = password;
   form.CB4.setChecked(!opt.noChecker);
   form.CB6.setChecked(opt.legacy);
-  form.CBStrong.setChecked(opt.strong);
+  form.CBStrong.setChecked(opt.kind == Kind::Encrypt && !opt.compat && !opt.noChecker);
   form.CB1.setChecked(!opt.keepNames);
   form.CB2.setChecked(!opt.keepExt);
   if (opt.prefix) form.EdNoms.Text = *opt.prefix;

@@ -1,14 +1,21 @@
-// One encryption or decryption through a file engine, as the main window
-// sets the engines up (verifying format with its constants by default).
+// One encryption or decryption through a file engine: the strong engine by
+// default, the compatibility engines as the main window sets them up with
+// --compat (verifying) or --no-verif; --tir and --verif, which only the
+// compatibility formats have, select them too (as they always did). Decryption picks the strong
+// engine for a file that starts with the strong format's magic. "-" for IN or OUT goes through a
+// private folder (engine_staging.h).
 #include "cli/engine_command.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli/command_line.h"
+#include "cli/engine_staging.h"
 #include "cli/exit_codes.h"
+#include "cli/interrupt.h"
 #include "cli/password_input.h"
 #include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_e.h"
@@ -25,17 +32,28 @@ namespace {
 constexpr int32_t kMainTir = 582417;
 constexpr const char* kMainVerif = "c2gqgvpgoblpbcmjpdujsmc";
 constexpr int32_t kNonVerifyingTir = 618253;
+constexpr const char* kStandardStream = "-";
+// The name standard input is staged, and so stored, under.
+constexpr const char* kStdinName = "stdin";
+
+enum class Format { Strong, Verifying, NonVerifying };
 
 struct EngineOptions {
   bool encrypt = false;
   PasswordSource password;
   std::optional<int32_t> tir;
-  std::string verif = kMainVerif;
+  std::optional<std::string> verif;
+  bool compat = false;
   bool noVerif = false;
   std::vector<std::string> operands;
 };
 
 int usage(const std::string& message) { return usageError("engine", message); }
+
+int failure(const std::string& message, int status) {
+  std::cerr << "vaultine-cli: " << platform::printableName(message) << "\n";
+  return status;
+}
 
 std::optional<int32_t> parseTir(const std::string& text) {
   errno = 0;
@@ -46,6 +64,53 @@ std::optional<int32_t> parseTir(const std::string& text) {
   }
   return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
+
+// The checks across options, once they are read.
+std::optional<std::string> checkOptions(const EngineOptions& opt) {
+  if (opt.password.fromStdin && !opt.password.file.empty()) {
+    return platform::tr("give either --password-stdin or --password-file");
+  }
+  if (opt.compat && opt.noVerif) return platform::tr("give either --compat or --no-verif");
+  if (opt.operands.size() != 2) return platform::tr("expects IN and OUT");
+  if (opt.operands[0] == kStandardStream && opt.password.fromStdin) {
+    return platform::tr(
+        "standard input carries IN: give the password with --password-file or on the terminal");
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<crypto::KVFileEngine> makeEngine(Format format, const EngineOptions& opt) {
+  switch (format) {
+    case Format::Strong:
+      return std::make_unique<crypto::TKVCryptS>();
+    case Format::NonVerifying: {
+      auto engine = std::make_unique<crypto::TKVCryptE>();
+      engine->setTir(opt.tir.value_or(kNonVerifyingTir));
+      return engine;
+    }
+    case Format::Verifying:
+      break;
+  }
+  auto engine = std::make_unique<crypto::TKVCrypt>();
+  engine->setVerif(opt.verif.value_or(kMainVerif));
+  engine->setTir(opt.tir.value_or(kMainTir));
+  return engine;
+}
+
+// The engine's text with the staged input named as the user named it.
+std::string shownError(std::string text, const std::string& staged) {
+  if (staged.empty()) return text;
+  for (auto at = text.find(staged); at != std::string::npos; at = text.find(staged, at + 1)) {
+    text.replace(at, staged.size(), kStandardStream);
+  }
+  return text;
+}
+
+// Wipes the password and the keys of the engine when the command ends.
+struct SecretsWiper {
+  crypto::KVFileEngine& engine;
+  ~SecretsWiper() { engine.forgetSecrets(); }
+};
 
 }  // namespace
 
@@ -69,6 +134,7 @@ int runEngineCommand(const std::vector<std::string>& args) {
       .option("--password-file", opt.password.file, "--password-file needs a file")
       .option("--tir", tir, "--tir needs a 32-bit integer")
       .option("--verif", opt.verif, "--verif needs a text")
+      .flag("--compat", opt.compat)
       .flag("--no-verif", opt.noVerif);
   if (auto error = line.parse({args.begin() + 1, args.end()})) return line.usageError(*error);
   if (line.helpAsked()) {
@@ -78,37 +144,20 @@ int runEngineCommand(const std::vector<std::string>& args) {
   if (tir && !(opt.tir = parseTir(*tir)))
     return usage(platform::tr("--tir needs a 32-bit integer"));
   opt.operands = line.operands();
-  if (opt.operands.size() != 2) return usage(platform::tr("expects IN and OUT"));
+  if (auto error = checkOptions(opt)) return usage(*error);
   const std::string& in = opt.operands[0];
   const std::string& out = opt.operands[1];
-  if (!platform::fileExists(in)) {
-    std::cerr << "vaultine-cli: "
-              << platform::tr("cannot read \"%1\"", {platform::printableName(in)}) << "\n";
-    return kExitUsage;
+  const bool fromStdin = in == kStandardStream;
+  const bool toStdout = out == kStandardStream;
+  if (!fromStdin && !platform::fileExists(in)) {
+    return failure(platform::tr("cannot read \"%1\"", {in}), kExitUsage);
   }
-  if (!opt.encrypt && !platform::isDirectory(out)) {
-    std::cerr << "vaultine-cli: "
-              << platform::tr("\"%1\" is not a folder", {platform::printableName(out)}) << "\n";
-    return kExitUsage;
-  }
-
-  // The engines here read only the compatibility formats: a strong file
-  // would only ever be "a wrong password" to them.
-  if (!opt.encrypt && crypto::isStrongFile(in)) {
-    std::cerr << "vaultine-cli: "
-              << platform::tr(
-                     "\"%1\" is a strong file; the engine command reads only the "
-                     "compatibility formats. Decrypt it with: vaultine-cli decrypt PATH",
-                     {platform::printableName(in)})
-              << "\n";
-    return kExitUsage;
+  if (!opt.encrypt && !toStdout && !platform::isDirectory(out)) {
+    return failure(platform::tr("\"%1\" is not a folder", {out}), kExitUsage);
   }
 
   PasswordResult password = readPassword(opt.password, opt.encrypt);
-  if (!password.password) {
-    std::cerr << "vaultine-cli: " << password.error << "\n";
-    return kExitUsage;
-  }
+  if (!password.password) return failure(password.error, kExitUsage);
   // An empty password would make a file anyone opens; the batch commands
   // refuse it the same way.
   if (opt.encrypt && password.password->empty()) {
@@ -116,24 +165,46 @@ int runEngineCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
-  std::unique_ptr<crypto::KVFileEngine> engine;
-  if (opt.noVerif) {
-    engine = std::make_unique<crypto::TKVCryptE>();
-    engine->setTir(opt.tir.value_or(kNonVerifyingTir));
-  } else {
-    auto verifying = std::make_unique<crypto::TKVCrypt>();
-    verifying->setVerif(opt.verif);
-    verifying->setTir(opt.tir.value_or(kMainTir));
-    engine = std::move(verifying);
+  InterruptGuard interruptGuard;
+  StagingFolder staging;
+  std::string inFile = in;
+  std::string stagedIn;
+  if (fromStdin || toStdout) {
+    std::string error;
+    if (!staging.create(error)) return failure(error, kExitNotDone);
+    if (fromStdin) {
+      stagedIn = inFile = staging.inputPath(kStdinName);
+      if (!staging.stageStandardInput(kStdinName, error)) return failure(error, kExitNotDone);
+    }
   }
+
+  Format format = opt.noVerif                          ? Format::NonVerifying
+                  : opt.compat || opt.tir || opt.verif ? Format::Verifying
+                                                       : Format::Strong;
+  if (!opt.encrypt) {
+    // The first bytes say which engine reads the file; the options only
+    // choose among the compatibility formats, which carry no mark.
+    format = crypto::isStrongFile(inFile) ? Format::Strong
+             : opt.noVerif                ? Format::NonVerifying
+                                          : Format::Verifying;
+  }
+  const std::unique_ptr<crypto::KVFileEngine> engine = makeEngine(format, opt);
+  const SecretsWiper wiper{*engine};
   engine->setPassword(*password.password);
-  engine->setInFile(in);
+  engine->setInFile(inFile);
   engine->setOverwrite(false);
   engine->setDeleteFileIn(false);
   engine->setRenameOnCrypt(false);
   engine->setRenameOnDecrypt(true);
-  engine->setOutFile(
-      opt.encrypt ? out : platform::includeTrailingSlash(out) + platform::extractFileName(in));
+  engine->setStopCheck([] { return interruptRequested(); });
+  // Decryption takes the stored name in the folder of the engine's OutFile.
+  const std::string outFolder =
+      toStdout ? staging.outputFolder() : platform::includeTrailingSlash(out);
+  if (opt.encrypt) {
+    engine->setOutFile(toStdout ? outFolder + kStdinName + ".vlt" : out);
+  } else {
+    engine->setOutFile(outFolder + platform::extractFileName(inFile));
+  }
 
   bool succeeded = false;
   engine->OnSuccess = [&](crypto::KVFileEngine&) { succeeded = true; };
@@ -143,11 +214,18 @@ int runEngineCommand(const std::vector<std::string>& args) {
     engine->Decrypt();
   }
   if (succeeded) {
-    std::cout << platform::printableName(engine->writtenFile()) << "\n";
-    return kExitOk;
+    if (!toStdout) {
+      std::cout << platform::printableName(engine->writtenFile()) << "\n";
+      return kExitOk;
+    }
+    std::string error;
+    return copyToStandardOutput(engine->writtenFile(), error) ? kExitOk
+                                                              : failure(error, kExitNotDone);
   }
   std::cerr << "vaultine-cli: "
-            << platform::printableName(platform::trReport(engine->lastErrorText())) << "\n";
+            << platform::printableName(
+                   platform::trReport(shownError(engine->lastErrorText(), stagedIn)))
+            << "\n";
   switch (engine->lastError()) {
     case crypto::EngineError::OpenInput:
       return kExitUsage;

@@ -36,7 +36,8 @@ struct SfxOptions {
   std::string target;
   PasswordSource password;
   bool deleteOriginals = false;
-  bool strong = false;
+  bool strong = false;  // the default; --compat for the compatibility format
+  bool compat = false;
   bool html = false;
   bool yes = false;
   std::vector<std::string> paths;
@@ -52,6 +53,7 @@ CommandLine commandLine(SfxOptions& opt) {
       .option("--password-file", opt.password.file, "--password-file needs a file", Value::NonEmpty)
       .flag("--delete-originals", opt.deleteOriginals)
       .flag("--strong", opt.strong)
+      .flag("--compat", opt.compat)
       .flag("--html", opt.html)
       .flag("--yes", opt.yes);
   return line;
@@ -62,6 +64,7 @@ std::optional<std::string> checkOptions(const SfxOptions& opt) {
   if (opt.password.fromStdin && !opt.password.file.empty()) {
     return platform::tr("give either --password-stdin or --password-file");
   }
+  if (opt.strong && opt.compat) return platform::tr("give either --strong or --compat");
   if (opt.target.empty()) return platform::tr("no target given (-o TARGET)");
   if (opt.paths.empty()) return platform::tr("no PATH given");
   return std::nullopt;
@@ -245,7 +248,7 @@ int runSfxCommand(const std::vector<std::string>& args) {
   form.ChOrigine.setChecked(opt.deleteOriginals);
   form.KVCrypt1.setDeleteFileIn(opt.deleteOriginals);
   form.CB3.setChecked(true);
-  form.CBStrong.setChecked(opt.strong);
+  form.CBStrong.setChecked(!opt.compat);
 
   InterruptGuard interruptGuard;
   ProgressLine progress;

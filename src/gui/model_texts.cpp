@@ -66,7 +66,7 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("ModelText", "Internet"),
     // Options.
     QT_TRANSLATE_NOOP("ModelText", "Strong encryption (recommended)"),
-    QT_TRANSLATE_NOOP("ModelText", "Encrypts with a modern authenticated format (Argon2id and XChaCha20-Poly1305). Only this version of Vaultine can decrypt such files."),
+    QT_TRANSLATE_NOOP("ModelText", "Encrypts with a modern authenticated format (Argon2id and XChaCha20-Poly1305) that only this version of Vaultine can decrypt. Unchecked, the files are written in the compatibility format that earlier releases read."),
     // Status lines.
     QT_TRANSLATE_NOOP("ModelText", "No file in the selected directory"),
     QT_TRANSLATE_NOOP("ModelText", "1 file in the selected directory"),

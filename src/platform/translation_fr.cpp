@@ -28,20 +28,23 @@ constexpr TranslatedText kFrench[] = {
      "Les mots de passe ne sont jamais pris en argument : utilisez --password-stdin,\n"
      "--password-file FICHIER, ou répondez à la question dans le terminal.\n"},
     {help::kEncrypt,
-     "Utilisation : vaultine-cli encrypt [MOT DE PASSE] [--strong | --no-checker]\n"
+     "Utilisation : vaultine-cli encrypt [MOT DE PASSE] [--strong | --compat | --no-checker]\n"
      "           [--keep-names | [--prefix TEXTE] [--ext EXT | --keep-ext]]\n"
      "           [--delete-originals] CHEMIN...\n"
      "\n"
      "Chiffre chaque fichier des CHEMINs (un dossier désigne tous les fichiers qu'il contient).\n"
-     "Chaque fichier est écrit à côté de lui-même sous un nom numéroté (F000001.vlt, ...).\n"
+     "Chaque fichier est écrit à côté de lui-même sous un nom numéroté (F000001.vlt, ...),\n"
+     "dans le format fort sauf si --compat ou --no-checker est donné.\n"
      "\n"
      "MOT DE PASSE est --password-stdin (la première ligne de l'entrée standard) ou\n"
      "--password-file FICHIER (sa première ligne) ; sans l'un ni l'autre, il est demandé\n"
      "dans le terminal.\n"
      "Le mot de passe est demandé deux fois dans le terminal.\n"
-     "  --strong            chiffrement fort : un format authentifié (Argon2id\n"
-     "                      et XChaCha20-Poly1305) que seule cette version lit\n"
-     "  --no-checker        écrire le format sans contrôle du mot de passe\n"
+     "  --strong            le format fort, par défaut : un chiffrement authentifié\n"
+     "                      (Argon2id et XChaCha20-Poly1305) que seule cette version lit\n"
+     "  --compat            le format de compatibilité avec contrôle du mot de passe,\n"
+     "                      celui que lisent les versions précédentes\n"
+     "  --no-checker        le format de compatibilité sans contrôle du mot de passe\n"
      "  --keep-names        chiffrer chaque fichier sur place, sous son propre nom\n"
      "  --prefix TEXTE      début des noms numérotés (F par défaut)\n"
      "  --ext EXT           extension des noms numérotés (vlt par défaut)\n"
@@ -73,7 +76,7 @@ constexpr TranslatedText kFrench[] = {
      "Code de sortie : 0 tous les fichiers traités, 1 des fichiers non traités (listés\n"
      "sur la sortie d'erreur), 2 erreur d'utilisation ou entrée incorrecte (rien n'a changé).\n"},
     {help::kSfx,
-     "Utilisation : vaultine-cli sfx -o CIBLE [MOT DE PASSE] [--strong] [--html]\n"
+     "Utilisation : vaultine-cli sfx -o CIBLE [MOT DE PASSE] [--strong | --compat] [--html]\n"
      "           [--delete-originals] [--yes] CHEMIN...\n"
      "\n"
      "Crée CIBLE, un exécutable autonome qui porte chiffré chaque fichier des CHEMINs\n"
@@ -85,8 +88,10 @@ constexpr TranslatedText kFrench[] = {
      "--password-file FICHIER (sa première ligne) ; sans l'un ni l'autre, il est demandé\n"
      "deux fois dans le terminal.\n"
      "  -o, --output CIBLE   l'exécutable à créer\n"
-     "  --strong             porter des fichiers forts (Argon2id et XChaCha20-Poly1305) et\n"
-     "                       ne garder qu'un vérificateur Argon2id du mot de passe\n"
+     "  --strong             porter des fichiers forts (Argon2id et XChaCha20-Poly1305) :\n"
+     "                       le défaut\n"
+     "  --compat             porter plutôt des fichiers au format de compatibilité,\n"
+     "                       celui que lisent les versions précédentes\n"
      "  --html               créer plutôt CIBLE.html : une page web qui déchiffre les\n"
      "                       mêmes fichiers dans tout navigateur, hors ligne (jusqu'à\n"
      "                       %1 Mio de fichiers)\n"
@@ -141,31 +146,48 @@ constexpr TranslatedText kFrench[] = {
      "  unregister  supprimer tous les fichiers que Vaultine a écrits pour le bureau et\n"
      "              qui lui appartiennent encore ; vos propres fichiers sont laissés tels quels\n"},
     {help::kEngine,
-     "Utilisation : vaultine-cli engine encrypt [MOT DE PASSE] [--tir N] [--verif TEXTE | "
-     "--no-verif] IN OUT\n"
-     "       vaultine-cli engine decrypt [MOT DE PASSE] [--tir N] [--verif TEXTE | --no-verif] IN "
-     "OUTDIR\n"
+     "Utilisation : vaultine-cli engine encrypt [MOT DE PASSE] [--compat | --no-verif]\n"
+     "                          [--tir N] [--verif TEXTE] IN|- OUT|-\n"
+     "              vaultine-cli engine decrypt [MOT DE PASSE] [--compat | --no-verif]\n"
+     "                          [--tir N] [--verif TEXTE] IN|- OUTDIR|-\n"
      "\n"
      "Un appel d'un moteur de fichiers sur un fichier.\n"
-     "  encrypt   écrit IN chiffré dans OUT (n'écrase jamais, garde IN) ; affiche OUT\n"
+     "  encrypt   écrit IN chiffré dans OUT (n'écrase jamais, garde IN) ; affiche OUT.\n"
+     "            Le format fort (Argon2id et XChaCha20-Poly1305) sauf si --compat,\n"
+     "            --no-verif, --tir ou --verif est donné\n"
      "  decrypt   restaure IN dans OUTDIR sous son nom enregistré (n'écrase jamais) ;\n"
-     "            affiche le chemin écrit\n"
+     "            affiche le chemin écrit. Un fichier fort est reconnu à ses premiers\n"
+     "            octets ; les options choisissent parmi les formats de compatibilité\n"
+     "  -         IN lu sur l'entrée standard (enregistré sous le nom \"stdin\"), OUT\n"
+     "            ou OUTDIR écrit sur la sortie standard (rien d'autre n'y est affiché) ;\n"
+     "            les données passent par un dossier temporaire privé, supprimé à la fin\n"
      "\n"
      "MOT DE PASSE est --password-stdin ou --password-file FICHIER ; sans l'un ni l'autre,\n"
-     "le mot de passe est demandé dans le terminal.\n"
-     "  --tir N         plage du flux de clé (582417 par défaut ; 618253 avec --no-verif)\n"
-     "  --verif TEXTE   texte de vérification (celui de la fenêtre principale par défaut)\n"
-     "  --no-verif      le format sans texte de vérification\n"
+     "le mot de passe est demandé dans le terminal. Avec IN -, l'entrée standard porte\n"
+     "les données : donnez le mot de passe avec --password-file ou dans le terminal.\n"
+     "  --compat        le format de compatibilité avec texte de vérification et les\n"
+     "                  constantes de la fenêtre principale, celui que lisent les\n"
+     "                  versions précédentes\n"
+     "  --no-verif      le format de compatibilité sans texte de vérification\n"
+     "  --tir N         plage du flux de clé d'un format de compatibilité (582417 par\n"
+     "                  défaut ; 618253 avec --no-verif)\n"
+     "  --verif TEXTE   texte de vérification du format de compatibilité qui en a un\n"
+     "                  (celui de la fenêtre principale par défaut)\n"
      "\n"
-     "Code de sortie : 0 fait, 1 mot de passe erroné ou la sortie existe, 2 erreur "
-     "d'utilisation ou entrée illisible.\n"},
+     "Code de sortie : 0 fait, 1 mot de passe erroné, sortie existante ou arrêt,\n"
+     "2 erreur d'utilisation ou entrée illisible.\n"},
     {"missing encrypt or decrypt", "encrypt ou decrypt manque"},
     {"expects IN and OUT", "attend IN et OUT"},
     {"\"%1\" is not a folder", "« %1 » n'est pas un dossier"},
-    {"\"%1\" is a strong file; the engine command reads only the compatibility formats. "
-     "Decrypt it with: vaultine-cli decrypt PATH",
-     "« %1 » est un fichier fort ; la commande engine ne lit que les formats de compatibilité. "
-     "Déchiffrez-le avec : vaultine-cli decrypt CHEMIN"},
+    {"give either --compat or --no-verif", "donnez soit --compat soit --no-verif"},
+    {"standard input carries IN: give the password with --password-file or on the terminal",
+     "l'entrée standard porte IN : donnez le mot de passe avec --password-file ou dans le "
+     "terminal"},
+    {"cannot make a private temporary folder below \"%1\": %2",
+     "impossible de créer un dossier temporaire privé sous « %1 » : %2"},
+    {"cannot stage standard input: %1", "impossible de recopier l'entrée standard : %1"},
+    {"cannot read standard input: %1", "impossible de lire l'entrée standard : %1"},
+    {"cannot write to standard output: %1", "impossible d'écrire sur la sortie standard : %1"},
     {"unknown option '%1'", "option inconnue « %1 »"},
     {"%1 takes no value", "%1 ne prend pas de valeur"},
     {"Try 'vaultine-cli %1 --help'.", "Essayez « vaultine-cli %1 --help »."},
@@ -212,6 +234,8 @@ constexpr TranslatedText kFrench[] = {
     {"list expects ARCHIVE", "list attend ARCHIVE"},
     {"missing create, list or extract", "create, list ou extract manque"},
     {"give either --ext or --keep-ext", "donnez soit --ext soit --keep-ext"},
+    {"give either --strong or --compat", "donnez soit --strong soit --compat"},
+    {"give either --compat or --no-checker", "donnez soit --compat soit --no-checker"},
     {"give either --password-stdin or --password-file",
      "donnez soit --password-stdin soit --password-file"},
     {"no PATH given", "aucun CHEMIN donné"},

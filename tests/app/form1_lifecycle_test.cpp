@@ -1,6 +1,7 @@
 // Start-up, settings, command-line selection and close of the main window.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "form1_fixture.h"
@@ -99,27 +100,56 @@ TEST_F(Form1Test, StoredSettingsAreAppliedAndWrittenBackAtClose) {
   EXPECT_EQ(platform::GetPrivateProfileString("Other", "Kept", "", settingsFile), "yes");
 }
 
-TEST_F(Form1Test, StrongBoxIsRememberedAndEncryptsStrongFiles) {
-  auto& first = start();
-  EXPECT_FALSE(first.CBStrong.Checked());
-  first.CBStrong.setChecked(true);
-  EXPECT_EQ(first.FormClose(), app::TCloseAction::caFree);
-  EXPECT_EQ(setting("Strong"), "1");
+// The strong box is ticked unless the settings hold the user's "no"; what
+// it shows at close is what the next start shows.
+struct StrongCase {
+  const char* what;
+  const char* settings;  // written before the start; nullptr: no settings file
+  bool ticked;
+  const char* writtenBack;
+};
 
-  form.reset();
+class StrongSetting : public Form1Test, public ::testing::WithParamInterface<StrongCase> {};
+
+TEST_P(StrongSetting, IsTickedUnlessStoredUnticked) {
+  if (GetParam().settings) writeSettings(GetParam().settings);
   auto& f = start();
-  EXPECT_TRUE(f.CBStrong.Checked());
-  writeFile(dir / "a.txt", "plain text");
-  f.EdPasse.Text = f.EdConfirme.Text = "pw";
-  f.ListBox1.Items = {dir / "a.txt"};
-  host.expect("Done with success", platform::answer::kOk);
-  f.Button1Click();
-  EXPECT_TRUE(crypto::isStrongFile(dir / "F000001.vlt"));
-  EXPECT_FALSE(platform::pathExists(dir / "a.txt"));  // "Delete original files" is on
+  EXPECT_EQ(f.CBStrong.Checked(), GetParam().ticked);
+  EXPECT_EQ(f.FormClose(), app::TCloseAction::caFree);
+  EXPECT_EQ(setting("Strong"), GetParam().writtenBack);
+  form.reset();
+  EXPECT_EQ(start().CBStrong.Checked(), GetParam().ticked);
+}
 
-  f.CBStrong.setChecked(false);
-  (void)f.FormClose();
-  EXPECT_EQ(setting("Strong"), "0");
+INSTANTIATE_TEST_SUITE_P(
+    Table, StrongSetting,
+    ::testing::Values(StrongCase{"no settings file", nullptr, true, "1"},
+                      StrongCase{"settings from before the box", "[InDel]\nInDel=0\n", true, "1"},
+                      StrongCase{"stored unticked", "[Strong]\nStrong=0\n", false, "0"},
+                      StrongCase{"stored ticked", "[Strong]\nStrong=1\n", true, "1"},
+                      StrongCase{"damaged value", "[Strong]\nStrong=yes\n", true, "1"}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST_F(Form1Test, StrongBoxChoosesTheFormatTheBatchWrites) {
+  auto& f = start();
+  f.EdPasse.Text = f.EdConfirme.Text = "pw";
+  for (const bool strong : {true, false}) {
+    SCOPED_TRACE(strong ? "ticked" : "unticked");
+    f.CBStrong.setChecked(strong);
+    const std::string name = strong ? "a.txt" : "b.txt";
+    writeFile(dir / name, "plain text");
+    f.ListBox1.Items = {dir / name};
+    host.expect("Done with success", platform::answer::kOk);
+    f.Button1Click();
+    const std::string written = dir / (strong ? "F000001.vlt" : "F000002.vlt");
+    ASSERT_TRUE(platform::fileExists(written));
+    EXPECT_EQ(crypto::isStrongFile(written), strong);
+    EXPECT_FALSE(platform::pathExists(dir / name));  // "Delete original files" is on
+  }
 }
 
 TEST_F(Form1Test, DeleteOriginalsIsWrittenTwiceDuringStartUp) {

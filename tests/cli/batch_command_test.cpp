@@ -64,7 +64,7 @@ TEST(CliBatch, EncryptThenDecryptGivesBackTheTree) {
     bool originalsKept;
   };
   const Case cases[] = {
-      {{}, {"--delete-encrypted"}, R"(F\d{6}\.vlt)", true},
+      {{"--compat"}, {"--delete-encrypted"}, R"(F\d{6}\.vlt)", true},
       {{"--keep-names"}, {}, "", false},
       {{"--no-checker", "--delete-originals"},
        {"--no-checker", "--delete-encrypted"},
@@ -80,7 +80,7 @@ TEST(CliBatch, EncryptThenDecryptGivesBackTheTree) {
        false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.encryptArgs.empty() ? "default" : c.encryptArgs.front());
+    SCOPED_TRACE(c.encryptArgs.front());
     TempDir dir;
     const std::string root = dir / "tree";
     const Tree original = makeSampleTree(root);
@@ -152,7 +152,8 @@ TEST(CliBatch, WrongPasswordListsTheFilesAndChangesNothing) {
   TempDir dir;
   const std::string root = dir / "tree";
   makeSampleTree(root);
-  ASSERT_EQ(cli({"encrypt", "--password-stdin", "--delete-originals", root}, "right\n").exitCode,
+  ASSERT_EQ(cli({"encrypt", "--password-stdin", "--compat", "--delete-originals", root}, "right\n")
+                .exitCode,
             0);
   const Tree encrypted = snapshot(root);
 
@@ -195,6 +196,41 @@ TEST(CliBatch, StrongFilesRoundTripWhateverTheDecryptOptions) {
   r = cli({"decrypt", "--password-stdin", "--no-checker", "--delete-encrypted", root}, "pw\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(snapshot(root), original);
+}
+
+// Strong unless --compat (the verifying compatibility format, with the main
+// window's constants) or --no-checker (the non-verifying one); the engine
+// command reads each back only as that format.
+TEST(CliBatch, EncryptWritesTheStrongFormatUnlessAskedForACompatibilityOne) {
+  struct Case {
+    std::vector<std::string> options;
+    bool strong;
+    std::vector<std::string> engineFormat;  // what `engine decrypt` needs to read it
+  };
+  const Case cases[] = {{{}, true, {}},
+                        {{"--strong"}, true, {}},
+                        {{"--compat"}, false, {"--compat"}},
+                        {{"--no-checker"}, false, {"--no-verif"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    TempDir dir;
+    put(dir / "a.txt", "plain");
+    std::vector<std::string> args{"encrypt", "--password-stdin"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(dir / "a.txt");
+    auto r = cli(args, "pw\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string encrypted = readFile(dir / "F000001.vlt");
+    EXPECT_EQ(encrypted.rfind("VLTSTRG", 0) == 0, c.strong);
+
+    fs::create_directories(dir / "out");
+    args = {"engine", "decrypt", "--password-stdin"};
+    args.insert(args.end(), c.engineFormat.begin(), c.engineFormat.end());
+    args.insert(args.end(), {dir / "F000001.vlt", dir / "out"});
+    r = cli(args, "pw\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "out/a.txt"), "plain");
+  }
 }
 
 TEST(CliBatch, ExistingStoredNameIsReplacedOnlyWithOverwrite) {
@@ -294,6 +330,9 @@ TEST(CliBatch, UsageErrorsChangeNothing) {
       {{"decrypt", "--password-stdin", "--keep-names", root}},
       {{"decrypt", "--password-stdin", "--legacy", "--no-checker", root}},
       {{"encrypt", "--password-stdin", "--strong", "--no-checker", root}},
+      {{"encrypt", "--password-stdin", "--strong", "--compat", root}},
+      {{"encrypt", "--password-stdin", "--compat", "--no-checker", root}},
+      {{"decrypt", "--password-stdin", "--compat", root}},
       {{"decrypt", "--password-stdin", "--strong", root}},
       {{"wipe", "--yes", "--password-stdin", root}},
       {{"wipe", "--yes", root, dir / "missing"}},

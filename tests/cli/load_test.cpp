@@ -1,7 +1,9 @@
 // Large work through vaultine-cli: a 4 GiB file and a selection of 100,000
 // files, each encrypted and decrypted back. Memory must not follow the size
 // of the data: the peak resident set of each run is printed and held to a
-// bound (the file's must stay under 64 MiB).
+// bound (the file's must stay under 64 MiB). Both go through the
+// compatibility format (--compat): the strong one's Argon2id alone takes
+// 256 MiB, and it is paid once per file read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -99,7 +101,7 @@ TEST(Load, AFourGigabyteFileGoesThroughWithBoundedMemory) {
     ::close(fd);
   }
 
-  const ProcessResult encrypted = cli({"encrypt", "--password-stdin", big});
+  const ProcessResult encrypted = cli({"encrypt", "--password-stdin", "--compat", big});
   ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
   reportPeak("encrypting 4 GiB", encrypted);
   std::string sealed;
@@ -135,7 +137,7 @@ TEST(Load, AHundredThousandFilesGoThroughWithBoundedMemory) {
     }
   }
 
-  const ProcessResult encrypted = cli({"encrypt", "--password-stdin", dir / "tree"});
+  const ProcessResult encrypted = cli({"encrypt", "--password-stdin", "--compat", dir / "tree"});
   ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err;
   reportPeak("encrypting 100,000 files", encrypted);
   // Keep only the encrypted copies, then restore the originals from them.

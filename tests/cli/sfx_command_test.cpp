@@ -1,9 +1,11 @@
 // vaultine-cli sfx as scripts call it: usage errors change nothing, the
-// target gets ".exe" and the executable bit, and an existing target is only
-// replaced with --yes.
+// target gets ".exe" and the executable bit, an existing target is only
+// replaced with --yes, and the copies it carries are strong unless --compat.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "support/process.h"
@@ -41,6 +43,12 @@ TEST(CliSfx, UsageErrorsChangeNothing) {
        "pw\n",
        "You can not choose a file to encrypt"},
       {{"-o", dir / "New", "--bogus", dir / "a.txt"}, "pw\n", "unknown option '--bogus'"},
+      {{"-o", dir / "New", "--strong", "--compat", "--password-stdin", dir / "a.txt"},
+       "pw\n",
+       "give either --strong or --compat"},
+      {{"-o", dir / "New", "--no-checker", "--password-stdin", dir / "a.txt"},
+       "pw\n",
+       "unknown option '--no-checker'"},
   };
   for (const Case& c : cases) {
     const auto run = sfx(c.args, c.input);
@@ -70,6 +78,51 @@ TEST(CliSfx, BuildsAnExecutableAndReplacesOnlyWithYes) {
       sfx({"--password-stdin", "--yes", "-o", dir / "Out.txt", dir / "a.txt", dir / "b.txt"});
   EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
   EXPECT_GT(fs::file_size(dir / "Out.txt.exe"), size);
+}
+
+// The encrypted copies an executable carries: its archive (from the offset
+// its last four bytes give to just before them) restored by `archive
+// extract` below `folder`, read back as path -> content.
+std::map<std::string, std::string> carriedCopies(const std::string& exe,
+                                                 const std::string& folder) {
+  const std::string bytes = readFile(exe);
+  int32_t start = 0;
+  std::memcpy(&start, bytes.data() + bytes.size() - 4, 4);
+  const std::string archive = folder + ".arc";
+  writeFile(archive, bytes.substr(static_cast<std::size_t>(start), bytes.size() - 4 - start));
+  const auto r =
+      runProcess({VAULTINE_CLI, "archive", "extract", "--dest", folder, "--full-path", archive});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::map<std::string, std::string> copies;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) copies[fs::relative(e.path(), folder)] = readFile(e.path());
+  }
+  return copies;
+}
+
+TEST(CliSfx, CarriesStrongCopiesUnlessCompat) {
+  struct Case {
+    std::vector<std::string> options;
+    bool strong;
+  };
+  const Case cases[] = {{{}, true}, {{"--strong"}, true}, {{"--compat"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    TempDir dir;
+    writeFile(dir / "a.txt", "first");
+    writeFile(dir / "b.txt", "second");
+    std::vector<std::string> args{"--password-stdin", "-o", dir / "Files"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {dir / "a.txt", dir / "b.txt"});
+    const auto built = sfx(args);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    fs::create_directories(dir / "carried");
+    const auto copies = carriedCopies(dir / "Files.exe", dir / "carried");
+    ASSERT_EQ(copies.size(), 2u);
+    for (const auto& [name, content] : copies) {
+      EXPECT_EQ(content.rfind("VLTSTRG", 0) == 0, c.strong) << name;
+    }
+  }
 }
 
 }  // namespace

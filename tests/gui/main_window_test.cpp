@@ -215,27 +215,44 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(window_->form().ShellList1().Items(), std::vector<std::string>{"README"});
   }
 
-  void strongBoxIsOffAtFirstAndTickingItEncryptsStrongFiles() {
-    vaultine::crypto::testing::setStrongTestLimits(true);
+  // Fresh settings tick the strong box, whose hint says what unticking it
+  // gives; unticked, the window writes the compatibility format, and that
+  // choice is what the next start shows.
+  void strongBoxIsOnAtFirstAndAnUntickedOneIsKept() {
     const std::string d = dir_->path() + "strong";
     write(d + "/one.txt", "first file");
+    write(d + "/two.txt", "second file");
     start();
     auto* box = window_->findChild<QCheckBox*>("CBStrong");
     QVERIFY(box != nullptr);
-    QVERIFY(!box->isChecked());
-    QVERIFY(box->toolTip().contains("Argon2id"));
-    box->click();
+    QVERIFY(box->isChecked());
     QVERIFY(window_->form().CBStrong.Checked());
+    QVERIFY(box->toolTip().contains("Argon2id"));
+    QVERIFY(box->toolTip().contains("compatibility format that earlier releases read"));
 
     showFolder(d);
-    selectInList({"one.txt"});
-    typePasswords("pw");
-    expectEncryptQuestions();
-    answers_->expect("Done with success", QMessageBox::Ok);
-    trigger("SE2");
-    QVERIFY(answers_->done());
-    QVERIFY(vaultine::crypto::isStrongFile(d + "/F000001.vlt"));
-    vaultine::crypto::testing::setStrongTestLimits(false);
+    const std::pair<const char*, bool> encryptions[] = {{"one.txt", true}, {"two.txt", false}};
+    for (const auto& [name, strong] : encryptions) {
+      if (box->isChecked() != strong) box->click();
+      QCOMPARE(window_->form().CBStrong.Checked(), strong);
+      selectInList({name});
+      typePasswords("pw");
+      expectEncryptQuestions();
+      answers_->expect("Done with success", QMessageBox::Ok);
+      trigger("SE2");
+      QVERIFY(answers_->done());
+      const std::string written =
+          d + (std::string(name) == "one.txt" ? "/F000001.vlt" : "/F000002.vlt");
+      QVERIFY2(std::filesystem::exists(written), written.c_str());
+      QCOMPARE(vaultine::crypto::isStrongFile(written), strong);
+    }
+
+    QVERIFY(window_->close());
+    QCOMPARE(programEnds_, 1);
+    start();
+    box = window_->findChild<QCheckBox*>("CBStrong");
+    QVERIFY(!box->isChecked());
+    QVERIFY(!window_->form().CBStrong.Checked());
   }
 
   void stopDuringABatch() {

@@ -2,6 +2,8 @@
 // private home for the settings and the desktop files the program writes,
 // the host, the program state and the message-box answerer; at the end the
 // window is closed without its questions and the answerer's record checked.
+// The window encrypts strong files by default: their engines derive keys at
+// the library's smallest Argon2id cost here, so that the tests run fast.
 #pragma once
 
 #include <QtTest>
@@ -9,6 +11,7 @@
 #include <memory>
 
 #include "batch/program_state.h"
+#include "crypto/kvcrypt_s.h"
 #include "dialog_answerer.h"
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
@@ -19,6 +22,7 @@ namespace vaultine::test {
 inline void setUpWindowTest(std::unique_ptr<TempDir>& dir, std::unique_ptr<gui::QtHost>& host,
                             std::unique_ptr<batch::ProgramState>& program,
                             std::unique_ptr<DialogAnswerer>& answers) {
+  crypto::testing::setStrongTestLimits(true);
   dir = std::make_unique<TempDir>();
   // The program registers itself with the desktop: keep that in the test folder.
   qputenv("HOME", QByteArray::fromStdString(dir->path() + "home"));

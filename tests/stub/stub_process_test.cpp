@@ -248,7 +248,7 @@ TEST_F(StandaloneProcess, EitherFormatKeepsOnlyAVerifierAndRestoresItsFiles) {
     SCOPED_TRACE(std::string(c.format) + " " + c.password);
     const bool strong = std::string(c.format) == "strong";
     std::vector<std::string> args{"-o", dir / "Files", "--yes", dir / "data"};
-    if (strong) args.insert(args.begin(), "--strong");
+    if (!strong) args.insert(args.begin(), "--compat");  // strong is the default
     const auto built = sfx(c.password, args);
     ASSERT_EQ(built.exitCode, 0) << built.err;
     const std::string bytes = readFile(dir / "Files.exe");
@@ -347,7 +347,7 @@ TEST_F(StandaloneProcess, RestoresInAnEmptyRoot) {
     const std::string jail = dir / (strong ? "jail-strong" : "jail");
     fs::create_directories(jail);
     std::vector<std::string> build{"-o", jail + "/Files.exe", dir / "data"};
-    if (strong) build.insert(build.begin(), "--strong");
+    if (!strong) build.insert(build.begin(), "--compat");  // strong is the default
     ASSERT_EQ(sfx("Secret pass", build).exitCode, 0);
 
     std::vector<std::string> args = enter;
@@ -430,7 +430,7 @@ TEST_F(StandaloneProcess, ExistingOriginalsAreReplacedOnlyWithOverwrite) {
   for (const bool strong : {false, true}) {
     const TempDir built;
     std::vector<std::string> build{"-o", built / "Files", dir / "data"};
-    if (strong) build.insert(build.begin(), "--strong");
+    if (!strong) build.insert(build.begin(), "--compat");  // strong is the default
     ASSERT_EQ(sfx("pw", build).exitCode, 0);
     for (const bool overwrite : {true, false}) {
       SCOPED_TRACE(std::string(strong ? "strong" : "compatibility") +
@@ -611,7 +611,9 @@ TEST_F(StandaloneProcess, WindowRestoresAfterPasswordAndDecrypt) {
 TEST_F(StandaloneProcess, WindowReplacesOnYesAndShowsLongPathsWhole) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   makeSample();
-  ASSERT_EQ(sfx("pw", {"-o", dir / "Files.exe", dir / "data"}).exitCode, 0);
+  // The compatibility format: the strong one derives a key for each file,
+  // seconds that the window steps below do not wait for on a busy machine.
+  ASSERT_EQ(sfx("pw", {"--compat", "-o", dir / "Files.exe", dir / "data"}).exitCode, 0);
   std::string dest = dir / "out";
   for (const char c : {'L', 'M', 'N'}) dest += "/" + std::string(60, c);
   const std::string below = restoredBelow(dest);

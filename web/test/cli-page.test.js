@@ -63,9 +63,11 @@ after(() => {
 });
 
 test('the page and the executable of one selection carry the same archive', async () => {
-  const exe = sfx('-o', path.join(work, 'gift'), path.join(work, 'trip'));
+  // The compatibility copies are the same bytes each time (strong ones are
+  // not: each build draws its own salt).
+  const exe = sfx('--compat', '-o', path.join(work, 'gift'), path.join(work, 'trip'));
   assert.equal(exe.status, 0, exe.stderr);
-  const page = sfx('--html', '-o', path.join(work, 'gift'), path.join(work, 'trip'));
+  const page = sfx('--html', '--compat', '-o', path.join(work, 'gift'), path.join(work, 'trip'));
   assert.equal(page.status, 0, page.stderr);
   assert.match(page.stderr, /built ".*gift\.html" with 3 files/);
 
@@ -92,11 +94,17 @@ test('the page and the executable of one selection carry the same archive', asyn
   assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'; style-src 'sha256-[^']+';/);
 });
 
-test('strong copies go into the page as they go into the executable', async () => {
-  const page = sfx('--html', '--strong', '-o', path.join(work, 'strong'), path.join(work, 'trip'));
-  assert.equal(page.status, 0, page.stderr);
-  const { files } = await contents(pageArchive(path.join(work, 'strong.html')));
-  for (const file of files) assert.equal(file.data.subarray(0, 7).toString(), 'VLTSTRG', file.path);
+test('the page carries strong copies unless --compat, as the executable does', async () => {
+  for (const [options, strong] of [[[], true], [['--strong'], true], [['--compat'], false]]) {
+    const name = `format${options.join('')}`;
+    const page = sfx('--html', ...options, '-o', path.join(work, name), path.join(work, 'trip'));
+    assert.equal(page.status, 0, page.stderr);
+    const { files } = await contents(pageArchive(path.join(work, `${name}.html`)));
+    assert.equal(files.length, 3);
+    for (const file of files) {
+      assert.equal(file.data.subarray(0, 7).toString() === 'VLTSTRG', strong, `${options} ${file.path}`);
+    }
+  }
 });
 
 test('a selection above the page limit is refused before anything is written', () => {

@@ -81,7 +81,7 @@ function assertLocalOnly(requests, file) {
   assert.deepEqual(outside, [], 'the page requested something beyond itself');
 }
 
-for (const [kind, options] of [['compatibility', []], ['strong', ['--strong']]]) {
+for (const [kind, options] of [['compatibility', ['--compat']], ['strong', []]]) {
   test(`${kind} copies: decrypted, saved all and one by one, equal to the originals`, async () => {
     const file = build(`gift-${kind}`, 'src/trip', ...options);
     const downloads = folder(`downloads-${kind}`);
