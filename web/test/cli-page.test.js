@@ -99,8 +99,10 @@ test('the page carries strong copies unless --compat, as the executable does', a
     const name = `format${options.join('')}`;
     const page = sfx('--html', ...options, '-o', path.join(work, name), path.join(work, 'trip'));
     assert.equal(page.status, 0, page.stderr);
-    const { files } = await contents(pageArchive(path.join(work, `${name}.html`)));
+    const { files, title } = await contents(pageArchive(path.join(work, `${name}.html`)));
     assert.equal(files.length, 3);
+    // A strong page checks the password against one of its files' headers.
+    assert.match(title, strong ? /^\$vltstrg\$[A-Za-z0-9+/]+$/ : /^\$argon2id\$/);
     for (const file of files) {
       assert.equal(file.data.subarray(0, 7).toString() === 'VLTSTRG', strong, `${options} ${file.path}`);
     }
