@@ -18,6 +18,7 @@
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/res_storage.h"
+#include "platform/flush_group.h"
 #include "platform/folder.h"
 #include "platform/host.h"
 #include "platform/timer.h"
@@ -142,6 +143,10 @@ class TBatchForm {
 
   platform::Host& host() { return host_; }
   ProgramState& program() { return program_; }
+  // The flush the engines' outputs share: originals are removed or
+  // replaced a group at a time, after one flush, and every group is closed
+  // before a batch reports or stops (tests change its limits).
+  platform::FlushGroup& flushGroup() { return flushGroup_; }
 
   // Owned components.
   crypto::TKVCrypt KVCrypt1;
@@ -223,6 +228,8 @@ class TBatchForm {
   // True (and reported) when CurrentFolder is not absolute.
   bool refuseRelativeFolder();
   void endBatch() {
+    // Whatever waits for a flush is finished before the batch is over.
+    flushGroup_.close();
     batchRunning_ = false;
     stopConfirmed_ = false;
     // A retry of the undecrypted list is a new choice of the user's, not
@@ -303,6 +310,7 @@ class TBatchForm {
   std::string selectionFolder_;
   std::string prefix_;
   std::string extension_;
+  platform::FlushGroup flushGroup_;
 };
 
 }  // namespace vaultine::batch

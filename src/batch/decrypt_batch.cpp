@@ -127,6 +127,8 @@ void TBatchForm::runDecryptLoop(bool legacy) {
     }
     ++SkinProgressBar1.Position;
   }
+  // The last originals go (or are reported kept) before the batch reports.
+  flushGroup_.close();
 }
 
 // The end of a decrypt batch (`retry`: started from the list on page 1).

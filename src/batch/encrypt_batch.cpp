@@ -109,6 +109,8 @@ void TBatchForm::Button1Click() {
     if (afterEngine(*engine)) return stopBatch();
     ++SkinProgressBar1.Position;
   }
+  // The last originals go (or are reported kept) before the batch reports.
+  flushGroup_.close();
 
   SkinProgressBar1.Position = 0;
   La6.Caption = "Done";

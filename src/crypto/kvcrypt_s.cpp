@@ -367,7 +367,7 @@ class TKVCryptS::Job : public detail::EngineJob {
 
     if (!pumpChunks(false, static_cast<int64_t>(strong::kPrefixSize + sealedName))) return;
     // The plain file goes in place only once it is complete and on the disk.
-    finish(true);
+    finish();
   }
 
  private:

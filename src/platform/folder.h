@@ -62,9 +62,11 @@ class Folder {
   bool hasEntry(const std::string& name) const;
 
   // Deletes the file `name` when it is still `expected`; refuses a folder
-  // and a read-only file (no owner write bit), as deleteFile does.
+  // and a read-only file (no owner write bit), as deleteFile does. With
+  // `readAs`, only while its size and modification time are still those
+  // (a file written to since it was read is kept: its copy is older).
   [[nodiscard]] bool removeIfSame(const std::string& name, const FileIdentity& expected,
-                                  std::string& error) const;
+                                  std::string& error, const struct stat* readAs = nullptr) const;
   // Renames within this folder; fails when `to` exists.
   [[nodiscard]] bool moveNoReplace(const std::string& from, const std::string& to,
                                    std::string& error) const;

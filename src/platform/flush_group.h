@@ -1,0 +1,149 @@
+// Flushes shared by a group of outputs. An output beside its kept original
+// needs no flush; one whose original is to be removed, or which is to take
+// the place of a file, must be on the disk first. Flushing each such output
+// on its own costs a journal commit per file, so a batch hands them to a
+// FlushGroup instead: outputs that stand beside their originals are named
+// at once, outputs that replace a file stay nameless and open; then one
+// syncfs per file system writes them all, and only then are the originals
+// removed and the replacements named. The group closes when it holds enough
+// files, bytes or time, and whenever its owner closes it (the end of a
+// batch, Stop, a signal). A crash at any moment leaves every file as its
+// original or as a complete output: nothing is removed or replaced while
+// the output standing for it may still be only in memory.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/folder.h"
+#include "platform/output_file.h"
+
+namespace vaultine::platform {
+
+class FlushGroup {
+ public:
+  // When a group closes by itself: the first bound reached.
+  struct Limits {
+    std::size_t files = 256;
+    int64_t bytes = int64_t{256} << 20;
+    int64_t milliseconds = 2000;
+  };
+  // A step that could not be taken after the flush: `path` names the
+  // original, `text` says why. `failed`: the file was not done at all (its
+  // output was dropped and the original stays); otherwise only the
+  // original was kept, beside its complete output.
+  using Report = std::function<void(const std::string& path, const std::string& text, bool failed)>;
+
+  // A finished nameless output that is to take the name of an existing file.
+  struct Replacement {
+    OutputFile output;
+    std::string name;  // in the output's folder
+    mode_t mode = 0600;
+    FileIdentity replaced;  // what `name` must still be
+    // The same-path route: the input, still open and locked, and how it
+    // was when it was read (a file written to since then is not replaced).
+    File input;
+    struct stat readAs {};
+    // Another route: the file being replaced, held open and locked.
+    File target;
+    std::string path;         // the path `name` stands for
+    std::string inputPath;    // the file the output was made from (reports)
+    std::string changedText;  // the report when `name` is no longer `replaced`
+    std::string failedText;   // the start of the report of another failure
+  };
+  // An original to remove once the output standing for it is on the disk,
+  // only while it is still the file (and content) that was read.
+  struct Removal {
+    Folder folder;
+    std::string name;
+    FileIdentity identity;
+    struct stat readAs {};
+    std::string path;
+  };
+
+  FlushGroup();
+  // Closes the group: what was handed over is finished.
+  ~FlushGroup() { close(); }
+  FlushGroup(const FlushGroup&) = delete;
+  FlushGroup& operator=(const FlushGroup&) = delete;
+
+  void setLimits(const Limits& limits) { limits_ = limits; }
+  // Milliseconds of a monotonic clock, for the time bound (none without).
+  void setClock(std::function<int64_t()> milliseconds) { clock_ = std::move(milliseconds); }
+  void setReport(Report report) { report_ = std::move(report); }
+
+  // Whether an output in `folder` may wait for the group: its file system
+  // writes everything it holds on one syncfs. Elsewhere the caller flushes
+  // each output on its own.
+  [[nodiscard]] bool accepts(const Folder& folder);
+
+  // An output already named in `outputFolder` (an accepted one): its
+  // original goes after the flush.
+  void removeAfterFlush(const Folder& outputFolder, Removal removal, int64_t bytes);
+  // A nameless output (in an accepted folder) takes its name after the
+  // flush; then, with `removal`, once that name is on the disk too, its
+  // input goes.
+  void replaceAfterFlush(Replacement replacement, std::optional<Removal> removal, int64_t bytes);
+
+  // Whether a step waits on `path` (to remove or replace it): an operation
+  // about to read or write there closes the group first.
+  bool waitsOn(const std::string& path) const { return paths_.count(path) != 0; }
+  bool empty() const { return entries_.empty(); }
+
+  // Flushes what the group holds, takes its steps, then writes the
+  // removals to the disk too. Reports what could not be done.
+  void close();
+
+ private:
+  struct Entry {
+    std::optional<Replacement> replacement;
+    std::optional<Removal> removal;
+  };
+  void added(dev_t device, const std::string& path, int64_t bytes);
+  void closeGroup();
+  bool flushDevices(std::string& why);
+  void replace(Entry& entry, bool flushed, const std::string& why, bool& named);
+  void remove(Removal& removal, bool flushed, const std::string& why);
+  void report(const std::string& path, const std::string& text, bool failed) const;
+  std::size_t fileLimit() const;
+
+  Limits limits_;
+  std::size_t descriptorRoom_;
+  std::function<int64_t()> clock_;
+  Report report_;
+  std::vector<Entry> entries_;
+  std::unordered_set<std::string> paths_;
+  int64_t bytes_ = 0;
+  int64_t openedAt_ = 0;
+  // One folder per file system seen, kept open for its syncfs; whether the
+  // file system writes everything on syncfs; the ones the group touched.
+  std::map<dev_t, Folder> devices_;
+  std::map<dev_t, bool> trusted_;
+  std::unordered_set<dev_t> pendingDevices_;
+  bool removedSinceFlush_ = false;
+};
+
+// The order of the steps that make outputs durable, for tests: each named
+// output, each flush ("" for a whole file system), each removal and each
+// replacement, by entry name.
+namespace testing {
+enum class DurableStep { Named, Flushed, Removed, Replaced };
+using DurableTrace = std::function<void(DurableStep step, const std::string& name)>;
+// An empty function stops the trace.
+void traceDurableSteps(DurableTrace trace);
+void traceDurableStep(DurableStep step, const std::string& name);
+// Makes every group refuse its outputs, as on a file system without a
+// trusted syncfs, so that each output is flushed on its own.
+void flushEachFile(bool on);
+}  // namespace testing
+
+}  // namespace vaultine::platform
