@@ -33,6 +33,7 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
         static_cast<crypto::KVFileEngine*>(&KVCrypt2), static_cast<crypto::KVFileEngine*>(&Kv2400),
         static_cast<crypto::KVFileEngine*>(&KVCrypt3)}) {
     engine->setFlushGroup(&flushGroup_);
+    engine->setFolderCache(&folders_);
   }
   flushGroup_.setClock([this] { return host_.tickCount(); });
   flushGroup_.setReport([this](const std::string& path, const std::string& text, bool failed) {

@@ -228,8 +228,10 @@ class TBatchForm {
   // True (and reported) when CurrentFolder is not absolute.
   bool refuseRelativeFolder();
   void endBatch() {
-    // Whatever waits for a flush is finished before the batch is over.
+    // Whatever waits for a flush is finished before the batch is over, and
+    // the next batch opens its folders anew.
     flushGroup_.close();
+    folders_.clear();
     batchRunning_ = false;
     stopConfirmed_ = false;
     // A retry of the undecrypted list is a new choice of the user's, not
@@ -311,6 +313,7 @@ class TBatchForm {
   std::string prefix_;
   std::string extension_;
   platform::FlushGroup flushGroup_;
+  platform::FolderCache folders_;
 };
 
 }  // namespace vaultine::batch

@@ -36,13 +36,22 @@ bool sameContentStamp(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 bool EngineOutput::open(const std::string& path, bool replacing, std::string& error,
-                        const platform::FileIdentity& replaced) {
+                        const platform::FileIdentity& replaced, platform::FolderCache* folders) {
   name_ = platform::namePart(path);
   replacing_ = replacing;
   replaced_ = replaced;
   if (replacing && !target_.openWrite(path)) {
     error = target_.errorText();
     return false;
+  }
+  if (folders != nullptr) {
+    const platform::Folder* folder = folders->open(platform::folderPart(path), error);
+    if (folder == nullptr) return false;
+    if (!file_.create(*folder)) {
+      error = file_.errorText();
+      return false;
+    }
+    return true;
   }
   if (!file_.create(platform::folderPart(path))) {
     error = file_.errorText();
@@ -124,14 +133,14 @@ bool EngineJob::openOutput() {
     // by an older release is neither used nor in the way.
     engine_.outFile_ =
         platform::extractFilePath(engine_.outFile_) + KVFileEngine::kSamePathTemporary;
-    if (!output_.open(engine_.inFile_, false, error)) {
+    if (!output_.open(engine_.inFile_, false, error, {}, engine_.folders_)) {
       fail(EngineError::CreateOutput, "Cannot create " + quoted(engine_.outFile_) + ": " + error);
       return false;
     }
     return true;
   }
-  if (!platform::pathExists(engine_.outFile_) && !platform::fileExists(engine_.outFile_)) {
-    if (!output_.open(engine_.outFile_, false, error)) {
+  if (!platform::pathExists(engine_.outFile_)) {
+    if (!output_.open(engine_.outFile_, false, error, {}, engine_.folders_)) {
       fail(EngineError::CreateOutput, "Cannot create " + quoted(engine_.outFile_) + ": " + error);
       return false;
     }
@@ -159,7 +168,7 @@ bool EngineJob::openOutput() {
              (platform::isDirectory(engine_.outFile_) ? "Is a directory" : "Permission denied"));
     return false;
   }
-  if (!output_.open(engine_.outFile_, true, error, existing)) {
+  if (!output_.open(engine_.outFile_, true, error, existing, engine_.folders_)) {
     fail(EngineError::CreateOutput, "Cannot overwrite " + quoted(engine_.outFile_) + ": " + error);
     return false;
   }
@@ -171,13 +180,21 @@ bool EngineJob::openInput() {
   const std::string& path = engine_.inFile_;
   settle(path);
   int64_t size = -1;
-  if (!inFolder_.open(platform::folderPart(path))) {
-    fail(EngineError::OpenInput, "Cannot read " + quoted(path) + ": " + inFolder_.errorText());
+  std::string folderError;
+  const platform::Folder* cached =
+      engine_.folders_ != nullptr ? engine_.folders_->open(platform::folderPart(path), folderError)
+                                  : nullptr;
+  const bool opened = engine_.folders_ != nullptr
+                          ? cached != nullptr && inFolder_.duplicate(*cached)
+                          : inFolder_.open(platform::folderPart(path));
+  if (!opened) {
+    if (folderError.empty()) folderError = inFolder_.errorText();
+    fail(EngineError::OpenInput, "Cannot read " + quoted(path) + ": " + folderError);
     return false;
   }
   if (input_.openReadAt(inFolder_, platform::namePart(path),
-                        expectedIn_.known() ? &expectedIn_ : nullptr) &&
-      input_.status(inputStat_)) {
+                        expectedIn_.known() ? &expectedIn_ : nullptr)) {
+    inputStat_ = input_.openedAs();
     size = inputStat_.st_size;
   }
   if (size < 0) {
@@ -213,7 +230,7 @@ void EngineJob::progress(int64_t position) {
   if (engine_.OnProgress) engine_.OnProgress(engine_, total_, saturate(position));
 }
 
-void EngineJob::replaceWithGroup(platform::FlushGroup& group, mode_t mode) {
+void EngineJob::replaceWithGroup(platform::FlushGroup& group, mode_t mode, dev_t device) {
   platform::FlushGroup::Replacement replacement;
   output_.handOver(replacement);
   replacement.mode = mode;
@@ -238,7 +255,7 @@ void EngineJob::replaceWithGroup(platform::FlushGroup& group, mode_t mode) {
                                         expectedIn_, inputStat_, engine_.inFile_};
     }
   }
-  group.replaceAfterFlush(std::move(replacement), std::move(removal), inputSize_);
+  group.replaceAfterFlush(device, std::move(replacement), std::move(removal), inputSize_);
 }
 
 void EngineJob::finish(bool durable) {
@@ -255,10 +272,12 @@ void EngineJob::finish(bool durable) {
   platform::FlushGroup* group = engine_.flushGroup_;
   // Whether the output may wait for the group's flush rather than be
   // flushed on its own.
-  const bool grouped = group != nullptr && !durable && group->accepts(output_.folder());
   const bool replaces = samePath_ || output_.replaces();
+  dev_t device = 0;
+  const bool grouped = group != nullptr && !durable && (replaces || engine_.deleteFileIn_) &&
+                       group->accepts(output_.folder(), device);
   if (replaces && grouped && output_.nameless()) {
-    replaceWithGroup(*group, mode);
+    replaceWithGroup(*group, mode, device);
   } else if (samePath_) {
     input_.close();
     if (!output_.commit(mode, &expectedIn_, error, true)) {
@@ -283,8 +302,8 @@ void EngineJob::finish(bool durable) {
     const std::string inName = platform::namePart(engine_.inFile_);
     if (engine_.deleteFileIn_ && !flush) {
       group->removeAfterFlush(
-          output_.folder(),
-          {std::move(inFolder_), inName, expectedIn_, inputStat_, engine_.inFile_}, inputSize_);
+          device, {std::move(inFolder_), inName, expectedIn_, inputStat_, engine_.inFile_},
+          inputSize_);
     } else if (engine_.deleteFileIn_ &&
                !inFolder_.removeIfSame(inName, expectedIn_, error, &inputStat_)) {
       // The output is complete and stays; the input is kept and named.

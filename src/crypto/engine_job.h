@@ -27,8 +27,9 @@ class EngineOutput {
   // folder of `path`. `replacing`: `path` exists and may be replaced, but
   // only while it is still `replaced` (the entry that was looked at when
   // that was decided).
+  // `folders` opens the folder (null: by its path).
   bool open(const std::string& path, bool replacing, std::string& error,
-            const platform::FileIdentity& replaced = {});
+            const platform::FileIdentity& replaced = {}, platform::FolderCache* folders = nullptr);
   int64_t write(const void* data, std::size_t size) { return file_.write(data, size); }
   // Names the output; with `expected`, it replaces that very file (which
   // must still be under `path`). Fails with platform::kChangedWhileRunning
@@ -112,7 +113,7 @@ class EngineJob {
   // Closes the engine's flush group when one of its steps waits on `path`.
   void settle(const std::string& path);
   // Hands the finished output that replaces a file to the flush group.
-  void replaceWithGroup(platform::FlushGroup& group, mode_t mode);
+  void replaceWithGroup(platform::FlushGroup& group, mode_t mode, dev_t device);
 
  protected:
   KVFileEngine& engine_;

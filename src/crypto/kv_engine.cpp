@@ -3,6 +3,7 @@
 // docs/formats/verifying.md for the bytes.
 #include "crypto/kv_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -87,10 +88,8 @@ class KVFileEngine::Operation : public detail::EngineJob {
     }
     auto* bytes = reinterpret_cast<uint8_t*>(header.data());
     keystream_.encipher(bytes, header.size());
-    if (output_.write(bytes, header.size()) != static_cast<int64_t>(header.size())) {
-      return fail(EngineError::WriteFailed,
-                  "Cannot write " + quoted(e_.outFile_) + ": " + output_.errorText());
-    }
+    // The header goes out with the first block, in one write.
+    lead_.assign(bytes, bytes + header.size());
     position_ = 0;
     if (!copyBlocks(true)) return;
     finish();
@@ -112,6 +111,8 @@ class KVFileEngine::Operation : public detail::EngineJob {
   void releaseBuffers() override {
     buffer_.clear();
     buffer_.shrink_to_fit();
+    lead_.clear();
+    lead_.shrink_to_fit();
   }
 
   void badPassword(const char* why) {
@@ -167,7 +168,13 @@ class KVFileEngine::Operation : public detail::EngineJob {
   bool copyBlocks(bool encipher) {
     for (;;) {
       if (!processMessages()) return false;
-      const int64_t n = input_.read(buffer_.data(), kBlockSize);
+      // No read past the size the file had when opened: a file that grew
+      // meanwhile fails the closing check all the same.
+      const int64_t left = inputSize_ - position_;
+      const int64_t n =
+          left <= 0 ? 0
+                    : input_.read(buffer_.data(), static_cast<std::size_t>(std::min<int64_t>(
+                                                      left, static_cast<int64_t>(kBlockSize))));
       if (n < 0) {
         fail(EngineError::ReadFailed,
              "Cannot read " + quoted(e_.inFile_) + ": " + input_.errorText());
@@ -180,7 +187,16 @@ class KVFileEngine::Operation : public detail::EngineJob {
       } else {
         keystream_.decipher(buffer_.data(), ciphered);
       }
-      const int64_t written = output_.write(buffer_.data(), count);
+      int64_t written = 0;
+      if (lead_.empty()) {
+        written = output_.write(buffer_.data(), count);
+      } else {
+        lead_.insert(lead_.end(), buffer_.begin(),
+                     buffer_.begin() + static_cast<std::ptrdiff_t>(count));
+        written =
+            output_.write(lead_.data(), lead_.size()) - static_cast<int64_t>(lead_.size() - count);
+        lead_.clear();
+      }
       position_ += n;
       progress(position_);
       if (written != n) {
@@ -195,6 +211,8 @@ class KVFileEngine::Operation : public detail::EngineJob {
   KVFileEngine& e_;
   Keystream keystream_;
   std::vector<uint8_t> buffer_;
+  // Bytes written ahead of the next block (the header).
+  std::vector<uint8_t> lead_;
   int64_t headerLength_ = 0;
   int64_t position_ = 0;
 };

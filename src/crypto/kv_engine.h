@@ -121,6 +121,9 @@ class KVFileEngine {
   // named, or, when it replaces a file, ready to take its place when the
   // group closes; what then cannot be done the group reports.
   void setFlushGroup(platform::FlushGroup* group) { flushGroup_ = group; }
+  // Where the folders of InFile and OutFile are opened (null: each time by
+  // their path); the owner clears it when the batch ends.
+  void setFolderCache(platform::FolderCache* folders) { folders_ = folders; }
 
   // Asked, with the output's path, when the output exists and Overwrite is
   // off, once the stored name is known: true replaces that very file as
@@ -165,6 +168,7 @@ class KVFileEngine {
   std::string notice_;
   platform::FileIdentity expectedIn_;
   platform::FlushGroup* flushGroup_ = nullptr;
+  platform::FolderCache* folders_ = nullptr;
   std::function<bool()> stopCheck_;
   int64_t progressTotal64_ = 0;
   int64_t progressPosition64_ = 0;

@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -83,24 +85,29 @@ class FlushGroup {
 
   // Whether an output in `folder` may wait for the group: its file system
   // writes everything it holds on one syncfs. Elsewhere the caller flushes
-  // each output on its own.
-  [[nodiscard]] bool accepts(const Folder& folder);
+  // each output on its own. `device` is set to the folder's file system.
+  [[nodiscard]] bool accepts(const Folder& folder, dev_t& device);
 
-  // An output already named in `outputFolder` (an accepted one): its
-  // original goes after the flush.
-  void removeAfterFlush(const Folder& outputFolder, Removal removal, int64_t bytes);
-  // A nameless output (in an accepted folder) takes its name after the
+  // An output already named on the accepted `device`: its original goes
+  // after the flush.
+  void removeAfterFlush(dev_t device, Removal removal, int64_t bytes);
+  // A nameless output (on the accepted `device`) takes its name after the
   // flush; then, with `removal`, once that name is on the disk too, its
   // input goes.
-  void replaceAfterFlush(Replacement replacement, std::optional<Removal> removal, int64_t bytes);
+  void replaceAfterFlush(dev_t device, Replacement replacement, std::optional<Removal> removal,
+                         int64_t bytes);
 
   // Whether a step waits on `path` (to remove or replace it): an operation
   // about to read or write there closes the group first.
-  bool waitsOn(const std::string& path) const { return paths_.count(path) != 0; }
-  bool empty() const { return entries_.empty(); }
+  bool waitsOn(const std::string& path) const {
+    return paths_.count(path) != 0 || settlingPaths_.count(path) != 0;
+  }
 
   // Flushes what the group holds, takes its steps, then writes the
-  // removals to the disk too. Reports what could not be done.
+  // removals to the disk too; returns when all is done, having reported
+  // what could not be done. (A group that closes by itself is settled on
+  // a thread of its own while the next one fills; its reports come at the
+  // next close.)
   void close();
 
  private:
@@ -108,13 +115,31 @@ class FlushGroup {
     std::optional<Replacement> replacement;
     std::optional<Removal> removal;
   };
+  struct Outcome {
+    std::string path;
+    std::string text;
+    bool failed = false;
+  };
+  // A closed group on its way: flushed, then its steps taken, on a thread
+  // of its own while the next group fills.
+  struct Settling {
+    std::vector<Entry> entries;
+    std::vector<int> fileSystems;  // a folder descriptor on each to flush
+    std::vector<Outcome> outcomes;
+    bool flushed = false;
+    bool removed = false;
+  };
   void added(dev_t device, const std::string& path, int64_t bytes);
+  // Hands the open group to the settling thread (after the previous one).
   void closeGroup();
-  bool flushDevices(std::string& why);
-  void replace(Entry& entry, bool flushed, const std::string& why, bool& named);
-  void remove(Removal& removal, bool flushed, const std::string& why);
-  void report(const std::string& path, const std::string& text, bool failed) const;
-  std::size_t fileLimit() const;
+  // Waits for the group on its way and reports what it could not do.
+  void finishSettling();
+  static void settle(Settling& group);
+  static bool flush(const std::vector<int>& fileSystems, std::string& why);
+  // One step each, after the flush; the report's text, empty when done.
+  static std::string replace(Replacement& replacement, bool flushed, const std::string& why);
+  static std::string remove(Removal& removal, bool flushed, const std::string& why);
+  static std::size_t descriptorsOf(const Entry& entry);
 
   Limits limits_;
   std::size_t descriptorRoom_;
@@ -123,6 +148,7 @@ class FlushGroup {
   std::vector<Entry> entries_;
   std::unordered_set<std::string> paths_;
   int64_t bytes_ = 0;
+  std::size_t descriptors_ = 0;
   int64_t openedAt_ = 0;
   // One folder per file system seen, kept open for its syncfs; whether the
   // file system writes everything on syncfs; the ones the group touched.
@@ -130,6 +156,9 @@ class FlushGroup {
   std::map<dev_t, bool> trusted_;
   std::unordered_set<dev_t> pendingDevices_;
   bool removedSinceFlush_ = false;
+  std::unique_ptr<Settling> settling_;
+  std::unordered_set<std::string> settlingPaths_;
+  std::jthread settler_;
 };
 
 // The order of the steps that make outputs durable, for tests: each named

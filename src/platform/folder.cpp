@@ -172,6 +172,23 @@ bool Folder::sync() const {
   return fd_ >= 0 && (::fsync(fd_) == 0 || errno == EINVAL || errno == EROFS);
 }
 
+const Folder* FolderCache::open(const std::string& path, std::string& error) {
+  if (folder_.isOpen() && path == path_) return &folder_;
+  clear();
+  if (!folder_.open(path)) {
+    error = folder_.errorText();
+    folder_ = Folder();
+    return nullptr;
+  }
+  path_ = path;
+  return &folder_;
+}
+
+void FolderCache::clear() {
+  folder_ = Folder();
+  path_.clear();
+}
+
 std::string folderPart(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return {};

@@ -80,6 +80,21 @@ class Folder {
   std::string error_;
 };
 
+// The folder a batch is working in, opened once by its path: the next
+// files of that folder are reached through the same descriptor rather than
+// by walking the path again (a batch's files come folder by folder). The
+// owner clears it when the batch ends.
+class FolderCache {
+ public:
+  // The open folder `path` names, or null with `error` set.
+  const Folder* open(const std::string& path, std::string& error);
+  void clear();
+
+ private:
+  std::string path_;
+  Folder folder_;
+};
+
 // The folder part of a path as Folder::open takes it, and the last name.
 std::string folderPart(const std::string& path);
 std::string namePart(const std::string& path);

@@ -94,7 +94,7 @@ bool OutputFile::create(const Folder& folder) {
   if (canNameNamelessFiles()) {
     const int fd = ::openat(folder_.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      if (!file_.adopt(fd)) return fail(file_.errorText());
+      file_.adoptNameless(fd);
       return true;
     }
     // EOPNOTSUPP, EISDIR or EINVAL: this file system has no nameless files.
