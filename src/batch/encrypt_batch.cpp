@@ -107,8 +107,6 @@ void TBatchForm::Button1Click() {
     armEngine(*engine, file);
     engine->Crypt();
     if (afterEngine(*engine)) return stopBatch();
-    // The name just written is taken: the next file starts after it.
-    if (CB1.Checked() && engine->lastError() == crypto::EngineError::None) ++NameCounter;
     ++SkinProgressBar1.Position;
   }
   // The last originals go (or are reported kept) before the batch reports.
