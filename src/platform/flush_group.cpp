@@ -104,6 +104,7 @@ void FlushGroup::removeAfterFlush(dev_t device, Removal removal, int64_t bytes) 
 void FlushGroup::replaceAfterFlush(dev_t device, Replacement replacement,
                                    std::optional<Removal> removal, int64_t bytes) {
   const std::string path = replacement.path;
+  testing::traceDurableStep(testing::DurableStep::Held, replacement.name);
   if (removal) paths_.insert(removal->path);
   entries_.push_back({std::move(replacement), std::move(removal)});
   descriptors_ += descriptorsOf(entries_.back());

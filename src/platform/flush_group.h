@@ -162,10 +162,12 @@ class FlushGroup {
 };
 
 // The order of the steps that make outputs durable, for tests: each named
-// output, each flush ("" for a whole file system), each removal and each
-// replacement, by entry name.
+// output, each complete output held nameless for a group, each flush (by
+// the output's name, or "" for a whole file system), each removal and each
+// replacement, by entry name. Steps of a settling group come from its
+// threads.
 namespace testing {
-enum class DurableStep { Named, Flushed, Removed, Replaced };
+enum class DurableStep { Named, Held, Flushed, Removed, Replaced };
 using DurableTrace = std::function<void(DurableStep step, const std::string& name)>;
 // An empty function stops the trace.
 void traceDurableSteps(DurableTrace trace);
