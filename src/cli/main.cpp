@@ -1,4 +1,6 @@
 // vaultine-cli: the command-line front of Vaultine.
+#include <malloc.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,6 +27,10 @@ void printHelp() { std::cout << vaultine::platform::tr(vaultine::platform::help:
 int main(int argc, char** argv) {
   // Before any password is typed: no core dump may ever hold one.
   vaultine::platform::hardenProcess();
+  // A batch sets up and frees the same few megabytes of buffers for every
+  // file: memory kept free at the top of the heap spares each file fresh
+  // pages from the kernel (a page fault apiece) on small files.
+  ::mallopt(M_TOP_PAD, 16 << 20);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     printHelp();

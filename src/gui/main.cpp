@@ -1,4 +1,6 @@
 // vaultine: the desktop program.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QSystemTrayIcon>
@@ -76,6 +78,10 @@ int runDesktopCommand(int argc, char** argv, vaultine::app::StartupOptions::Desk
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A batch sets up and frees the same few megabytes of buffers for every
+  // file: memory kept free at the top of the heap spares each file fresh
+  // pages from the kernel (a page fault apiece) on small files.
+  ::mallopt(M_TOP_PAD, 16 << 20);
   // Before any password is typed: no core dump may ever hold one.
   vaultine::platform::hardenProcess();
   std::vector<std::string> args;
