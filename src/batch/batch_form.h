@@ -256,6 +256,7 @@ class TBatchForm {
   void endDecryptBatch(bool legacy, bool retry, bool overwrite);
   void setOverwriteFromQuestion(bool legacy);
   void decryptStrongFile(const std::string& file);
+  bool isStrongInFolder(const std::string& file);
   void engineError(crypto::KVFileEngine& engine);
   // Gives `engine` the identity the listing saw for `file`.
   void armEngine(crypto::KVFileEngine& engine, const std::string& file);

@@ -98,6 +98,15 @@ class KVFileEngine::Operation : public detail::EngineJob {
   void decrypt() {
     buffer_.resize(kBlockSize + 1);
     if (!openInput()) return;
+    // The header is read in one go with the start of the data (its fields
+    // are a few bytes each).
+    ahead_.resize(static_cast<std::size_t>(std::min<int64_t>(inputSize_, kReadAhead)));
+    const int64_t got = input_.read(ahead_.data(), ahead_.size());
+    ahead_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    // A failed read is met again, and reported, where it would have been.
+    if (got < 0 && !input_.seek(0))
+      return fail(EngineError::ReadFailed,
+                  "Cannot read " + quoted(e_.inFile_) + ": " + input_.errorText());
     auto storedName = readHeader();
     if (!storedName) return;
     if (e_.renameOnDecrypt_) e_.outFile_ = platform::extractFilePath(e_.outFile_) + *storedName;
@@ -113,6 +122,21 @@ class KVFileEngine::Operation : public detail::EngineJob {
     buffer_.shrink_to_fit();
     lead_.clear();
     lead_.shrink_to_fit();
+    ahead_.clear();
+    ahead_.shrink_to_fit();
+  }
+
+  // Reads the input, the bytes read ahead first; the count, or -1.
+  int64_t readInput(uint8_t* out, std::size_t size) {
+    std::size_t done = 0;
+    if (aheadAt_ < ahead_.size()) {
+      done = std::min(size, ahead_.size() - aheadAt_);
+      std::memcpy(out, ahead_.data() + aheadAt_, done);
+      aheadAt_ += done;
+      if (done == size) return static_cast<int64_t>(done);
+    }
+    const int64_t n = input_.read(out + done, size - done);
+    return n < 0 ? -1 : static_cast<int64_t>(done) + n;
   }
 
   void badPassword(const char* why) {
@@ -122,7 +146,7 @@ class KVFileEngine::Operation : public detail::EngineJob {
   // Reads and deciphers `size` header bytes, of which the first
   // (size mod 65536) are enciphered. False when the file ends first.
   bool readField(std::size_t size) {
-    if (input_.read(buffer_.data(), size) != static_cast<int64_t>(size)) return false;
+    if (readInput(buffer_.data(), size) != static_cast<int64_t>(size)) return false;
     keystream_.decipher(buffer_.data(), size % kCipheredPeriod);
     return true;
   }
@@ -173,8 +197,8 @@ class KVFileEngine::Operation : public detail::EngineJob {
       const int64_t left = inputSize_ - position_;
       const int64_t n =
           left <= 0 ? 0
-                    : input_.read(buffer_.data(), static_cast<std::size_t>(std::min<int64_t>(
-                                                      left, static_cast<int64_t>(kBlockSize))));
+                    : readInput(buffer_.data(), static_cast<std::size_t>(std::min<int64_t>(
+                                                    left, static_cast<int64_t>(kBlockSize))));
       if (n < 0) {
         fail(EngineError::ReadFailed,
              "Cannot read " + quoted(e_.inFile_) + ": " + input_.errorText());
@@ -213,6 +237,10 @@ class KVFileEngine::Operation : public detail::EngineJob {
   std::vector<uint8_t> buffer_;
   // Bytes written ahead of the next block (the header).
   std::vector<uint8_t> lead_;
+  // Bytes read ahead of the header's fields, and how many were used.
+  static constexpr int64_t kReadAhead = 4096;
+  std::vector<uint8_t> ahead_;
+  std::size_t aheadAt_ = 0;
   int64_t headerLength_ = 0;
   int64_t position_ = 0;
 };
