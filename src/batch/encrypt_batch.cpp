@@ -84,7 +84,7 @@ void TBatchForm::Button1Click() {
         extension_ = dot == std::string::npos ? std::string() : name.substr(dot);
       }
       MakeEncryptedName();
-      while (platform::pathExists(KVCrypt1.OutFile())) {
+      while (folders_.exists(KVCrypt1.OutFile())) {
         if (ConfirmStop()) return stopBatch();
         ++NameCounter;
         MakeEncryptedName();

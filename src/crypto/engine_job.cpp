@@ -139,7 +139,9 @@ bool EngineJob::openOutput() {
     }
     return true;
   }
-  if (!platform::pathExists(engine_.outFile_)) {
+  const bool taken = engine_.folders_ != nullptr ? engine_.folders_->exists(engine_.outFile_)
+                                                 : platform::pathExists(engine_.outFile_);
+  if (!taken) {
     if (!output_.open(engine_.outFile_, false, error, {}, engine_.folders_)) {
       fail(EngineError::CreateOutput, "Cannot create " + quoted(engine_.outFile_) + ": " + error);
       return false;

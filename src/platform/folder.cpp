@@ -184,6 +184,16 @@ const Folder* FolderCache::open(const std::string& path, std::string& error) {
   return &folder_;
 }
 
+bool FolderCache::exists(const std::string& path) {
+  std::string error;
+  const Folder* folder = open(folderPart(path), error);
+  if (folder == nullptr) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+  return folder->hasEntry(namePart(path));
+}
+
 void FolderCache::clear() {
   folder_ = Folder();
   path_.clear();

@@ -88,6 +88,9 @@ class FolderCache {
  public:
   // The open folder `path` names, or null with `error` set.
   const Folder* open(const std::string& path, std::string& error);
+  // Whether `path` names an entry (a link is not followed), looked up in
+  // its folder opened here.
+  bool exists(const std::string& path);
   void clear();
 
  private:
