@@ -4,7 +4,7 @@
 // (`cp -r SRC DST && sync`). Goals: at most 1.5 times the copy where the
 // originals stay (the strong format's one Argon2id derivation taken off),
 // at most 2 times with --delete-originals / --delete-encrypted.
-// Usage: bench_batch_disk [FOLDER] [--drop-caches]
+// Usage: bench_batch_disk [FOLDER] [--drop-caches] [--only compat|strong]
 // FOLDER defaults to $TMPDIR, else /var/tmp; it must be on a disk (a RAM
 // disk is refused: nothing would be written). --drop-caches empties the
 // page cache before each timed run (root only; slows everyone else down).
@@ -40,6 +40,7 @@ constexpr double kKeepGoal = 1.5;
 constexpr double kDeleteGoal = 2.0;
 
 bool dropCaches = false;
+std::string only;
 
 const char* fileSystemName(long type) {
   switch (static_cast<unsigned long>(type)) {
@@ -178,6 +179,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--drop-caches") == 0) {
       dropCaches = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
     } else {
       base = argv[i];
     }
@@ -242,6 +245,7 @@ int main(int argc, char** argv) {
   } figures[2];
   const char* names[2] = {"compat", "strong"};
   for (int f = 0; f < 2; ++f) {
+    if (!only.empty() && only != names[f]) continue;
     const bool strong = f == 1;
     std::vector<std::string> format;
     if (strong) {
@@ -306,6 +310,7 @@ int main(int argc, char** argv) {
   for (int f = 0; f < 2; ++f) {
     const double taken = f == 1 ? key : 0;
     const Figures& fig = figures[f];
+    if (!only.empty() && only != names[f]) continue;
     std::printf("  %s format%s:\n", names[f],
                 f == 0 && !compatFlag ? " (the default; no --compat)" : "");
     line("encrypt", fig.encrypt, ref, kKeepGoal, taken);

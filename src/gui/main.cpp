@@ -79,8 +79,11 @@ int runDesktopCommand(int argc, char** argv, vaultine::app::StartupOptions::Desk
 
 int main(int argc, char** argv) {
   // A batch sets up and frees the same few megabytes of buffers for every
-  // file: memory kept free at the top of the heap spares each file fresh
-  // pages from the kernel (a page fault apiece) on small files.
+  // file: taken from the heap (not mapped anew) and kept there when freed,
+  // they spare each small file fresh pages from the kernel (a page fault
+  // apiece, and zeroing). Setting one of these stops glibc's own tuning of
+  // both, so both are set.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
   ::mallopt(M_TOP_PAD, 16 << 20);
   // Before any password is typed: no core dump may ever hold one.
   vaultine::platform::hardenProcess();
