@@ -25,6 +25,24 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
     engine->setRenameOnDecrypt(true);
   }
   KVCrypt2.setTir(kNonVerifyingTir);
+  // Outputs that remove or replace a file wait for a shared flush; what
+  // cannot be done after it is this batch's to report: a kept original as
+  // the engine's notice would be, a replacement that failed as an error.
+  for (crypto::KVFileEngine* engine :
+       {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
+        static_cast<crypto::KVFileEngine*>(&KVCrypt2), static_cast<crypto::KVFileEngine*>(&Kv2400),
+        static_cast<crypto::KVFileEngine*>(&KVCrypt3)}) {
+    engine->setFlushGroup(&flushGroup_);
+    engine->setFolderCache(&folders_);
+  }
+  flushGroup_.setClock([this] { return host_.tickCount(); });
+  flushGroup_.setReport([this](const std::string& path, const std::string& text, bool failed) {
+    problems_.push_back({path, text});
+    if (failed) {
+      --doneCount_;
+      BatchError = true;
+    }
+  });
   for (crypto::KVFileEngine* engine :
        {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
         static_cast<crypto::KVFileEngine*>(&KVCrypt2), static_cast<crypto::KVFileEngine*>(&Kv2400),
@@ -98,6 +116,7 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
 }
 
 TBatchForm::~TBatchForm() {
+  flushGroup_.close();
   FindFile1.OnFound = nullptr;
   FindFile1.OnComplete = nullptr;
 }

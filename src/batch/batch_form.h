@@ -18,6 +18,7 @@
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/res_storage.h"
+#include "platform/flush_group.h"
 #include "platform/folder.h"
 #include "platform/host.h"
 #include "platform/timer.h"
@@ -144,6 +145,10 @@ class TBatchForm {
 
   platform::Host& host() { return host_; }
   ProgramState& program() { return program_; }
+  // The flush the engines' outputs share: originals are removed or
+  // replaced a group at a time, after one flush, and every group is closed
+  // before a batch reports or stops (tests change its limits).
+  platform::FlushGroup& flushGroup() { return flushGroup_; }
 
   // Owned components.
   crypto::TKVCrypt KVCrypt1;
@@ -225,6 +230,10 @@ class TBatchForm {
   // True (and reported) when CurrentFolder is not absolute.
   bool refuseRelativeFolder();
   void endBatch() {
+    // Whatever waits for a flush is finished before the batch is over, and
+    // the next batch opens its folders anew.
+    flushGroup_.close();
+    folders_.clear();
     batchRunning_ = false;
     stopConfirmed_ = false;
     // A retry of the undecrypted list is a new choice of the user's, not
@@ -249,6 +258,7 @@ class TBatchForm {
   void endDecryptBatch(bool legacy, bool retry, bool overwrite);
   void setOverwriteFromQuestion(bool legacy);
   void decryptStrongFile(const std::string& file);
+  bool isStrongInFolder(const std::string& file);
   void engineError(crypto::KVFileEngine& engine);
   // Gives `engine` the identity the listing saw for `file`.
   void armEngine(crypto::KVFileEngine& engine, const std::string& file);
@@ -305,6 +315,8 @@ class TBatchForm {
   std::string selectionFolder_;
   std::string prefix_;
   std::string extension_;
+  platform::FlushGroup flushGroup_;
+  platform::FolderCache folders_;
 };
 
 }  // namespace vaultine::batch

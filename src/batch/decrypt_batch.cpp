@@ -2,6 +2,13 @@
 // list, and their legacy-format variants. Every one of them hands a strong
 // file (found by its magic) to the strong engine, so that one batch with
 // one password reads a mix of formats.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
 #include "batch/batch_form.h"
 
 namespace vaultine::batch {
@@ -36,6 +43,17 @@ constexpr const char* kNotDecryptedText = "These files could not be decrypted:\n
 
 constexpr const char* kDecryptConfirmCaption = "Vaultine 2005 -  Decrypt";
 
+// A descriptor closed with the object.
+struct Descriptor {
+  explicit Descriptor(int value) : fd(value) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  const int fd;
+};
+
 }  // namespace
 
 void TBatchForm::setOverwriteFromQuestion(bool legacy) {
@@ -67,6 +85,31 @@ void TBatchForm::SE3Click() {
   SkinButton3Click();
 }
 
+// Whether `file` starts with the strong format's magic, as
+// crypto::isStrongFile says, looked at through the batch's open folder
+// (only a regular file, never through a link, never blocking on a pipe).
+bool TBatchForm::isStrongInFolder(const std::string& file) {
+  std::string error;
+  const platform::Folder* folder = folders_.open(platform::folderPart(file), error);
+  if (folder == nullptr) return false;
+  const Descriptor opened{::openat(folder->fd(), platform::namePart(file).c_str(),
+                                   O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY)};
+  const int fd = opened.fd;
+  if (fd < 0) return false;
+  struct stat st {};
+  std::array<uint8_t, crypto::strong::kMagicSize + 1> head{};
+  std::size_t done = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    while (done < head.size()) {
+      const ssize_t n = ::read(fd, head.data() + done, head.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  return crypto::hasStrongMagic(head.data(), done);
+}
+
 // A strong file, in any decrypt batch. The legacy batch deletes its own
 // files once decrypted whatever "Delete original files" says; a strong file
 // keeps the ordinary rule there too, so that no original the user wanted
@@ -93,7 +136,7 @@ void TBatchForm::runDecryptLoop(bool legacy) {
     }
     CurrentFile = file;
     crypto::KVFileEngine* engine = &KVCrypt3;
-    if (crypto::isStrongFile(file)) {
+    if (isStrongInFolder(file)) {
       decryptStrongFile(file);
     } else if (legacy) {
       Kv2400.setInFile(file);
@@ -127,6 +170,8 @@ void TBatchForm::runDecryptLoop(bool legacy) {
     }
     ++SkinProgressBar1.Position;
   }
+  // The last originals go (or are reported kept) before the batch reports.
+  flushGroup_.close();
 }
 
 // The end of a decrypt batch (`retry`: started from the list on page 1).

@@ -84,7 +84,7 @@ void TBatchForm::Button1Click() {
         extension_ = dot == std::string::npos ? std::string() : name.substr(dot);
       }
       MakeEncryptedName();
-      while (platform::pathExists(KVCrypt1.OutFile())) {
+      while (folders_.exists(KVCrypt1.OutFile())) {
         if (ConfirmStop()) return stopBatch();
         ++NameCounter;
         MakeEncryptedName();
@@ -109,6 +109,8 @@ void TBatchForm::Button1Click() {
     if (afterEngine(*engine)) return stopBatch();
     ++SkinProgressBar1.Position;
   }
+  // The last originals go (or are reported kept) before the batch reports.
+  flushGroup_.close();
 
   SkinProgressBar1.Position = 0;
   La6.Caption = "Done";

@@ -269,22 +269,25 @@ void TBatchForm::Button3Click() {
     engine.setOutFile(copy);
     KVCrypt1.setTir(kMainTir);
     KVCrypt1.setVerif(kMainVerif);
-    const std::size_t problemsBefore = problems_.size();
     engine.Crypt();
     if (afterEngine(engine)) {
       lastBuild_.leftCopies = ListBox2.Items;
       return endBuild(true);
     }
-    if (problems_.size() == problemsBefore && platform::fileExists(engine.OutFile())) {
+    // The engine's own outcome: an original kept beside its copy (reported
+    // now or when the flush group closes) leaves the copy good to carry.
+    if (engine.lastError() == crypto::EngineError::None && platform::fileExists(engine.OutFile())) {
       ListBox2.Items.push_back(engine.OutFile());
     } else {
-      const std::string reason = problems_.size() > problemsBefore
-                                     ? problems_.back().reason
+      const std::string reason = !engine.lastErrorText().empty()
+                                     ? engine.lastErrorText()
                                      : "cannot encrypt \"" + file + "\"";
       lastBuild_.notEncrypted.push_back({file, reason});
     }
     ++SkinProgressBar1.Position;
   }
+  // The originals of the copies go (or are reported kept) before packing.
+  flushGroup_.close();
 
   SkinProgressBar1.Position = 0;
   La6.Caption = "Done";

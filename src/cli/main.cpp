@@ -1,4 +1,6 @@
 // vaultine-cli: the command-line front of Vaultine.
+#include <malloc.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,6 +27,13 @@ void printHelp() { std::cout << vaultine::platform::tr(vaultine::platform::help:
 int main(int argc, char** argv) {
   // Before any password is typed: no core dump may ever hold one.
   vaultine::platform::hardenProcess();
+  // A batch sets up and frees the same few megabytes of buffers for every
+  // file: taken from the heap (not mapped anew) and kept there when freed,
+  // they spare each small file fresh pages from the kernel (a page fault
+  // apiece, and zeroing). Setting one of these stops glibc's own tuning of
+  // both, so both are set.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TOP_PAD, 16 << 20);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     printHelp();

@@ -2,13 +2,16 @@
 // the events is part of the contract with the batches.
 //
 // Every output is written nameless in its target folder and named only
-// once it is complete and flushed; the input is read through its folder's
-// descriptor, and it is deleted or replaced only while its name still
-// refers to the file that was read.
+// once it is complete; an output that replaces a file, or whose input is
+// deleted, is on the disk before that happens (flushed on its own, or by
+// the engine's flush group, which then takes the step). The input is read
+// through its folder's descriptor, and it is deleted or replaced only while
+// its name still refers to the file that was read.
 #include "crypto/engine_job.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/fs.h"
@@ -33,13 +36,22 @@ bool sameContentStamp(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 bool EngineOutput::open(const std::string& path, bool replacing, std::string& error,
-                        const platform::FileIdentity& replaced) {
+                        const platform::FileIdentity& replaced, platform::FolderCache* folders) {
   name_ = platform::namePart(path);
   replacing_ = replacing;
   replaced_ = replaced;
   if (replacing && !target_.openWrite(path)) {
     error = target_.errorText();
     return false;
+  }
+  if (folders != nullptr) {
+    const platform::Folder* folder = folders->open(platform::folderPart(path), error);
+    if (folder == nullptr) return false;
+    if (!file_.create(*folder)) {
+      error = file_.errorText();
+      return false;
+    }
+    return true;
   }
   if (!file_.create(platform::folderPart(path))) {
     error = file_.errorText();
@@ -48,12 +60,21 @@ bool EngineOutput::open(const std::string& path, bool replacing, std::string& er
   return true;
 }
 
-bool EngineOutput::commit(mode_t mode, const platform::FileIdentity* expected, std::string& error) {
+bool EngineOutput::commit(mode_t mode, const platform::FileIdentity* expected, std::string& error,
+                          bool flush) {
   if (expected == nullptr && replacing_ && replaced_.known()) expected = &replaced_;
-  const bool published = file_.publish(name_, mode, replacing_ || expected != nullptr, expected);
+  const bool published =
+      file_.publish(name_, mode, replacing_ || expected != nullptr, expected, flush);
   target_.close();
   if (!published) error = file_.errorText();
   return published;
+}
+
+void EngineOutput::handOver(platform::FlushGroup::Replacement& replacement) {
+  replacement.output = std::move(file_);
+  replacement.target = std::move(target_);
+  replacement.name = name_;
+  if (replacing_) replacement.replaced = replaced_;
 }
 
 EngineJob::EngineJob(KVFileEngine& engine) : engine_(engine) {
@@ -92,8 +113,15 @@ void EngineJob::pickFreeName() {
   }
 }
 
+void EngineJob::settle(const std::string& path) {
+  if (engine_.flushGroup_ != nullptr && engine_.flushGroup_->waitsOn(path)) {
+    engine_.flushGroup_->close();
+  }
+}
+
 bool EngineJob::openOutput() {
   samePath_ = engine_.inFile_ == engine_.outFile_;
+  settle(engine_.outFile_);
   std::string error;
   if (samePath_) {
     if (platform::isReadOnly(engine_.inFile_)) {
@@ -105,14 +133,16 @@ bool EngineJob::openOutput() {
     // by an older release is neither used nor in the way.
     engine_.outFile_ =
         platform::extractFilePath(engine_.outFile_) + KVFileEngine::kSamePathTemporary;
-    if (!output_.open(engine_.inFile_, false, error)) {
+    if (!output_.open(engine_.inFile_, false, error, {}, engine_.folders_)) {
       fail(EngineError::CreateOutput, "Cannot create " + quoted(engine_.outFile_) + ": " + error);
       return false;
     }
     return true;
   }
-  if (!platform::pathExists(engine_.outFile_) && !platform::fileExists(engine_.outFile_)) {
-    if (!output_.open(engine_.outFile_, false, error)) {
+  const bool taken = engine_.folders_ != nullptr ? engine_.folders_->exists(engine_.outFile_)
+                                                 : platform::pathExists(engine_.outFile_);
+  if (!taken) {
+    if (!output_.open(engine_.outFile_, false, error, {}, engine_.folders_)) {
       fail(EngineError::CreateOutput, "Cannot create " + quoted(engine_.outFile_) + ": " + error);
       return false;
     }
@@ -140,7 +170,7 @@ bool EngineJob::openOutput() {
              (platform::isDirectory(engine_.outFile_) ? "Is a directory" : "Permission denied"));
     return false;
   }
-  if (!output_.open(engine_.outFile_, true, error, existing)) {
+  if (!output_.open(engine_.outFile_, true, error, existing, engine_.folders_)) {
     fail(EngineError::CreateOutput, "Cannot overwrite " + quoted(engine_.outFile_) + ": " + error);
     return false;
   }
@@ -150,14 +180,23 @@ bool EngineJob::openOutput() {
 
 bool EngineJob::openInput() {
   const std::string& path = engine_.inFile_;
+  settle(path);
   int64_t size = -1;
-  if (!inFolder_.open(platform::folderPart(path))) {
-    fail(EngineError::OpenInput, "Cannot read " + quoted(path) + ": " + inFolder_.errorText());
+  std::string folderError;
+  const platform::Folder* cached =
+      engine_.folders_ != nullptr ? engine_.folders_->open(platform::folderPart(path), folderError)
+                                  : nullptr;
+  const bool opened = engine_.folders_ != nullptr
+                          ? cached != nullptr && inFolder_.duplicate(*cached)
+                          : inFolder_.open(platform::folderPart(path));
+  if (!opened) {
+    if (folderError.empty()) folderError = inFolder_.errorText();
+    fail(EngineError::OpenInput, "Cannot read " + quoted(path) + ": " + folderError);
     return false;
   }
   if (input_.openReadAt(inFolder_, platform::namePart(path),
-                        expectedIn_.known() ? &expectedIn_ : nullptr) &&
-      input_.status(inputStat_)) {
+                        expectedIn_.known() ? &expectedIn_ : nullptr)) {
+    inputStat_ = input_.openedAs();
     size = inputStat_.st_size;
   }
   if (size < 0) {
@@ -193,7 +232,35 @@ void EngineJob::progress(int64_t position) {
   if (engine_.OnProgress) engine_.OnProgress(engine_, total_, saturate(position));
 }
 
-void EngineJob::finish(bool /*durable*/) {
+void EngineJob::replaceWithGroup(platform::FlushGroup& group, mode_t mode, dev_t device) {
+  platform::FlushGroup::Replacement replacement;
+  output_.handOver(replacement);
+  replacement.mode = mode;
+  replacement.readAs = inputStat_;
+  replacement.inputPath = engine_.inFile_;
+  std::optional<platform::FlushGroup::Removal> removal;
+  if (samePath_) {
+    // The input stays open and locked until it is replaced.
+    replacement.replaced = expectedIn_;
+    replacement.input = std::move(input_);
+    replacement.path = engine_.inFile_;
+    replacement.changedText = quoted(engine_.inFile_) + " " + platform::kChangedWhileRunning;
+    replacement.failedText = "Cannot replace " + quoted(engine_.inFile_) + ": ";
+  } else {
+    input_.close();
+    replacement.path = engine_.outFile_;
+    replacement.changedText = quoted(engine_.outFile_) + " " + platform::kChangedWhileRunning;
+    replacement.failedText = "Cannot write " + quoted(engine_.outFile_) + ": ";
+    if (engine_.deleteFileIn_) {
+      removal =
+          platform::FlushGroup::Removal{std::move(inFolder_), platform::namePart(engine_.inFile_),
+                                        expectedIn_, inputStat_, engine_.inFile_};
+    }
+  }
+  group.replaceAfterFlush(device, std::move(replacement), std::move(removal), inputSize_);
+}
+
+void EngineJob::finish(bool durable) {
   releaseBuffers();
   // A file written to while it was read gave a mixture of old and new
   // bytes: that output is no copy of anything, and the original stays.
@@ -202,18 +269,30 @@ void EngineJob::finish(bool /*durable*/) {
     return fail(EngineError::Changed,
                 quoted(engine_.inFile_) + " " + platform::kChangedWhileRunning);
   }
-  input_.close();
   std::string error;
   const mode_t mode = outputMode(inputStat_);
-  if (samePath_) {
-    if (!output_.commit(mode, &expectedIn_, error)) {
+  platform::FlushGroup* group = engine_.flushGroup_;
+  // Whether the output may wait for the group's flush rather than be
+  // flushed on its own.
+  const bool replaces = samePath_ || output_.replaces();
+  dev_t device = 0;
+  const bool grouped = group != nullptr && !durable && (replaces || engine_.deleteFileIn_) &&
+                       group->accepts(output_.folder(), device);
+  if (replaces && grouped && output_.nameless()) {
+    replaceWithGroup(*group, mode, device);
+  } else if (samePath_) {
+    input_.close();
+    if (!output_.commit(mode, &expectedIn_, error, true)) {
       const bool changed = error == platform::kChangedWhileRunning;
       return fail(changed ? EngineError::Changed : EngineError::ReplaceFailed,
                   changed ? quoted(engine_.inFile_) + " " + error
                           : "Cannot replace " + quoted(engine_.inFile_) + ": " + error);
     }
   } else {
-    if (!output_.commit(mode, nullptr, error)) {
+    input_.close();
+    // An output beside its kept original needs no flush.
+    const bool flush = durable || replaces || (engine_.deleteFileIn_ && !grouped);
+    if (!output_.commit(mode, nullptr, error, flush)) {
       if (error == platform::kChangedWhileRunning) {
         // Another file took the name of the one that was to be replaced:
         // it stays, and so does the input.
@@ -222,8 +301,13 @@ void EngineJob::finish(bool /*durable*/) {
       return fail(EngineError::WriteFailed,
                   "Cannot write " + quoted(engine_.outFile_) + ": " + error);
     }
-    if (engine_.deleteFileIn_ &&
-        !inFolder_.removeIfSame(platform::namePart(engine_.inFile_), expectedIn_, error)) {
+    const std::string inName = platform::namePart(engine_.inFile_);
+    if (engine_.deleteFileIn_ && !flush) {
+      group->removeAfterFlush(
+          device, {std::move(inFolder_), inName, expectedIn_, inputStat_, engine_.inFile_},
+          inputSize_);
+    } else if (engine_.deleteFileIn_ &&
+               !inFolder_.removeIfSame(inName, expectedIn_, error, &inputStat_)) {
       // The output is complete and stays; the input is kept and named.
       engine_.notice_ = quoted(engine_.inFile_) + " was kept: " + error;
     } else if (engine_.deleteFileIn_) {

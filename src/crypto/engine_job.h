@@ -9,13 +9,15 @@
 
 #include "crypto/kv_engine.h"
 #include "platform/file.h"
+#include "platform/flush_group.h"
 #include "platform/folder.h"
 #include "platform/output_file.h"
 
 namespace vaultine::crypto::detail {
 
 // The output of an operation: written nameless (or hidden) in its target
-// folder, given its mode and flushed, and named only by commit(). A new
+// folder, given its mode (and flushed when asked), and named only by
+// commit() or, handed to a flush group, when the group closes. A new
 // name is never taken from a file that appeared meanwhile; an existing
 // file that may be overwritten is replaced atomically at the end, so a
 // failed or stopped operation leaves it as it was.
@@ -25,13 +27,21 @@ class EngineOutput {
   // folder of `path`. `replacing`: `path` exists and may be replaced, but
   // only while it is still `replaced` (the entry that was looked at when
   // that was decided).
+  // `folders` opens the folder (null: by its path).
   bool open(const std::string& path, bool replacing, std::string& error,
-            const platform::FileIdentity& replaced = {});
+            const platform::FileIdentity& replaced = {}, platform::FolderCache* folders = nullptr);
   int64_t write(const void* data, std::size_t size) { return file_.write(data, size); }
   // Names the output; with `expected`, it replaces that very file (which
   // must still be under `path`). Fails with platform::kChangedWhileRunning
   // when the file to replace is no longer the one that was looked at.
-  bool commit(mode_t mode, const platform::FileIdentity* expected, std::string& error);
+  bool commit(mode_t mode, const platform::FileIdentity* expected, std::string& error, bool flush);
+  // Whether the output takes the place of an existing file (Overwrite).
+  bool replaces() const { return replacing_; }
+  bool nameless() const { return file_.nameless(); }
+  const platform::Folder& folder() const { return file_.folder(); }
+  // Moves the unnamed output, its name and the lock on the file it
+  // replaces into `replacement`, for a flush group to name.
+  void handOver(platform::FlushGroup::Replacement& replacement);
   void discard() {
     file_.discard();
     target_.close();
@@ -91,12 +101,21 @@ class EngineJob {
   // Raises OnProgress with the total and `position` (saturated).
   void progress(int64_t position);
   // Commits the output, puts it in InFile's place or deletes InFile as
-  // asked, then raises OnSuccess and OnFinish (or fails). `durable` flushes
-  // the output to the device even when the input stays.
+  // asked, then raises OnSuccess and OnFinish (or fails). An output that
+  // replaces a file, or whose input is deleted, is flushed first: with the
+  // engine's flush group, by the group, which then takes the step.
+  // `durable` flushes the output on its own even when the input stays.
   void finish(bool durable = false);
 
   static std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
+ private:
+  // Closes the engine's flush group when one of its steps waits on `path`.
+  void settle(const std::string& path);
+  // Hands the finished output that replaces a file to the flush group.
+  void replaceWithGroup(platform::FlushGroup& group, mode_t mode, dev_t device);
+
+ protected:
   KVFileEngine& engine_;
   platform::Folder inFolder_;
   platform::File input_;

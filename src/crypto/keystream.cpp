@@ -2,6 +2,9 @@
 #include "crypto/keystream.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include <algorithm>
 
 #include "platform/secrets.h"
 
@@ -20,8 +23,12 @@ Keystream::Keystream(std::string_view passwordBytes, uint32_t tir)
       pattern_(length_ + kChunk, 0),
       path_(bestKernelPath()) {
   if (length_ == 0) return;
-  for (std::size_t i = 0; i < pattern_.size(); ++i) {
-    pattern_[i] = static_cast<uint8_t>(passwordBytes[i % length_]);
+  // The password, then the filled part copied after itself until full (a
+  // keystream is made for every file of a batch).
+  std::memcpy(pattern_.data(), passwordBytes.data(), std::min(length_, pattern_.size()));
+  for (std::size_t filled = length_; filled < pattern_.size(); filled *= 2) {
+    std::memcpy(pattern_.data() + filled, pattern_.data(),
+                std::min(filled, pattern_.size() - filled));
   }
 }
 

@@ -3,6 +3,7 @@
 // docs/formats/verifying.md for the bytes.
 #include "crypto/kv_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -87,10 +88,8 @@ class KVFileEngine::Operation : public detail::EngineJob {
     }
     auto* bytes = reinterpret_cast<uint8_t*>(header.data());
     keystream_.encipher(bytes, header.size());
-    if (output_.write(bytes, header.size()) != static_cast<int64_t>(header.size())) {
-      return fail(EngineError::WriteFailed,
-                  "Cannot write " + quoted(e_.outFile_) + ": " + output_.errorText());
-    }
+    // The header goes out with the first block, in one write.
+    lead_.assign(bytes, bytes + header.size());
     position_ = 0;
     if (!copyBlocks(true)) return;
     finish();
@@ -99,6 +98,15 @@ class KVFileEngine::Operation : public detail::EngineJob {
   void decrypt() {
     buffer_.resize(kBlockSize + 1);
     if (!openInput()) return;
+    // The header is read in one go with the start of the data (its fields
+    // are a few bytes each).
+    ahead_.resize(static_cast<std::size_t>(std::min<int64_t>(inputSize_, kReadAhead)));
+    const int64_t got = input_.read(ahead_.data(), ahead_.size());
+    ahead_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    // A failed read is met again, and reported, where it would have been.
+    if (got < 0 && !input_.seek(0))
+      return fail(EngineError::ReadFailed,
+                  "Cannot read " + quoted(e_.inFile_) + ": " + input_.errorText());
     auto storedName = readHeader();
     if (!storedName) return;
     if (e_.renameOnDecrypt_) e_.outFile_ = platform::extractFilePath(e_.outFile_) + *storedName;
@@ -112,6 +120,23 @@ class KVFileEngine::Operation : public detail::EngineJob {
   void releaseBuffers() override {
     buffer_.clear();
     buffer_.shrink_to_fit();
+    lead_.clear();
+    lead_.shrink_to_fit();
+    ahead_.clear();
+    ahead_.shrink_to_fit();
+  }
+
+  // Reads the input, the bytes read ahead first; the count, or -1.
+  int64_t readInput(uint8_t* out, std::size_t size) {
+    std::size_t done = 0;
+    if (aheadAt_ < ahead_.size()) {
+      done = std::min(size, ahead_.size() - aheadAt_);
+      std::memcpy(out, ahead_.data() + aheadAt_, done);
+      aheadAt_ += done;
+      if (done == size) return static_cast<int64_t>(done);
+    }
+    const int64_t n = input_.read(out + done, size - done);
+    return n < 0 ? -1 : static_cast<int64_t>(done) + n;
   }
 
   void badPassword(const char* why) {
@@ -121,7 +146,7 @@ class KVFileEngine::Operation : public detail::EngineJob {
   // Reads and deciphers `size` header bytes, of which the first
   // (size mod 65536) are enciphered. False when the file ends first.
   bool readField(std::size_t size) {
-    if (input_.read(buffer_.data(), size) != static_cast<int64_t>(size)) return false;
+    if (readInput(buffer_.data(), size) != static_cast<int64_t>(size)) return false;
     keystream_.decipher(buffer_.data(), size % kCipheredPeriod);
     return true;
   }
@@ -167,7 +192,13 @@ class KVFileEngine::Operation : public detail::EngineJob {
   bool copyBlocks(bool encipher) {
     for (;;) {
       if (!processMessages()) return false;
-      const int64_t n = input_.read(buffer_.data(), kBlockSize);
+      // No read past the size the file had when opened: a file that grew
+      // meanwhile fails the closing check all the same.
+      const int64_t left = inputSize_ - position_;
+      const int64_t n =
+          left <= 0 ? 0
+                    : readInput(buffer_.data(), static_cast<std::size_t>(std::min<int64_t>(
+                                                    left, static_cast<int64_t>(kBlockSize))));
       if (n < 0) {
         fail(EngineError::ReadFailed,
              "Cannot read " + quoted(e_.inFile_) + ": " + input_.errorText());
@@ -180,7 +211,16 @@ class KVFileEngine::Operation : public detail::EngineJob {
       } else {
         keystream_.decipher(buffer_.data(), ciphered);
       }
-      const int64_t written = output_.write(buffer_.data(), count);
+      int64_t written = 0;
+      if (lead_.empty()) {
+        written = output_.write(buffer_.data(), count);
+      } else {
+        lead_.insert(lead_.end(), buffer_.begin(),
+                     buffer_.begin() + static_cast<std::ptrdiff_t>(count));
+        written =
+            output_.write(lead_.data(), lead_.size()) - static_cast<int64_t>(lead_.size() - count);
+        lead_.clear();
+      }
       position_ += n;
       progress(position_);
       if (written != n) {
@@ -195,6 +235,12 @@ class KVFileEngine::Operation : public detail::EngineJob {
   KVFileEngine& e_;
   Keystream keystream_;
   std::vector<uint8_t> buffer_;
+  // Bytes written ahead of the next block (the header).
+  std::vector<uint8_t> lead_;
+  // Bytes read ahead of the header's fields, and how many were used.
+  static constexpr int64_t kReadAhead = 4096;
+  std::vector<uint8_t> ahead_;
+  std::size_t aheadAt_ = 0;
   int64_t headerLength_ = 0;
   int64_t position_ = 0;
 };

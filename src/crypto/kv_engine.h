@@ -17,6 +17,10 @@
 #include "platform/host.h"
 #include "platform/secrets.h"
 
+namespace vaultine::platform {
+class FlushGroup;
+}
+
 namespace vaultine::crypto {
 
 namespace detail {
@@ -108,8 +112,18 @@ class KVFileEngine {
   // (EngineError::Changed). Used by one operation only.
   void setInFileIdentity(const platform::FileIdentity& identity) { expectedIn_ = identity; }
   // After a successful operation: why InFile was kept although it was to be
-  // deleted (empty when nothing was kept).
+  // deleted (empty when nothing was kept). With a flush group, a removal
+  // that waits for the group reports through the group instead.
   const std::string& lastNotice() const { return notice_; }
+  // The group whose flush the outputs that remove or replace a file wait
+  // for (it outlives the operations; null: each such output is flushed on
+  // its own). With a group, OnSuccess means the output is complete and
+  // named, or, when it replaces a file, ready to take its place when the
+  // group closes; what then cannot be done the group reports.
+  void setFlushGroup(platform::FlushGroup* group) { flushGroup_ = group; }
+  // Where the folders of InFile and OutFile are opened (null: each time by
+  // their path); the owner clears it when the batch ends.
+  void setFolderCache(platform::FolderCache* folders) { folders_ = folders; }
 
   // Asked, with the output's path, when the output exists and Overwrite is
   // off, once the stored name is known: true replaces that very file as
@@ -153,6 +167,8 @@ class KVFileEngine {
   std::string writtenFile_;
   std::string notice_;
   platform::FileIdentity expectedIn_;
+  platform::FlushGroup* flushGroup_ = nullptr;
+  platform::FolderCache* folders_ = nullptr;
   std::function<bool()> stopCheck_;
   int64_t progressTotal64_ = 0;
   int64_t progressPosition64_ = 0;

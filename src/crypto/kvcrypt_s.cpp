@@ -250,7 +250,7 @@ class TKVCryptS::Job : public detail::EngineJob {
     const auto position = static_cast<int64_t>(strong::kPrefixSize + header.sealedName);
     if (!(version_ == 1 ? pumpStream(false, position) : pumpChunks(false, position))) return;
     // The plain file goes in place only once it is complete and on the disk.
-    finish(true);
+    finish();
   }
 
  private:

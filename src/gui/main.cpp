@@ -1,4 +1,6 @@
 // vaultine: the desktop program.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QSystemTrayIcon>
@@ -76,6 +78,13 @@ int runDesktopCommand(int argc, char** argv, vaultine::app::StartupOptions::Desk
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A batch sets up and frees the same few megabytes of buffers for every
+  // file: taken from the heap (not mapped anew) and kept there when freed,
+  // they spare each small file fresh pages from the kernel (a page fault
+  // apiece, and zeroing). Setting one of these stops glibc's own tuning of
+  // both, so both are set.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TOP_PAD, 16 << 20);
   // Before any password is typed: no core dump may ever hold one.
   vaultine::platform::hardenProcess();
   std::vector<std::string> args;

@@ -46,7 +46,8 @@ File::~File() { close(); }
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)),
+      openedAs_(other.openedAs_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -54,6 +55,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
     error_ = std::move(other.error_);
+    openedAs_ = other.openedAs_;
   }
   return *this;
 }
@@ -104,6 +106,13 @@ bool File::lockAndKeep(int fd) {
   return true;
 }
 
+void File::adoptNameless(int fd) {
+  close();
+  error_.clear();
+  path_.clear();
+  fd_ = fd;
+}
+
 bool File::adopt(int fd) {
   close();
   error_.clear();
@@ -143,12 +152,13 @@ bool File::openReadAt(const Folder& folder, const std::string& name, const FileI
     ::close(fd);
     return false;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  // Of the flags F_SETFL changes, only O_NONBLOCK was given: clear them.
+  if (::fcntl(fd, F_SETFL, 0) != 0) {
     fail(errno);
     ::close(fd);
     return false;
   }
+  openedAs_ = st;
   return lockAndKeep(fd);
 }
 

@@ -34,6 +34,9 @@ class File {
                                 const FileIdentity* expected = nullptr);
   // Takes over an open descriptor (locked like any other open).
   [[nodiscard]] bool adopt(int fd);
+  // Takes over the descriptor of a nameless file, which no other open can
+  // reach: no lock is needed.
+  void adoptNameless(int fd);
   // Creates a new file for reading and writing; fails when anything exists
   // under that name (symbolic links are not followed).
   [[nodiscard]] bool createNew(const std::string& path);
@@ -50,6 +53,8 @@ class File {
   [[nodiscard]] int64_t size();
   // What the open file is (fstat); false on failure.
   [[nodiscard]] bool status(struct stat& st);
+  // What openReadAt found the file to be when it opened it.
+  const struct stat& openedAs() const { return openedAs_; }
   // Sets the permission bits (fchmod).
   [[nodiscard]] bool setMode(mode_t mode);
   int descriptor() const { return fd_; }
@@ -71,6 +76,7 @@ class File {
   int fd_ = -1;
   std::string path_;
   std::string error_;
+  struct stat openedAs_ {};
 };
 
 // Fault injection for tests: the hooks make later File reads or writes fail

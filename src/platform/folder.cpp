@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/flush_group.h"
 #include "platform/temporary_registry.h"
 
 namespace vaultine::platform {
@@ -123,14 +124,17 @@ bool Folder::hasEntry(const std::string& name) const {
   return statEntry(name, st);
 }
 
-bool Folder::removeIfSame(const std::string& name, const FileIdentity& expected,
-                          std::string& error) const {
+bool Folder::removeIfSame(const std::string& name, const FileIdentity& expected, std::string& error,
+                          const struct stat* readAs) const {
   struct stat st {};
   if (!statEntry(name, st)) {
     error = std::strerror(errno);
     return false;
   }
-  if (expected.known() && !(identityOf(st) == expected)) {
+  const bool rewritten = readAs != nullptr && (st.st_size != readAs->st_size ||
+                                               st.st_mtim.tv_sec != readAs->st_mtim.tv_sec ||
+                                               st.st_mtim.tv_nsec != readAs->st_mtim.tv_nsec);
+  if ((expected.known() && !(identityOf(st) == expected)) || rewritten) {
     error = kChangedWhileRunning;
     return false;
   }
@@ -146,6 +150,7 @@ bool Folder::removeIfSame(const std::string& name, const FileIdentity& expected,
     error = std::strerror(errno);
     return false;
   }
+  testing::traceDurableStep(testing::DurableStep::Removed, name);
   return true;
 }
 
@@ -165,6 +170,33 @@ bool Folder::moveNoReplace(const std::string& from, const std::string& to,
 
 bool Folder::sync() const {
   return fd_ >= 0 && (::fsync(fd_) == 0 || errno == EINVAL || errno == EROFS);
+}
+
+const Folder* FolderCache::open(const std::string& path, std::string& error) {
+  if (folder_.isOpen() && path == path_) return &folder_;
+  clear();
+  if (!folder_.open(path)) {
+    error = folder_.errorText();
+    folder_ = Folder();
+    return nullptr;
+  }
+  path_ = path;
+  return &folder_;
+}
+
+bool FolderCache::exists(const std::string& path) {
+  std::string error;
+  const Folder* folder = open(folderPart(path), error);
+  if (folder == nullptr) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+  return folder->hasEntry(namePart(path));
+}
+
+void FolderCache::clear() {
+  folder_ = Folder();
+  path_.clear();
 }
 
 std::string folderPart(const std::string& path) {

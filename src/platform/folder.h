@@ -62,9 +62,11 @@ class Folder {
   bool hasEntry(const std::string& name) const;
 
   // Deletes the file `name` when it is still `expected`; refuses a folder
-  // and a read-only file (no owner write bit), as deleteFile does.
+  // and a read-only file (no owner write bit), as deleteFile does. With
+  // `readAs`, only while its size and modification time are still those
+  // (a file written to since it was read is kept: its copy is older).
   [[nodiscard]] bool removeIfSame(const std::string& name, const FileIdentity& expected,
-                                  std::string& error) const;
+                                  std::string& error, const struct stat* readAs = nullptr) const;
   // Renames within this folder; fails when `to` exists.
   [[nodiscard]] bool moveNoReplace(const std::string& from, const std::string& to,
                                    std::string& error) const;
@@ -76,6 +78,24 @@ class Folder {
 
   int fd_ = -1;
   std::string error_;
+};
+
+// The folder a batch is working in, opened once by its path: the next
+// files of that folder are reached through the same descriptor rather than
+// by walking the path again (a batch's files come folder by folder). The
+// owner clears it when the batch ends.
+class FolderCache {
+ public:
+  // The open folder `path` names, or null with `error` set.
+  const Folder* open(const std::string& path, std::string& error);
+  // Whether `path` names an entry (a link is not followed), looked up in
+  // its folder opened here.
+  bool exists(const std::string& path);
+  void clear();
+
+ private:
+  std::string path_;
+  Folder folder_;
 };
 
 // The folder part of a path as Folder::open takes it, and the last name.

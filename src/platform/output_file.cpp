@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "platform/flush_group.h"
 #include "platform/random_bytes.h"
 #include "platform/temporary_registry.h"
 
@@ -49,6 +51,25 @@ namespace testing {
 void forceNamedTemporaries(bool on) { namedOnly.store(on); }
 }  // namespace testing
 
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : folder_(std::move(other.folder_)),
+      file_(std::move(other.file_)),
+      hiddenName_(std::exchange(other.hiddenName_, {})),
+      slot_(std::exchange(other.slot_, -1)),
+      error_(std::move(other.error_)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    folder_ = std::move(other.folder_);
+    file_ = std::move(other.file_);
+    hiddenName_ = std::exchange(other.hiddenName_, {});
+    slot_ = std::exchange(other.slot_, -1);
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
 bool OutputFile::fail(int err) {
   error_ = std::strerror(err);
   return false;
@@ -73,7 +94,7 @@ bool OutputFile::create(const Folder& folder) {
   if (canNameNamelessFiles()) {
     const int fd = ::openat(folder_.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      if (!file_.adopt(fd)) return fail(file_.errorText());
+      file_.adoptNameless(fd);
       return true;
     }
     // EOPNOTSUPP, EISDIR or EINVAL: this file system has no nameless files.
@@ -118,10 +139,15 @@ bool OutputFile::linkHidden(std::string& name) {
 }
 
 bool OutputFile::publish(const std::string& name, mode_t mode, bool replace,
-                         const FileIdentity* expected) {
+                         const FileIdentity* expected, bool flush) {
+  using testing::DurableStep;
   error_.clear();
   if (!file_.isOpen()) return fail(EBADF);
-  if (!file_.setMode(mode & 0777) || !file_.flush()) return false;
+  if (!file_.setMode(mode & 0777)) return false;
+  if (flush) {
+    if (!file_.flush()) return false;
+    testing::traceDurableStep(DurableStep::Flushed, name);
+  }
 
   if (!replace && expected == nullptr) {
     if (hiddenName_.empty()) {
@@ -134,6 +160,7 @@ bool OutputFile::publish(const std::string& name, mode_t mode, bool replace,
       if (!folder_.moveNoReplace(hiddenName_, name, why)) return fail(why);
       hiddenName_.clear();
     }
+    testing::traceDurableStep(DurableStep::Named, name);
   } else {
     std::string hidden;
     if (!linkHidden(hidden)) return false;
@@ -171,9 +198,10 @@ bool OutputFile::publish(const std::string& name, mode_t mode, bool replace,
       hiddenName_.clear();
     }
   }
+  if (replace || expected != nullptr) testing::traceDurableStep(DurableStep::Replaced, name);
   TemporaryRegistry::forget(slot_);
   slot_ = -1;
-  (void)folder_.sync();
+  if (flush) (void)folder_.sync();
   if (!file_.close()) return false;
   return true;
 }

@@ -3,7 +3,9 @@
 // leaves nothing behind; where the file system cannot make nameless files
 // it is written under a hidden, unguessable name, which is removed on every
 // way out, a second Ctrl-C included. Nobody else can read it while it is
-// written (mode 0600). publish() gives it its mode, flushes it and names it.
+// written (mode 0600). publish() gives it its mode, flushes it when asked
+// (an output that replaces or stands for a file that goes must be on the
+// disk first; see flush_group.h for flushing many at once) and names it.
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +26,9 @@ class OutputFile {
   ~OutputFile() { discard(); }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
+  // A moved file keeps its folder descriptor, and so its clean-up entry.
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
 
   // Creates the file in the folder `path` names (links on the way followed).
   [[nodiscard]] bool create(const std::string& folderPath);
@@ -36,12 +41,14 @@ class OutputFile {
   File& file() { return file_; }
 
   // Gives the file `mode`'s permission bits (set-id bits dropped), flushes
-  // it and names it `name` in its folder: a new name only, or, with
-  // `replace`, over whatever has that name (atomically). With `expected`,
-  // only when `name` is still that file; else nothing is replaced and the
-  // error says kChangedWhileRunning.
+  // it (with `flush`: its data, and after the naming the folder) and names
+  // it `name` in its folder: a new name only, or, with `replace`, over
+  // whatever has that name (atomically). With `expected`, only when `name`
+  // is still that file; else nothing is replaced and the error says
+  // kChangedWhileRunning. Without `flush`, an output whose data a group
+  // flush has written is named at once.
   [[nodiscard]] bool publish(const std::string& name, mode_t mode, bool replace,
-                             const FileIdentity* expected = nullptr);
+                             const FileIdentity* expected = nullptr, bool flush = true);
   // Removes the unpublished file.
   void discard();
 

@@ -184,8 +184,11 @@ class ListBoxModelTest : public QObject {
   // the work list as they are found, and all leave at the end; no list is
   // ever reset, and every signal leaves a model consistent with its rows.
   void batchListsFollowTheBatchWithoutAReset() {
+    // Enough files that the encryption outlasts several of the window's
+    // updates (at most one each 20 ms): outputs beside kept originals are
+    // not flushed, and a few hundred small files take less than one.
     const int kFolders = 4;
-    const int kPerFolder = 50;
+    const int kPerFolder = 500;
     const std::string d = dir_->path() + "sel";
     QStringList folders;
     for (int folder = 0; folder < kFolders; ++folder) {
