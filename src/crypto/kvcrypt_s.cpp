@@ -249,7 +249,8 @@ class TKVCryptS::Job : public detail::EngineJob {
 
     const auto position = static_cast<int64_t>(strong::kPrefixSize + header.sealedName);
     if (!(version_ == 1 ? pumpStream(false, position) : pumpChunks(false, position))) return;
-    // The plain file goes in place only once it is complete and on the disk.
+    // The plain file is named only once it is complete; finish() flushes it
+    // first where it replaces a file or the encrypted file goes.
     finish();
   }
 
@@ -354,10 +355,16 @@ class TKVCryptS::Job : public detail::EngineJob {
   bool pumpChunks(bool sealing, int64_t position) {
     const std::size_t full = sealing ? strong::kChunkSize : strong::kChunkSize + kChunkTag;
     if (!processMessages()) return false;
+    // A small file takes a buffer of its own size, not a whole chunk: in a
+    // batch of many small files, zeroing 1 MiB per file would cost more
+    // than the file. (Bytes beyond the size found at the start are not
+    // read; finish() refuses a file that changed meanwhile.)
+    const auto remaining = static_cast<uint64_t>(std::max<int64_t>(inputSize_ - position, 0));
+    const std::size_t first = static_cast<std::size_t>(std::min<uint64_t>(full, remaining));
     slots_.resize(1);
     Slot* s = &slots_[0];
-    s->bytes.resize(strong::kChunkSize + kChunkTag);
-    int64_t n = input_.read(s->bytes.data(), full);
+    s->bytes.resize(first + kChunkTag);
+    int64_t n = input_.read(s->bytes.data(), first);
     if (n < 0) return readFailed(), false;
     if (static_cast<std::size_t>(n) < full) {
       if (!sealing && static_cast<std::size_t>(n) < kChunkTag)
