@@ -225,6 +225,14 @@ int main(int argc, char** argv) {
     return s;
   };
   double ref = reference();
+  // Removing the same files with `rm -r` and syncing: the part of the
+  // delete runs' goal that the disk, not the program, decides.
+  const auto removal = [&] {
+    const std::string doomed = work + "/doomed";
+    run({"cp", "-r", src, doomed});
+    return timed({"sh", "-c", "rm -r \"$0\" && sync", doomed});
+  };
+  double removalRef = removal();
   const double key = derivationSeconds();
   std::printf("  one Argon2id derivation (default cost)         %7.2f s\n", key);
 
@@ -304,9 +312,15 @@ int main(int argc, char** argv) {
     removeTree(moved);
   }
   ref = std::min(ref, reference());
+  removalRef = std::min(removalRef, removal());
   removeTree(work);
 
   std::printf("\n  reference: cp -r SRC DST && sync              %7.2f s\n", ref);
+  std::printf("  removal alone: rm -r DST && sync              %7.2f s   %5.2f x the copy%s\n",
+              removalRef, removalRef / ref,
+              removalRef / ref > kDeleteGoal - 1
+                  ? " (more than the delete goal leaves beside the copy itself)"
+                  : "");
   for (int f = 0; f < 2; ++f) {
     const double taken = f == 1 ? key : 0;
     const Figures& fig = figures[f];

@@ -5,13 +5,16 @@
 //   the compatibility format plus one derivation (goal: one derivation, at
 //   most 1.5 times);
 // - a 1 GiB file sealed and opened with the chunks of version 2 on every
-//   core, beside version 1 (one stream, one core for the cipher: the
-//   previous release's speed) and `openssl enc -aes-256-cbc -pbkdf2 -iter 1`
-//   (goal: at least 1.8 times version 1 on 2 cores, 3.8 times openssl).
+//   core, beside version 1 with the process held to one core (the previous
+//   release's speed), version 1 as it runs now (the cipher on a side thread,
+//   reading and writing on the other) and `openssl enc -aes-256-cbc -pbkdf2
+//   -iter 1` (goal: at least 1.8 times version 1 on one core, on 2 cores;
+//   at least 3.8 times openssl).
 // Everything in RAM (/dev/shm) by default, best of 3; the one-time key
 // derivation is left out of the 1 GiB figures and printed on its own.
 // Usage: bench_strong [FOLDER] [MiB]
 #include <fcntl.h>
+#include <sched.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -188,20 +191,39 @@ int main(int argc, char** argv) {
     bestOpenssl = std::min(bestOpenssl, secondsSince(start));
     ::unlink(reference.c_str());
 
-    for (uint8_t version : {uint8_t{1}, uint8_t{2}}) {
+    // Row 0: version 1 with the whole process on one core, the previous
+    // release's speed; rows 1 and 2: versions 1 and 2 on every core.
+    for (int row : {0, 1, 2}) {
+      const uint8_t version = row == 2 ? 2 : 1;
       vaultine::crypto::testing::setStrongWriteVersion(version);
-      engine.setInFile(plain);
-      engine.setOutFile(enc);
+      cpu_set_t all, one;
+      CPU_ZERO(&all);
+      ::sched_getaffinity(0, sizeof all, &all);
+      CPU_ZERO(&one);
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+          CPU_SET(cpu, &one);
+          break;
+        }
+      }
+      if (row == 0) ::sched_setaffinity(0, sizeof one, &one);
+      // Threads started from here on inherit the affinity.
+      TKVCryptS runner;
+      setUp(runner, ok);
+      runner.shareKeysOf(engine);
+      runner.setInFile(plain);
+      runner.setOutFile(enc);
       start = Clock::now();
-      engine.Crypt();
-      bestCrypt[version] = std::min(bestCrypt[version], secondsSince(start));
+      runner.Crypt();
+      bestCrypt[row] = std::min(bestCrypt[row], secondsSince(start));
 
-      engine.setInFile(enc);
-      engine.setOutFile(outDir + "x");
+      runner.setInFile(enc);
+      runner.setOutFile(outDir + "x");
       start = Clock::now();
-      engine.Decrypt();
-      bestDecrypt[version] = std::min(bestDecrypt[version], secondsSince(start));
+      runner.Decrypt();
+      bestDecrypt[row] = std::min(bestDecrypt[row], secondsSince(start));
       ::unlink((outDir + plain.substr(plain.rfind('/') + 1)).c_str());
+      ::sched_setaffinity(0, sizeof all, &all);
     }
   }
   vaultine::crypto::testing::setStrongWriteVersion(2);
@@ -227,20 +249,21 @@ int main(int argc, char** argv) {
   std::printf("%ld MiB in %s, best of 3; Argon2id opslimit %llu, memlimit %zu MiB; %zu threads\n",
               mib, folder.c_str(), static_cast<unsigned long long>(engine.OpsLimit()),
               engine.MemLimit() >> 20, vaultine::crypto::detail::WorkQueue().threads());
-  std::printf("%-36s %9s %10s %8s %8s %8s\n", "operation", "seconds", "MB/s", "openssl", "goal",
-              "vs v1");
-  std::printf("%-36s %9.3f %10.0f %8s\n", "openssl enc -aes-256-cbc", bestOpenssl, mb / bestOpenssl,
+  std::printf("%-40s %8s %8s %8s %8s %9s %6s\n", "operation", "seconds", "MB/s", "x openssl",
+              "goal", "x 1 core", "goal");
+  std::printf("%-40s %8.3f %8.0f %8s\n", "openssl enc -aes-256-cbc", bestOpenssl, mb / bestOpenssl,
               "1.00");
-  std::printf("%-36s %9.3f %10.0f %8.2f %8s %8s\n", "strong v1 Crypt (one stream)", bestCrypt[1],
-              mb / bestCrypt[1], bestOpenssl / bestCrypt[1], "", "1.00");
-  std::printf("%-36s %9.3f %10.0f %8.2f %8s %8.2f   goal >=1.80\n", "strong v2 Crypt (all cores)",
-              bestCrypt[2], mb / bestCrypt[2], bestOpenssl / bestCrypt[2], ">=3.80",
-              bestCrypt[1] / bestCrypt[2]);
-  std::printf("%-36s %9.3f %10.0f %8.2f %8s %8s\n", "strong v1 Decrypt (one stream)",
-              bestDecrypt[1], mb / bestDecrypt[1], bestOpenssl / bestDecrypt[1], "", "1.00");
-  std::printf("%-36s %9.3f %10.0f %8.2f %8s %8.2f   goal >=1.80\n", "strong v2 Decrypt (all cores)",
-              bestDecrypt[2], mb / bestDecrypt[2], bestOpenssl / bestDecrypt[2], ">=3.80",
-              bestDecrypt[1] / bestDecrypt[2]);
+  const char* names[3] = {"v1 on one core (previous release)", "v1 (cipher on a side thread)",
+                          "v2 (chunks on every core)"};
+  for (int op = 0; op < 2; ++op) {
+    const double* best = op == 0 ? bestCrypt : bestDecrypt;
+    for (int row = 0; row < 3; ++row) {
+      const std::string name = std::string(op == 0 ? "Crypt " : "Decrypt ") + names[row];
+      std::printf("%-40s %8.3f %8.0f %8.2f %8s %9.2f %6s\n", name.c_str(), best[row],
+                  mb / best[row], bestOpenssl / best[row], row == 2 ? ">=3.80" : "",
+                  best[0] / best[row], row == 2 ? ">=1.80" : "");
+    }
+  }
   std::printf("%-36s %9.3f\n", "key derivation (Argon2id)", derivation);
   return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/cores.h"
+
 namespace vaultine::batch {
 
 TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string programFile)
@@ -37,11 +39,7 @@ TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string 
   }
   flushGroup_.setClock([this] { return host_.tickCount(); });
   flushGroup_.setReport([this](const std::string& path, const std::string& text, bool failed) {
-    problems_.push_back({path, text});
-    if (failed) {
-      --doneCount_;
-      BatchError = true;
-    }
+    groupReport(path, text, failed);
   });
   for (crypto::KVFileEngine* engine :
        {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
@@ -213,12 +211,100 @@ void TBatchForm::armEngine(crypto::KVFileEngine& engine, const std::string& file
   if (listed != identities_.end()) engine.setInFileIdentity(listed->second);
 }
 
+platform::FileIdentity TBatchForm::listedIdentity(const std::string& file) const {
+  const auto listed = identities_.find(file);
+  return listed != identities_.end() ? listed->second : platform::FileIdentity{};
+}
+
 bool TBatchForm::afterEngine(crypto::KVFileEngine& engine) {
   if (engine.lastError() == crypto::EngineError::Stopped) return true;
   if (engine.lastError() == crypto::EngineError::None) {
     ++doneCount_;
     if (!engine.lastNotice().empty()) problems_.push_back({engine.InFile(), engine.lastNotice()});
   }
+  return false;
+}
+
+void TBatchForm::groupReport(const std::string& path, const std::string& text, bool failed) {
+  problems_.push_back({path, text});
+  if (failed) {
+    --doneCount_;
+    BatchError = true;
+  }
+}
+
+crypto::KVFileEngine& TBatchForm::runHere(const FileTask& task) {
+  const bool strong =
+      task.decrypt && task.strongByMagic && startsWithStrongMagic(folders_, task.inFile);
+  crypto::KVFileEngine& engine = engines().of(strong ? EngineKind::Strong : task.kind);
+  engine.setInFile(task.inFile);
+  engine.setOutFile(task.outFile);
+  if (task.identity.known()) engine.setInFileIdentity(task.identity);
+  if (task.decrypt) {
+    engine.Decrypt();
+  } else {
+    engine.Crypt();
+  }
+  return engine;
+}
+
+bool TBatchForm::runFiles(std::vector<FileTask> tasks) {
+  const std::size_t threads =
+      fileThreads_ != 0 ? fileThreads_ : std::min<std::size_t>(platform::usableCores(), 16);
+  if (threads == 1 || tasks.size() == 1) {
+    // One file at a time, here: the engines' events come as they happen.
+    for (const FileTask& task : tasks) {
+      if (ConfirmStop()) return true;
+      CurrentFile = task.inFile;
+      if (afterEngine(runHere(task))) return true;
+      ++SkinProgressBar1.Position;
+    }
+    return false;
+  }
+  ParallelFiles run(engines(), std::move(tasks), threads, flushGroup_.limits());
+  const auto takeReports = [&] {
+    for (const GroupReport& r : run.takeReports()) groupReport(r.path, r.text, r.failed);
+  };
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    CurrentFile = run.task(i).inFile;
+    // The window's messages turn, and Stop is asked, before every file
+    // and while one is awaited.
+    const ParallelFiles::Outcome outcome =
+        ConfirmStop() ? ParallelFiles::Outcome::Stopped : run.next(i, [&] {
+          fileProgress_ = run.progress(i);
+          takeReports();
+          return ConfirmStop();
+        });
+    bool stopped = outcome == ParallelFiles::Outcome::Stopped;
+    if (outcome == ParallelFiles::Outcome::Deferred) {
+      crypto::KVFileEngine& engine = runHere(run.task(i));
+      run.ranHere(i, engine.lastError() == crypto::EngineError::None ? engine.writtenFile() : "");
+      stopped = afterEngine(engine);
+    } else if (outcome == ParallelFiles::Outcome::Done) {
+      crypto::KVFileEngine& engine = run.engineFor(i);
+      engine.raiseOutcome(run.overwrote(i));
+      (void)afterEngine(engine);
+    }
+    fileProgress_ = 0;
+    if (stopped) {
+      // What the other threads finished before they stopped is done, and
+      // counted and reported as such.
+      run.stop();
+      const bool handled = outcome != ParallelFiles::Outcome::Stopped;
+      for (std::size_t j = handled ? i + 1 : i; j < run.size(); ++j) {
+        if (!run.finished(j)) continue;
+        CurrentFile = run.task(j).inFile;
+        crypto::KVFileEngine& engine = run.engineFor(j);
+        engine.raiseOutcome(run.overwrote(j));
+        (void)afterEngine(engine);
+      }
+      takeReports();
+      return true;
+    }
+    ++SkinProgressBar1.Position;
+  }
+  run.join();
+  takeReports();
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/controls.h"
+#include "batch/parallel_files.h"
 #include "batch/program_state.h"
 #include "batch/standalone_build.h"
 #include "crypto/kvcrypt.h"
@@ -149,6 +150,9 @@ class TBatchForm {
   // replaced a group at a time, after one flush, and every group is closed
   // before a batch reports or stops (tests change its limits).
   platform::FlushGroup& flushGroup() { return flushGroup_; }
+  // How many files an encrypt or decrypt batch runs at once (0, the
+  // default: one per core the process may use; 1: one after the other).
+  void setFileThreads(std::size_t threads) { fileThreads_ = threads; }
 
   // Owned components.
   crypto::TKVCrypt KVCrypt1;
@@ -257,11 +261,21 @@ class TBatchForm {
                         const char* emptyListText);
   void endDecryptBatch(bool legacy, bool retry, bool overwrite);
   void setOverwriteFromQuestion(bool legacy);
-  void decryptStrongFile(const std::string& file);
-  bool isStrongInFolder(const std::string& file);
+  // Runs the work list's files, several at once, taking their outcomes in
+  // listing order as the batch's engines' own: their events, counts and
+  // reports come as if each file had run here. True when stopped.
+  bool runFiles(std::vector<FileTask> tasks);
+  // Runs one file here, as a batch of one would (the overwrite question
+  // included); returns the engine that ran it.
+  crypto::KVFileEngine& runHere(const FileTask& task);
+  BatchEngines engines() { return {KVCrypt1, KVCrypt2, KVCrypt3, Kv2400}; }
+  // What a flush group could not do after its flush.
+  void groupReport(const std::string& path, const std::string& text, bool failed);
   void engineError(crypto::KVFileEngine& engine);
   // Gives `engine` the identity the listing saw for `file`.
   void armEngine(crypto::KVFileEngine& engine, const std::string& file);
+  // The identity the listing saw for `file` (unknown when it saw none).
+  platform::FileIdentity listedIdentity(const std::string& file) const;
   // After an engine operation: counts a success, keeps a notice; true when
   // the operation was stopped.
   bool afterEngine(crypto::KVFileEngine& engine);
@@ -317,6 +331,7 @@ class TBatchForm {
   std::string extension_;
   platform::FlushGroup flushGroup_;
   platform::FolderCache folders_;
+  std::size_t fileThreads_ = 0;
 };
 
 }  // namespace vaultine::batch

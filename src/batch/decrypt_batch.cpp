@@ -2,13 +2,6 @@
 // list, and their legacy-format variants. Every one of them hands a strong
 // file (found by its magic) to the strong engine, so that one batch with
 // one password reads a mix of formats.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-
 #include "batch/batch_form.h"
 
 namespace vaultine::batch {
@@ -43,17 +36,6 @@ constexpr const char* kNotDecryptedText = "These files could not be decrypted:\n
 
 constexpr const char* kDecryptConfirmCaption = "Vaultine 2005 -  Decrypt";
 
-// A descriptor closed with the object.
-struct Descriptor {
-  explicit Descriptor(int value) : fd(value) {}
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  const int fd;
-};
-
 }  // namespace
 
 void TBatchForm::setOverwriteFromQuestion(bool legacy) {
@@ -85,90 +67,37 @@ void TBatchForm::SE3Click() {
   SkinButton3Click();
 }
 
-// Whether `file` starts with the strong format's magic, as
-// crypto::isStrongFile says, looked at through the batch's open folder
-// (only a regular file, never through a link, never blocking on a pipe).
-bool TBatchForm::isStrongInFolder(const std::string& file) {
-  std::string error;
-  const platform::Folder* folder = folders_.open(platform::folderPart(file), error);
-  if (folder == nullptr) return false;
-  const Descriptor opened{::openat(folder->fd(), platform::namePart(file).c_str(),
-                                   O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY)};
-  const int fd = opened.fd;
-  if (fd < 0) return false;
-  struct stat st {};
-  std::array<uint8_t, crypto::strong::kMagicSize + 1> head{};
-  std::size_t done = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    while (done < head.size()) {
-      const ssize_t n = ::read(fd, head.data() + done, head.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  return crypto::hasStrongMagic(head.data(), done);
-}
-
-// A strong file, in any decrypt batch. The legacy batch deletes its own
-// files once decrypted whatever "Delete original files" says; a strong file
-// keeps the ordinary rule there too, so that no original the user wanted
-// kept is deleted.
-void TBatchForm::decryptStrongFile(const std::string& file) {
-  KVCrypt3.setInFile(file);
-  KVCrypt3.setOutFile(file);
-  KVCrypt3.setPassword(EdPasse.Text);
-  KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
-  armEngine(KVCrypt3, file);
-  KVCrypt3.Decrypt();
-}
-
-// Decrypts every file of the work list; false when stopped.
+// Decrypts every file of the work list; false when stopped. A strong file
+// (found by its magic) goes to the strong engine in any decrypt batch. The
+// legacy batch deletes its own files once decrypted whatever "Delete
+// original files" says; a strong file keeps the ordinary rule there too, so
+// that no original the user wanted kept is deleted.
 void TBatchForm::runDecryptLoop(bool legacy) {
   ListBox2.Items.clear();
   startProblems();
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
   BatchError = false;
+  for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
+                                       static_cast<crypto::KVFileEngine*>(&KVCrypt2),
+                                       static_cast<crypto::KVFileEngine*>(&KVCrypt3),
+                                       static_cast<crypto::KVFileEngine*>(&Kv2400)}) {
+    engine->setPassword(EdPasse.Text);
+  }
+  KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
+  KVCrypt1.setTir(kMainTir);
+  KVCrypt1.setVerif(kMainVerif);
+  Kv2400.setTir(kLegacyTir);
+  Kv2400.setVerif(legacyVerif_);
+  const EngineKind kind = legacy          ? EngineKind::Legacy
+                          : CB4.Checked() ? EngineKind::Verifying
+                                          : EngineKind::Plain;
+  std::vector<FileTask> tasks;
   for (const std::string& file : copyInSlices(ListBox1.Items)) {
-    if (ConfirmStop()) {
-      stopped_ = true;
-      return stopBatch();
-    }
-    CurrentFile = file;
-    crypto::KVFileEngine* engine = &KVCrypt3;
-    if (isStrongInFolder(file)) {
-      decryptStrongFile(file);
-    } else if (legacy) {
-      Kv2400.setInFile(file);
-      Kv2400.setOutFile(file);
-      Kv2400.setPassword(EdPasse.Text);
-      Kv2400.setTir(kLegacyTir);
-      Kv2400.setVerif(legacyVerif_);
-      armEngine(Kv2400, file);
-      Kv2400.Decrypt();
-      engine = &Kv2400;
-    } else {
-      KVCrypt1.setInFile(file);
-      KVCrypt2.setInFile(file);
-      KVCrypt1.setOutFile(file);
-      KVCrypt2.setOutFile(file);
-      KVCrypt1.setPassword(EdPasse.Text);
-      KVCrypt2.setPassword(EdPasse.Text);
-      if (CB4.Checked()) {
-        KVCrypt1.setTir(kMainTir);
-        KVCrypt1.setVerif(kMainVerif);
-        engine = &KVCrypt1;
-      } else {
-        engine = &KVCrypt2;
-      }
-      armEngine(*engine, file);
-      engine->Decrypt();
-    }
-    if (afterEngine(*engine)) {
-      stopped_ = true;
-      return stopBatch();
-    }
-    ++SkinProgressBar1.Position;
+    tasks.push_back({file, file, kind, true, true, listedIdentity(file)});
+  }
+  if (runFiles(std::move(tasks))) {
+    stopped_ = true;
+    return stopBatch();
   }
   // The last originals go (or are reported kept) before the batch reports.
   flushGroup_.close();

@@ -2,6 +2,7 @@
 // the work list through the chosen engine (strong, verifying or
 // non-verifying) under a numbered or its own name.
 #include <cstdio>
+#include <unordered_set>
 
 #include "batch/batch_form.h"
 #include "platform/fs.h"
@@ -70,11 +71,20 @@ void TBatchForm::Button1Click() {
   BatchError = false;
   startProblems();
 
-  for (const std::string& file : copyInSlices(ListBox1.Items)) {
-    if (ConfirmStop()) return stopBatch();
-    CurrentFile = file;
-    KVCrypt1.setInFile(file);
-    KVCrypt2.setInFile(file);
+  KVCrypt1.setTir(kMainTir);
+  KVCrypt1.setVerif(kMainVerif);
+  const EngineKind kind = CBStrong.Checked() ? EngineKind::Strong
+                          : CB4.Checked()    ? EngineKind::Verifying
+                                             : EngineKind::Plain;
+  // The numbered names are chosen here, in listing order, before any file
+  // runs: each is free, and no two files of the batch get the same.
+  std::vector<FileTask> tasks;
+  std::unordered_set<std::string> planned;
+  const std::vector<std::string> files = copyInSlices(ListBox1.Items);
+  tasks.reserve(files.size());
+  for (const std::string& file : files) {
+    if (tasks.size() % 1024 == 0 && ConfirmStop()) return stopBatch();
+    std::string output = file;
     if (CB1.Checked()) {
       if (CB2.Checked()) {
         extension_ = EdExt.Text.empty() || EdExt.Text[0] != '.' ? "." + EdExt.Text : EdExt.Text;
@@ -83,32 +93,18 @@ void TBatchForm::Button1Click() {
         const auto dot = name.rfind('.');
         extension_ = dot == std::string::npos ? std::string() : name.substr(dot);
       }
+      KVCrypt1.setInFile(file);
       MakeEncryptedName();
-      while (folders_.exists(KVCrypt1.OutFile())) {
-        if (ConfirmStop()) return stopBatch();
+      while (planned.count(KVCrypt1.OutFile()) != 0 || folders_.exists(KVCrypt1.OutFile())) {
         ++NameCounter;
         MakeEncryptedName();
       }
-      KVCrypt2.setOutFile(KVCrypt1.OutFile());
-    } else {
-      KVCrypt1.setOutFile(file);
-      KVCrypt2.setOutFile(file);
+      output = KVCrypt1.OutFile();
+      planned.insert(output);
     }
-    crypto::KVFileEngine* engine = &KVCrypt2;
-    if (CBStrong.Checked()) {
-      KVCrypt3.setInFile(file);
-      KVCrypt3.setOutFile(KVCrypt1.OutFile());
-      engine = &KVCrypt3;
-    } else if (CB4.Checked()) {
-      KVCrypt1.setTir(kMainTir);
-      KVCrypt1.setVerif(kMainVerif);
-      engine = &KVCrypt1;
-    }
-    armEngine(*engine, file);
-    engine->Crypt();
-    if (afterEngine(*engine)) return stopBatch();
-    ++SkinProgressBar1.Position;
+    tasks.push_back({file, output, kind, false, false, listedIdentity(file)});
   }
+  if (runFiles(std::move(tasks))) return stopBatch();
   // The last originals go (or are reported kept) before the batch reports.
   flushGroup_.close();
 

@@ -120,6 +120,10 @@ void EngineJob::settle(const std::string& path) {
 }
 
 bool EngineJob::openOutput() {
+  if (engine_.OnNaming && !engine_.OnNaming(engine_, engine_.outFile_)) {
+    stop();
+    return false;
+  }
   samePath_ = engine_.inFile_ == engine_.outFile_;
   settle(engine_.outFile_);
   std::string error;

@@ -54,6 +54,55 @@ void KVFileEngine::setPassword(const std::string& value) {
 
 void KVFileEngine::forgetSecrets() { password_.wipe(); }
 
+void KVFileEngine::copySettingsFrom(const KVFileEngine& other) {
+  password_.assign(other.password_.str());
+  overwrite_ = other.overwrite_;
+  tir_ = other.tir_;
+  deleteFileIn_ = other.deleteFileIn_;
+  renameOnCrypt_ = other.renameOnCrypt_;
+  renameOnDecrypt_ = other.renameOnDecrypt_;
+  verif_ = other.verif_;
+  verifCheck_ = other.verifCheck_;
+}
+
+EngineOutcome KVFileEngine::outcome() const {
+  return {inFile_, outFile_, writtenFile_,     lastError_,          lastErrorText_,
+          notice_, taille_,  progressTotal64_, progressPosition64_, {}};
+}
+
+void KVFileEngine::adoptOutcome(const EngineOutcome& outcome) {
+  inFile_ = outcome.inFile;
+  outFile_ = outcome.outFile;
+  writtenFile_ = outcome.writtenFile;
+  lastError_ = outcome.error;
+  lastErrorText_ = outcome.errorText;
+  notice_ = outcome.notice;
+  taille_ = outcome.taille;
+  progressTotal64_ = outcome.total;
+  progressPosition64_ = outcome.position;
+}
+
+void KVFileEngine::raiseOutcome(bool overwrote) {
+  const auto raise = [this](const NotifyEvent& event) {
+    if (event) event(*this);
+  };
+  if (overwrote) raise(OnOverWrite);
+  switch (lastError_) {
+    case EngineError::None:
+      raise(OnSuccess);
+      break;
+    case EngineError::BadPassword:
+      raise(OnBadPassword);
+      break;
+    case EngineError::Stopped:
+      break;
+    default:
+      raise(OnError);
+      break;
+  }
+  raise(OnFinish);
+}
+
 namespace {
 
 // The keystream of a password; the code-page copy made on the way is wiped.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/folder.h"
 #include "platform/host.h"
@@ -44,6 +45,23 @@ enum class EngineError {
   Stopped,        // the stop check asked to stop; nothing was written
 };
 
+// What one operation came to: its files, its error and the texts for the
+// user. Enough for another engine to take it on (KVFileEngine::adoptOutcome).
+struct EngineOutcome {
+  std::string inFile;
+  std::string outFile;
+  std::string writtenFile;
+  EngineError error = EngineError::None;
+  std::string errorText;
+  std::string notice;
+  int32_t taille = 0;
+  int64_t total = 0;
+  int64_t position = 0;
+  // The strong engine's stand-alone password check of the file written
+  // (header and sealed name: no secret).
+  std::vector<uint8_t> passwordCheck;
+};
+
 class KVFileEngine {
  public:
   static constexpr std::size_t kMaxTextLength = 10000;  // characters
@@ -71,6 +89,19 @@ class KVFileEngine {
   // Wipes the password and whatever the engine derived from it; a batch
   // calls it when it ends, and sets the password again for the next one.
   virtual void forgetSecrets();
+  // Takes `other`'s password and the properties that shape its files
+  // (Overwrite, Tir, the verification text and check, DeleteFileIn and the
+  // renaming rules), not its events, host, stop check, group or folders:
+  // for an engine that runs some of a batch's files on another thread.
+  virtual void copySettingsFrom(const KVFileEngine& other);
+  // What the last operation came to, and taking another engine's as if
+  // this one had run it (nothing is raised; see raiseOutcome()).
+  virtual EngineOutcome outcome() const;
+  virtual void adoptOutcome(const EngineOutcome& outcome);
+  // Raises the closing events an operation with the adopted outcome raises,
+  // in their order: OnBadPassword or OnError, or OnSuccess; then OnFinish.
+  // (`overwrote`: OnOverWrite first, as when the output replaced a file.)
+  void raiseOutcome(bool overwrote);
   const std::string& InFile() const { return inFile_; }
   void setInFile(const std::string& value) { inFile_ = value; }
   const std::string& OutFile() const { return outFile_; }
@@ -131,6 +162,13 @@ class KVFileEngine {
   // caller put its overwrite question to each file.
   using OverwriteQuestion = std::function<bool(KVFileEngine& sender, const std::string& outFile)>;
   OverwriteQuestion OnAskOverwrite;
+
+  // Asked once per operation with the output's path, just before the
+  // engine looks whether that name is taken: a batch that runs several
+  // engines at once takes names in its listing order through it. False
+  // stops the operation there (EngineError::Stopped, nothing written).
+  using NamingGate = std::function<bool(KVFileEngine& sender, const std::string& outFile)>;
+  NamingGate OnNaming;
 
   ProgressEvent OnProgress;
   NotifyEvent OnOverWrite;

@@ -155,16 +155,20 @@ class TKVCryptS::Job : public detail::EngineJob {
     // The key this batch derived for writing with this password, or a new
     // one under a salt of our own. A salt read from a file never serves here.
     std::array<uint8_t, kSaltSize> salt{};
-    const uint8_t* key = s_.keys_->forWriting(password, ops, mem, salt.data());
-    if (!key) {
-      ::randombytes_buf(salt.data(), salt.size());
-      uint8_t* room = s_.keys_->prepareWriting(password.size());
-      if (!room) return keyFailed();
-      const Derived derived = derive(room, password, ops, mem, salt.data());
-      if (derived == Derived::Stopped) return stop();
-      if (derived == Derived::Failed) return keyFailed();
-      s_.keys_->keepWriting(password, ops, mem, salt.data());
-      key = room;
+    key_ = nullptr;
+    ownKey_ = std::make_unique<SecureBytes>(kKeySize);
+    if (!ownKey_->ok()) return keyFailed();
+    uint8_t* key = ownKey_->data();
+    if (!s_.keys_->forWriting(password, ops, mem, salt.data(), key)) {
+      // Engines of this batch on other threads wait here and then find it.
+      const auto deriving = s_.keys_->deriving();
+      if (!s_.keys_->forWriting(password, ops, mem, salt.data(), key)) {
+        ::randombytes_buf(salt.data(), salt.size());
+        const Derived derived = derive(key, password, ops, mem, salt.data());
+        if (derived == Derived::Stopped) return stop();
+        if (derived == Derived::Failed) return keyFailed();
+        s_.keys_->keepWriting(password, ops, mem, salt.data(), key);
+      }
     }
     key_ = key;
 
@@ -265,19 +269,28 @@ class TKVCryptS::Job : public detail::EngineJob {
   Opened openHeader(const Prefix& prefix, const Header& header, const uint8_t* sealed,
                     std::string& rawName) {
     const PasswordBytes password(s_.Password());
-    if (const uint8_t* kept = s_.keys_->forReading(password, header.ops, header.mem, header.salt)) {
-      if (!openName(prefix, header, sealed, kept, state_, rawName)) return Opened::No;
-      key_ = kept;
+    ownKey_ = std::make_unique<SecureBytes>(kKeySize);
+    if (!ownKey_->ok()) return Opened::KeyFailed;
+    uint8_t* key = ownKey_->data();
+    const auto keptOpens = [&] {
+      if (!openName(prefix, header, sealed, key, state_, rawName)) return Opened::No;
+      key_ = key;
       return Opened::Yes;
+    };
+    if (s_.keys_->forReading(password, header.ops, header.mem, header.salt, key)) {
+      return keptOpens();
     }
-    readKey_ = std::make_unique<SecureBytes>(kKeySize);
-    if (!readKey_->ok()) return Opened::KeyFailed;
-    const Derived derived = derive(readKey_->data(), password, header.ops, header.mem, header.salt);
+    // Engines of this batch on other threads wait here and then find it.
+    const auto deriving = s_.keys_->deriving();
+    if (s_.keys_->forReading(password, header.ops, header.mem, header.salt, key)) {
+      return keptOpens();
+    }
+    const Derived derived = derive(key, password, header.ops, header.mem, header.salt);
     if (derived == Derived::Stopped) return Opened::Stopped;
     if (derived == Derived::Failed) return Opened::KeyFailed;
-    if (!openName(prefix, header, sealed, readKey_->data(), state_, rawName)) return Opened::No;
-    s_.keys_->keepForReading(password, header.ops, header.mem, header.salt, readKey_->data());
-    key_ = readKey_->data();
+    if (!openName(prefix, header, sealed, key, state_, rawName)) return Opened::No;
+    s_.keys_->keepForReading(password, header.ops, header.mem, header.salt, key);
+    key_ = key;
     return Opened::Yes;
   }
 
@@ -286,7 +299,7 @@ class TKVCryptS::Job : public detail::EngineJob {
   // takes effect as soon as the derivation returns.
   Derived derive(uint8_t* key, const PasswordBytes& password, uint64_t ops, std::size_t mem,
                  const uint8_t* salt) {
-    ++s_.derivations_;
+    s_.keys_->countDerivation();
     bool good = false;
     side_.run([&] { good = deriveKey(key, password, ops, mem, salt); });
     bool stopping = false;
@@ -509,7 +522,7 @@ class TKVCryptS::Job : public detail::EngineJob {
     slots_.clear();
     ::sodium_memzero(&state_, sizeof state_);
     key_ = nullptr;
-    readKey_.reset();
+    ownKey_.reset();
   }
 
   // Before the header and the name authenticate, a wrong password and a
@@ -537,7 +550,7 @@ class TKVCryptS::Job : public detail::EngineJob {
   TKVCryptS& s_;
   uint8_t version_ = 0;
   Prefix header_{};               // the file's first bytes: version 2 nonces come from them
-  const uint8_t* key_ = nullptr;  // kept in s_.keys_ or readKey_
+  const uint8_t* key_ = nullptr;  // in ownKey_ once known
   crypto_secretstream_xchacha20poly1305_state state_{};
   // Version 1: two chunks in flight, in_[k % 2] is read while the other is worked on.
   std::array<std::vector<uint8_t>, 2> in_;
@@ -546,15 +559,15 @@ class TKVCryptS::Job : public detail::EngineJob {
   std::vector<Slot> slots_;
   std::mutex slotsMutex_;
   std::condition_variable slotDone_;
-  std::unique_ptr<SecureBytes> readKey_;  // the key of a file being read
-  SideThread side_;                       // after the buffers and the key: joined before they go
+  std::unique_ptr<SecureBytes> ownKey_;  // this file's key: a kept one's copy, or derived
+  SideThread side_;                      // after the buffers and the key: joined before they go
 };
 
 TKVCryptS::TKVCryptS()
     : KVFileEngine(false, 0),
       opsLimit_(defaultOpsLimit()),
       memLimit_(defaultMemLimit()),
-      keys_(std::make_unique<detail::StrongKeys>()),
+      keys_(std::make_shared<detail::StrongKeys>()),
       workers_(std::make_unique<detail::WorkQueue>()) {}
 
 TKVCryptS::~TKVCryptS() = default;
@@ -572,6 +585,27 @@ void TKVCryptS::forgetSecrets() {
   KVFileEngine::forgetSecrets();
   keys_->wipe();
   lastCheck_.clear();
+}
+
+uint64_t TKVCryptS::KeyDerivations() const { return keys_->derivations(); }
+
+void TKVCryptS::copySettingsFrom(const KVFileEngine& other) {
+  KVFileEngine::copySettingsFrom(other);
+  if (const auto* strong = dynamic_cast<const TKVCryptS*>(&other)) {
+    opsLimit_ = strong->opsLimit_;
+    memLimit_ = strong->memLimit_;
+  }
+}
+
+EngineOutcome TKVCryptS::outcome() const {
+  EngineOutcome result = KVFileEngine::outcome();
+  if (result.error == EngineError::None) result.passwordCheck = lastCheck_;
+  return result;
+}
+
+void TKVCryptS::adoptOutcome(const EngineOutcome& outcome) {
+  KVFileEngine::adoptOutcome(outcome);
+  if (!outcome.passwordCheck.empty()) lastCheck_ = outcome.passwordCheck;
 }
 
 void TKVCryptS::Crypt() { Job(*this).crypt(); }
@@ -613,12 +647,13 @@ bool TKVCryptS::checkPassword(std::string_view check) {
   crypto_secretstream_xchacha20poly1305_state stream{};
   std::string rawName;
   bool opened = false;
-  if (const uint8_t* kept = keys_->forReading(password, header.ops, header.mem, header.salt)) {
-    opened = openName(prefix, header, sealed, kept, stream, rawName);
+  SecureBytes key(kKeySize);
+  if (!key.ok()) return false;
+  if (keys_->forReading(password, header.ops, header.mem, header.salt, key.data())) {
+    opened = openName(prefix, header, sealed, key.data(), stream, rawName);
   } else {
-    SecureBytes key(kKeySize);
-    ++derivations_;
-    opened = key.ok() && deriveKey(key.data(), password, header.ops, header.mem, header.salt) &&
+    keys_->countDerivation();
+    opened = deriveKey(key.data(), password, header.ops, header.mem, header.salt) &&
              openName(prefix, header, sealed, key.data(), stream, rawName);
     if (opened) keys_->keepForReading(password, header.ops, header.mem, header.salt, key.data());
   }

@@ -51,9 +51,20 @@ class TKVCryptS : public KVFileEngine {
   // Also wipes the keys kept in this batch.
   void forgetSecrets() override;
 
-  // How many times this engine has run Argon2id: once per batch and
-  // password for writing, and once per batch for the files of one batch read.
-  uint64_t KeyDerivations() const { return derivations_; }
+  // How many times this engine (with those sharing its keys) has run
+  // Argon2id: once per batch and password for writing, and once per batch
+  // for the files of one batch read.
+  uint64_t KeyDerivations() const;
+  // Makes this engine use `other`'s kept keys, for the engines a batch runs
+  // side by side on several threads: one derivation serves them all, and
+  // `other`'s forgetSecrets() wipes them.
+  void shareKeysOf(const TKVCryptS& other) { keys_ = other.keys_; }
+
+  // Also the Argon2id cost of new files.
+  void copySettingsFrom(const KVFileEngine& other) override;
+  // Also the stand-alone password check of the file written.
+  EngineOutcome outcome() const override;
+  void adoptOutcome(const EngineOutcome& outcome) override;
 
   // A stand-alone file's password check: "$vltstrg$" and the base64 of the
   // header and name message of the last file this engine encrypted (empty
@@ -76,11 +87,10 @@ class TKVCryptS : public KVFileEngine {
 
   uint64_t opsLimit_;
   std::size_t memLimit_;
-  uint64_t derivations_ = 0;
   // The keys of this batch: the one derived for writing under a salt this
   // engine drew itself, and a few that opened the header of a file read.
   // forgetSecrets() wipes them at the end of every batch.
-  std::unique_ptr<detail::StrongKeys> keys_;
+  std::shared_ptr<detail::StrongKeys> keys_;
   // Seal and open the chunks of large files; kept for the whole batch.
   std::unique_ptr<detail::WorkQueue> workers_;
   std::vector<uint8_t> lastCheck_;  // header and sealed name of the last file written

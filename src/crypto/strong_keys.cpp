@@ -1,4 +1,4 @@
-// The strong engine's kept keys.
+// The strong engines' kept keys.
 #include "crypto/strong_keys.h"
 
 #include <algorithm>
@@ -6,21 +6,23 @@
 
 namespace vaultine::crypto::detail {
 
-uint8_t* StrongKeys::Slot::prepare(std::size_t size) {
+bool StrongKeys::Slot::keep(const PasswordBytes& from, uint64_t costOps, std::size_t costMem,
+                            const uint8_t* saltBytes, const uint8_t* keyBytes) {
   wipe();
   key = std::make_unique<SecureBytes>(kKeySize);
-  password = std::make_unique<SecureBytes>(std::max<std::size_t>(size, 1));
-  return key->ok() && password->ok() ? key->data() : nullptr;
-}
-
-void StrongKeys::Slot::keep(const PasswordBytes& from, uint64_t costOps, std::size_t costMem,
-                            const uint8_t* saltBytes) {
+  password = std::make_unique<SecureBytes>(std::max<std::size_t>(from.size(), 1));
+  if (!key->ok() || !password->ok()) {
+    wipe();
+    return false;
+  }
+  std::memcpy(key->data(), keyBytes, kKeySize);
   std::memcpy(password->data(), from.data(), from.size());
   passwordSize = from.size();
   ops = costOps;
   mem = costMem;
   std::memcpy(salt.data(), saltBytes, kSaltSize);
   valid = true;
+  return true;
 }
 
 bool StrongKeys::Slot::matches(const PasswordBytes& from, uint64_t costOps, std::size_t costMem,
@@ -41,50 +43,54 @@ void StrongKeys::Slot::wipe() {
   ::sodium_memzero(salt.data(), salt.size());
 }
 
-const uint8_t* StrongKeys::forWriting(const PasswordBytes& password, uint64_t ops, std::size_t mem,
-                                      uint8_t* salt) const {
-  if (!writing_.matches(password, ops, mem, nullptr)) return nullptr;
-  std::memcpy(salt, writing_.salt.data(), kSaltSize);
-  return writing_.key->data();
-}
-
-const uint8_t* StrongKeys::forReading(const PasswordBytes& password, uint64_t ops, std::size_t mem,
-                                      const uint8_t* salt) {
-  if (writing_.matches(password, ops, mem, salt)) return writing_.key->data();
+const StrongKeys::Slot* StrongKeys::find(const PasswordBytes& password, uint64_t ops,
+                                         std::size_t mem, const uint8_t* salt) {
+  if (writing_.matches(password, ops, mem, salt)) return &writing_;
   for (Slot& slot : reading_) {
     if (slot.matches(password, ops, mem, salt)) {
       slot.used = ++clock_;
-      return slot.key->data();
+      return &slot;
     }
   }
   return nullptr;
 }
 
-uint8_t* StrongKeys::prepareWriting(std::size_t passwordSize) {
-  return writing_.prepare(passwordSize);
+bool StrongKeys::forWriting(const PasswordBytes& password, uint64_t ops, std::size_t mem,
+                            uint8_t* salt, uint8_t* key) const {
+  const std::lock_guard lock(mutex_);
+  if (!writing_.matches(password, ops, mem, nullptr)) return false;
+  std::memcpy(salt, writing_.salt.data(), kSaltSize);
+  std::memcpy(key, writing_.key->data(), kKeySize);
+  return true;
+}
+
+bool StrongKeys::forReading(const PasswordBytes& password, uint64_t ops, std::size_t mem,
+                            const uint8_t* salt, uint8_t* key) {
+  const std::lock_guard lock(mutex_);
+  const Slot* slot = find(password, ops, mem, salt);
+  if (slot == nullptr) return false;
+  std::memcpy(key, slot->key->data(), kKeySize);
+  return true;
 }
 
 void StrongKeys::keepWriting(const PasswordBytes& password, uint64_t ops, std::size_t mem,
-                             const uint8_t* salt) {
-  writing_.keep(password, ops, mem, salt);
+                             const uint8_t* salt, const uint8_t* key) {
+  const std::lock_guard lock(mutex_);
+  (void)writing_.keep(password, ops, mem, salt, key);
 }
 
 void StrongKeys::keepForReading(const PasswordBytes& password, uint64_t ops, std::size_t mem,
                                 const uint8_t* salt, const uint8_t* key) {
-  if (forReading(password, ops, mem, salt)) return;
+  const std::lock_guard lock(mutex_);
+  if (find(password, ops, mem, salt) != nullptr) return;
   Slot& slot = *std::min_element(
       reading_.begin(), reading_.end(),
       [](const Slot& a, const Slot& b) { return a.valid != b.valid ? !a.valid : a.used < b.used; });
-  if (uint8_t* room = slot.prepare(password.size())) {
-    std::memcpy(room, key, kKeySize);
-    slot.keep(password, ops, mem, salt);
-    slot.used = ++clock_;
-  } else {
-    slot.wipe();
-  }
+  if (slot.keep(password, ops, mem, salt, key)) slot.used = ++clock_;
 }
 
 void StrongKeys::wipe() {
+  const std::lock_guard lock(mutex_);
   writing_.wipe();
   for (Slot& slot : reading_) slot.wipe();
   clock_ = 0;

@@ -1,7 +1,7 @@
 // The strong engine's worker threads.
 #include "crypto/work_queue.h"
 
-#include <sched.h>
+#include "platform/cores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,15 +16,6 @@ std::atomic<std::size_t> workerLimit{0};
 
 }  // namespace
 
-std::size_t usableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-    return std::max(1, CPU_COUNT(&set));
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 WorkQueue::~WorkQueue() {
   {
     const std::lock_guard lock(mutex_);
@@ -36,7 +27,7 @@ WorkQueue::~WorkQueue() {
 
 std::size_t WorkQueue::threads() const {
   const std::size_t limit = workerLimit;
-  const std::size_t wanted = std::min(usableCores(), kMaxThreads);
+  const std::size_t wanted = std::min(platform::usableCores(), kMaxThreads);
   return limit ? std::min(wanted, limit) : wanted;
 }
 

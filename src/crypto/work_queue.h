@@ -38,9 +38,6 @@ class WorkQueue {
   std::vector<std::thread> threads_;
 };
 
-// The cores this process may run on (its CPU affinity), at least 1.
-std::size_t usableCores();
-
 namespace testing {
 // Caps the worker threads of queues started from now on (0: no cap).
 void setWorkerLimit(std::size_t threads);

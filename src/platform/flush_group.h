@@ -79,6 +79,7 @@ class FlushGroup {
   FlushGroup& operator=(const FlushGroup&) = delete;
 
   void setLimits(const Limits& limits) { limits_ = limits; }
+  const Limits& limits() const { return limits_; }
   // Milliseconds of a monotonic clock, for the time bound (none without).
   void setClock(std::function<int64_t()> milliseconds) { clock_ = std::move(milliseconds); }
   void setReport(Report report) { report_ = std::move(report); }

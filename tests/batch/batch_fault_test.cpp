@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const TempDir& dir) { std::filesystem::remove(dir / "b"); },
                                 {"b"},
                                 "No such file or directory",
-                                {"F000001.vlt", "F000002.vlt"}},
+                                // Names are given before any file runs:
+                                // b's stays unused.
+                                {"F000001.vlt", "F000003.vlt"}},
                       FaultCase{"DiskStopsReading",
                                 [](const TempDir&) { platform::testing::failReadsAfter(0); },
                                 {"a", "b", "c"},

@@ -152,6 +152,7 @@ TEST_F(DecryptTest, LegacyRetryReadsOldFilesAndRefusesAWrongPassword) {
 TEST_F(DecryptTest, StopBeforeAFileKeepsTheLists) {
   file("a");
   file("b");
+  form.setFileThreads(1);  // Stop comes at a counted message
   encryptWith("password", {"a", "b"});
   form.selected = {"F000001.vlt", "F000002.vlt"};
   host.expect(kOverwriteQuestion, kNo);

@@ -114,12 +114,14 @@ TEST_F(BatchTest, OriginalsAreDeletedOnlyWithTheOption) {
 
 TEST_F(BatchTest, StopBeforeAFileEndsTheBatchSilently) {
   for (const char* name : {"a", "b", "c"}) file(name);
+  form.setFileThreads(1);  // Stop comes at a counted message
   form.selected = {"a", "b", "c"};
   host.expect(kKeepOriginals, kOk);
   host.expect(kRiskWarning, kYes);
-  // Listing: 3 calls; the encrypt loop then asks before each file, and the
-  // engine before each of a file's two blocks (its data, then the end).
-  host.duringMessages([&] { form.SE10Click(); }, 7);
+  // Listing: 3 calls; choosing the names one; the encrypt loop then asks
+  // before each file, and the engine before each of a file's two blocks
+  // (its data, then the end).
+  host.duringMessages([&] { form.SE10Click(); }, 8);
   host.expect("Confirme ?", kYes, 52);
   form.SE2Click();
   EXPECT_EQ(files(), (std::set<std::string>{"a", "b", "c", "F000001.vlt"}));

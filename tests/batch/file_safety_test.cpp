@@ -47,6 +47,9 @@ std::set<std::string> hiddenFiles(const std::string& folder) {
 
 class FileSafety : public BatchTest {
  protected:
+  // The faults come through the batch's own engines' events, mid-file:
+  // one file at a time, on the batch's thread.
+  FileSafety() { form.setFileThreads(1); }
   void useEngine(Engine engine) {
     form.CB4.setChecked(engine != Engine::NonVerifying);
     form.CBStrong.setChecked(engine == Engine::Strong);

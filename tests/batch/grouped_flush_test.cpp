@@ -135,7 +135,17 @@ class GroupedFlush : public BatchTest, public ::testing::WithParamInterface<Case
       if (!e.is_regular_file()) continue;
       const std::string path = e.path().string();
       const std::string name = e.path().filename().string();
-      ASSERT_NE(name.front(), '.') << when << ": temporary " << path;
+      if (name.front() == '.') {
+        // A file that takes another's place is named under a hidden name
+        // first, then renamed over it: a kill between the two, while
+        // another thread's step is traced, leaves that hidden name, which
+        // must hold a whole output.
+        const auto opened = openEncrypted(path);
+        ASSERT_TRUE(opened && plain_.count(opened->first) &&
+                    opened->second == plain_[opened->first])
+            << when << ": temporary " << path;
+        continue;
+      }
       const auto plain = plain_.find(name);
       if (plain != plain_.end() && readFile(path) == plain->second) {
         found.insert(name);
