@@ -156,9 +156,8 @@ class TKVCryptS::Job : public detail::EngineJob {
     // one under a salt of our own. A salt read from a file never serves here.
     std::array<uint8_t, kSaltSize> salt{};
     key_ = nullptr;
-    ownKey_ = std::make_unique<SecureBytes>(kKeySize);
-    if (!ownKey_->ok()) return keyFailed();
-    uint8_t* key = ownKey_->data();
+    uint8_t* key = fileKey();
+    if (key == nullptr) return keyFailed();
     if (!s_.keys_->forWriting(password, ops, mem, salt.data(), key)) {
       // Engines of this batch on other threads wait here and then find it.
       const auto deriving = s_.keys_->deriving();
@@ -269,9 +268,8 @@ class TKVCryptS::Job : public detail::EngineJob {
   Opened openHeader(const Prefix& prefix, const Header& header, const uint8_t* sealed,
                     std::string& rawName) {
     const PasswordBytes password(s_.Password());
-    ownKey_ = std::make_unique<SecureBytes>(kKeySize);
-    if (!ownKey_->ok()) return Opened::KeyFailed;
-    uint8_t* key = ownKey_->data();
+    uint8_t* key = fileKey();
+    if (key == nullptr) return Opened::KeyFailed;
     const auto keptOpens = [&] {
       if (!openName(prefix, header, sealed, key, state_, rawName)) return Opened::No;
       key_ = key;
@@ -522,7 +520,13 @@ class TKVCryptS::Job : public detail::EngineJob {
     slots_.clear();
     ::sodium_memzero(&state_, sizeof state_);
     key_ = nullptr;
-    ownKey_.reset();
+    if (s_.fileKey_ && s_.fileKey_->ok()) ::sodium_memzero(s_.fileKey_->data(), kKeySize);
+  }
+
+  // The engine's room for this file's key; null without locked memory.
+  uint8_t* fileKey() {
+    if (!s_.fileKey_) s_.fileKey_ = std::make_unique<SecureBytes>(kKeySize);
+    return s_.fileKey_->ok() ? s_.fileKey_->data() : nullptr;
   }
 
   // Before the header and the name authenticate, a wrong password and a
@@ -550,7 +554,7 @@ class TKVCryptS::Job : public detail::EngineJob {
   TKVCryptS& s_;
   uint8_t version_ = 0;
   Prefix header_{};               // the file's first bytes: version 2 nonces come from them
-  const uint8_t* key_ = nullptr;  // in ownKey_ once known
+  const uint8_t* key_ = nullptr;  // in the engine's fileKey_ once known
   crypto_secretstream_xchacha20poly1305_state state_{};
   // Version 1: two chunks in flight, in_[k % 2] is read while the other is worked on.
   std::array<std::vector<uint8_t>, 2> in_;
@@ -559,8 +563,7 @@ class TKVCryptS::Job : public detail::EngineJob {
   std::vector<Slot> slots_;
   std::mutex slotsMutex_;
   std::condition_variable slotDone_;
-  std::unique_ptr<SecureBytes> ownKey_;  // this file's key: a kept one's copy, or derived
-  SideThread side_;                      // after the buffers and the key: joined before they go
+  SideThread side_;  // after the buffers and the key: joined before they go
 };
 
 TKVCryptS::TKVCryptS()
@@ -584,6 +587,7 @@ void TKVCryptS::setMemLimit(std::size_t value) {
 void TKVCryptS::forgetSecrets() {
   KVFileEngine::forgetSecrets();
   keys_->wipe();
+  fileKey_.reset();
   lastCheck_.clear();
 }
 

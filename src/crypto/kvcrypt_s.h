@@ -18,6 +18,7 @@
 namespace vaultine::crypto {
 
 namespace detail {
+class SecureBytes;
 class StrongKeys;
 class WorkQueue;
 }  // namespace detail
@@ -91,6 +92,10 @@ class TKVCryptS : public KVFileEngine {
   // engine drew itself, and a few that opened the header of a file read.
   // forgetSecrets() wipes them at the end of every batch.
   std::shared_ptr<detail::StrongKeys> keys_;
+  // The key of the file being read or written: a kept key's copy or one
+  // derived for it. Locked once per engine rather than once per file (a
+  // locked allocation costs several system calls); wiped after each file.
+  std::unique_ptr<detail::SecureBytes> fileKey_;
   // Seal and open the chunks of large files; kept for the whole batch.
   std::unique_ptr<detail::WorkQueue> workers_;
   std::vector<uint8_t> lastCheck_;  // header and sealed name of the last file written
