@@ -245,7 +245,9 @@ int list(const std::vector<std::string>& args) {
   int reported = 0;
   backup.OnError = [&](TBackupFile&, int code, const std::string&) { reported = code; };
   std::string title;
-  if (!backup.ReadArchiveInfo(archive, nullptr, title)) {
+  // The stored list is read here too: a damaged one is refused as such.
+  std::vector<std::string> storedList;
+  if (!backup.ReadArchiveInfo(archive, &storedList, title)) {
     std::cerr << "vaultine-cli: " << platform::tr(exebuilder::backupErrorText(reported)) << ": \""
               << platform::printableName(archive) << "\"\n";
     return kExitUsage;

@@ -70,7 +70,10 @@ using Identities = std::set<std::pair<uint64_t, uint64_t>>;
 // over one of them.
 class SpecExpander {
  public:
-  explicit SpecExpander(bool incremental) : incremental_(incremental) {}
+  // `skip` (device and inode, when known) is never listed: the file that
+  // a caller's stream appends the archive to.
+  SpecExpander(bool incremental, std::optional<std::pair<uint64_t, uint64_t>> skip)
+      : incremental_(incremental), skip_(skip) {}
 
   void expand(const std::string& spec) {
     std::string text = spec;
@@ -99,6 +102,7 @@ class SpecExpander {
       struct stat target {};
       // Only regular files carry data to store; a link counts as its target.
       if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return;
+      if (skip_ && *skip_ == std::pair<uint64_t, uint64_t>(target.st_dev, target.st_ino)) return;
       if (incremental_ && !hasArchiveAttribute(path)) return;
       if (seen_.insert(path).second) {
         list_.push_back(path);
@@ -126,6 +130,7 @@ class SpecExpander {
   }
 
   bool incremental_;
+  std::optional<std::pair<uint64_t, uint64_t>> skip_;
   std::vector<std::string> list_;
   std::unordered_set<std::string> seen_;
   Identities inputs_;
@@ -198,7 +203,14 @@ class TBackupFile::Writer {
   }
 
   bool write(const std::vector<std::string>& specs, const std::string& archiveName) {
-    SpecExpander expander(c_.backupMode_ == TBackupMode::bmIncremental);
+    std::optional<std::pair<uint64_t, uint64_t>> streamFile;
+    if (auto* file = dynamic_cast<TFileStream*>(callerStream_)) {
+      struct stat st {};
+      if (!file->path().empty() && ::stat(file->path().c_str(), &st) == 0) {
+        streamFile.emplace(st.st_dev, st.st_ino);
+      }
+    }
+    SpecExpander expander(c_.backupMode_ == TBackupMode::bmIncremental, streamFile);
     for (const auto& spec : specs) expander.expand(spec);
     list_ = expander.take();
     inputs_ = expander.inputs();
