@@ -13,6 +13,7 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
+#include "cli/interrupt.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/dos_file.h"
 #include "platform/cli_help.h"
@@ -53,10 +54,14 @@ class ProgressBar {
  public:
   ProgressBar() : shown_(platform::stderrIsTerminal()) {}
   ~ProgressBar() { clear(); }
+  // Also where a Ctrl-C, SIGTERM or SIGHUP (see interrupt.h) stops the
+  // operation: progress comes after every piece.
   void attach(TBackupFile& backup) {
-    if (!shown_) return;
     backup.OnProgress = [this](TBackupFile&, const std::string& name, exebuilder::TPercentage p,
-                               bool&) { draw(name, p); };
+                               bool& go) {
+      if (interruptRequested()) go = false;
+      if (shown_) draw(name, p);
+    };
   }
   void clear() {
     if (drawn_) std::cerr << "\r\x1b[K" << std::flush;
@@ -159,11 +164,13 @@ int create(const std::vector<std::string>& args) {
   std::optional<std::string> level;
   std::optional<std::string> volumeSize;
   bool noFileList = false;
+  bool yes = false;
   CommandLine line("archive");
   line.option("--title", title, "--title needs a value")
       .option("--level", level, "--level needs a value")
       .option("--volume-size", volumeSize, "--volume-size needs a value")
-      .flag("--no-file-list", noFileList);
+      .flag("--no-file-list", noFileList)
+      .flag("--yes", yes);
   if (auto error = line.parse(afterOperation(args))) return line.usageError(*error);
   if (line.helpAsked()) {
     printArchiveHelp();
@@ -171,6 +178,7 @@ int create(const std::vector<std::string>& args) {
   }
   TBackupFile backup;
   backup.setSaveFileID(!noFileList);
+  backup.setReplaceArchive(yes);
   if (title) backup.setBackupTitle(platform::toCodePageBytes(*title));
   if (level) {
     const auto parsed = parseLevel(*level);
@@ -194,11 +202,21 @@ int create(const std::vector<std::string>& args) {
   const std::vector<std::string> specs(operands.begin() + 1, operands.end());
   int reported = 0;
   backup.OnError = [&](TBackupFile&, int code, const std::string&) { reported = code; };
+  InterruptGuard interruptGuard;
   ProgressBar bar;
   bar.attach(backup);
   attachVolumePrompt(backup, archive, true, bar);
   const bool done = backup.Backup(specs, archive);
   bar.clear();
+  if (!done && backup.RaisedError() == TBackupFile::kNothingMatched) {
+    std::cerr << "vaultine-cli: " << platform::tr("nothing matched") << "\n";
+    return kExitNotDone;
+  }
+  if (!done && backup.RaisedError().ends_with("\" already exists")) {
+    std::cerr << "vaultine-cli: " << platform::trReport(backup.RaisedError()) << "; "
+              << platform::tr("--yes replaces it") << "\n";
+    return kExitUsage;
+  }
   if (!done) return reportFailure(backup, reported);
   std::cerr << "vaultine-cli: "
             << platform::tr(
@@ -226,9 +244,10 @@ int list(const std::vector<std::string>& args) {
   TBackupFile backup;
   int reported = 0;
   backup.OnError = [&](TBackupFile&, int code, const std::string&) { reported = code; };
-  std::vector<std::string> lines;
   std::string title;
-  if (!backup.ReadArchiveInfo(archive, &lines, title)) {
+  // The stored list is read here too: a damaged one is refused as such.
+  std::vector<std::string> storedList;
+  if (!backup.ReadArchiveInfo(archive, &storedList, title)) {
     std::cerr << "vaultine-cli: " << platform::tr(exebuilder::backupErrorText(reported)) << ": \""
               << platform::printableName(archive) << "\"\n";
     return kExitUsage;
@@ -236,32 +255,43 @@ int list(const std::vector<std::string>& args) {
   std::cout << platform::tr("Title: %1",
                             {platform::printableName(platform::fromCodePageBytes(title))})
             << "\n";
-  if (lines.empty()) {
-    // No file-ID list: walk the entries, restoring none of them.
-    ProgressBar bar;
-    attachVolumePrompt(backup, archive, false, bar);
-    backup.OnRestoreFile = [&](TBackupFile&, std::string& name, int32_t date, bool& doRestore) {
-      doRestore = false;
-      std::cout << dateText(date) << "  " << std::string(12, ' ') << "-  "
-                << platform::printableName(name) << "\n";
-    };
-    if (!backup.Restore(archive, "")) return reportFailure(backup, reported);
-  } else {
-    for (const auto& line : lines) {
-      const auto tab = line.rfind('\t');
-      const auto equals = line.rfind('=');
-      if (tab == std::string::npos || equals == std::string::npos || equals < tab) {
-        std::cout << platform::printableName(line) << "\n";
-        continue;
-      }
-      const std::string date = line.substr(tab + 1, equals - tab - 1);
-      char size[32];
-      std::snprintf(size, sizeof size, "%13s", line.substr(equals + 1).c_str());
-      std::cout << dateText(static_cast<int32_t>(std::strtol(date.c_str(), nullptr, 10))) << " "
-                << size << "  " << platform::printableName(line.substr(0, tab)) << "\n";
+  // The entries themselves, named as extract would write them below its
+  // destination: a file-ID list is only what the archive says of itself.
+  ProgressBar bar;
+  attachVolumePrompt(backup, archive, false, bar);
+  int64_t listed = 0;
+  int64_t refused = 0;
+  const bool walked = backup.Preview(archive, [&](const TBackupFile::TEntryPreview& entry) {
+    if (!entry.refusal.empty()) {
+      std::cerr << "vaultine-cli: "
+                << platform::tr(
+                       "extract would not restore \"%1\": %2",
+                       {platform::printableName(entry.stored), platform::trReport(entry.refusal)})
+                << "\n";
+      ++refused;
+      return;
     }
+    char size[32];
+    std::snprintf(size, sizeof size, "%13s",
+                  entry.listedSize < 0 ? "-" : std::to_string(entry.listedSize).c_str());
+    std::cout << dateText(entry.date) << " " << size << "  "
+              << platform::printableName(entry.target) << "\n";
+    ++listed;
+  });
+  if (!walked) return reportFailure(backup, reported);
+  std::cout << files(listed) << ", " << bytes(backup.TotalSize()) << "\n";
+  if (backup.ListDisagrees()) {
+    std::cerr << "vaultine-cli: "
+              << platform::tr(
+                     "the archive's file list names other files than its entries; "
+                     "the entries are listed")
+              << "\n";
   }
-  std::cout << files(backup.FileCount()) << ", " << bytes(backup.TotalSize()) << "\n";
+  if (refused > 0) {
+    std::cerr << "vaultine-cli: "
+              << platform::tr("%1 entries would not be restored", {std::to_string(refused)})
+              << "\n";
+  }
   return kExitOk;
 }
 
@@ -317,13 +347,12 @@ int extract(const std::vector<std::string>& args) {
               << platform::tr("cannot read \"%1\"", {platform::printableName(archive)}) << "\n";
     return kExitUsage;
   }
-  if (!dest && !toStoredPaths) {
-    // Below the current folder, stored folders kept and a leading "/"
-    // dropped, as archivers do by default.
-    dest = ".";
-    fullPath = true;
-  }
-  backup.setRestoreFullPath(fullPath);
+  // Below the destination (the current folder by default) the stored
+  // folders are kept and a leading "/" dropped: two files of the same name
+  // from two folders never meet. --full-path is kept for older scripts.
+  if (!dest && !toStoredPaths) dest = ".";
+  (void)fullPath;
+  backup.setRestoreFullPath(true);
   if (toStoredPaths && !yes) {
     std::vector<std::string> paths;
     if (!storedPaths(archive, paths)) {
@@ -365,6 +394,7 @@ int extract(const std::vector<std::string>& args) {
               << "\n";
     ++refused;
   };
+  InterruptGuard interruptGuard;
   bar.attach(backup);
   attachVolumePrompt(backup, archive, false, bar);
   const bool done = backup.Restore(archive, dest.value_or(""));

@@ -83,6 +83,8 @@ class TBackupFile {
   static constexpr const char* kFileListName = "FILE:LIST";
   static constexpr const char* kVolumeSwitchName = "NEXT:DISK";
   static constexpr const char* kStreamName = ":STREAM";
+  // The raised error of a backup whose specifications matched no file.
+  static constexpr const char* kNothingMatched = "Nothing matched";
 
   using TProgressEvent = std::function<void(TBackupFile& Sender, const std::string& Filename,
                                             TPercentage Percent, bool& Continue)>;
@@ -105,8 +107,14 @@ class TBackupFile {
   TBackupFile& operator=(const TBackupFile&) = delete;
 
   // Expands every file specification ("FOLDER/MASK", with " /s" appended for
-  // every folder below too) and writes the archive file ArchiveName,
-  // replacing an existing one. True when the end marker has been written.
+  // every folder below too) and writes the archive file ArchiveName (and
+  // its volumes). Each volume is written nameless in ArchiveName's folder
+  // and every one is named only once the end marker is written, so that a
+  // failure or a stop leaves no part of an archive and every file it would
+  // have replaced as it was. Refused (RaisedError) before anything is
+  // written: nothing matched (kNothingMatched), a name the archive would
+  // take that holds one of the files to store (compared by device and
+  // inode), or that holds anything at all unless ReplaceArchive.
   [[nodiscard]] bool Backup(const std::vector<std::string>& FileSpecs,
                             const std::string& ArchiveName);
   // The same into `Stream` from its current position, as one volume
@@ -117,6 +125,29 @@ class TBackupFile {
   // stored folders (RestoreFullPath). False at once when the file is missing.
   [[nodiscard]] bool Restore(const std::string& ArchiveName, const std::string& DestDir);
   [[nodiscard]] bool RestoreFromStream(TStream* Stream, const std::string& DestDir);
+  // What a restore below a destination folder would do with each entry,
+  // without writing anything: the stored name, the path below the
+  // destination it would be written to (stored folders kept), its stored
+  // date, its size in the file-ID list (-1 when it lists none) and, when
+  // the restore would refuse it, why (then `target` is what it would have
+  // been, or the stored name).
+  struct TEntryPreview {
+    std::string stored;
+    std::string target;
+    int32_t date = 0;
+    int64_t listedSize = -1;
+    std::string refusal;
+  };
+  using TEntryPreviewEvent = std::function<void(const TEntryPreview& Entry)>;
+  // Walks the archive file ArchiveName (every volume) and passes each entry
+  // to Visit; ListDisagrees() then says whether its file-ID list names other
+  // entries (or in another order, or with other dates) than it holds.
+  [[nodiscard]] bool Preview(const std::string& ArchiveName, const TEntryPreviewEvent& Visit);
+  bool ListDisagrees() const { return listDisagrees_; }
+  // Why a restore refuses a second entry that would land on a file restored
+  // earlier in the same run.
+  static constexpr const char* kRestoredThisRun =
+      "another entry of this archive was restored under this name";
   // Reads the title, TotalSize and FileCount, and the file-ID list into
   // FileList when it is the first entry and FileList is given. Failures to
   // open (3) or to read (5) are reported at once; a missing file is not.
@@ -150,6 +181,10 @@ class TBackupFile {
   void setSetArchiveFlag(bool value) { setArchiveFlag_ = value; }
   bool RestoreFullPath() const { return restoreFullPath_; }
   void setRestoreFullPath(bool value) { restoreFullPath_ = value; }
+  // Whether Backup may replace existing files under the names of the
+  // archive and its volumes (never one of the files it stores).
+  bool ReplaceArchive() const { return replaceArchive_; }
+  void setReplaceArchive(bool value) { replaceArchive_ = value; }
   bool SaveFileID() const { return saveFileID_; }
   void setSaveFileID(bool value) { saveFileID_ = value; }
   // A backup stores every file below this folder by its path relative to
@@ -208,6 +243,8 @@ class TBackupFile {
   bool setArchiveFlag_ = false;
   bool restoreFullPath_ = false;
   bool saveFileID_ = false;
+  bool replaceArchive_ = false;
+  bool listDisagrees_ = false;
   std::string restoreBelow_;
   std::string storeBelow_;
 

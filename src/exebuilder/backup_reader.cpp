@@ -9,9 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "exebuilder/archive_layout.h"
 #include "exebuilder/backup_file.h"
@@ -64,11 +66,48 @@ std::optional<std::string> restoreTarget(const std::string& stored, const std::s
   return dest + stored.substr(first);
 }
 
+// A target path with repeated slashes and "." folders dropped: two entries
+// with the same form land on the same file.
+std::string sameFileForm(const std::string& target) {
+  std::string form;
+  std::size_t at = 0;
+  while (at <= target.size()) {
+    auto slash = target.find('/', at);
+    if (slash == std::string::npos) slash = target.size();
+    const std::string_view part(target.data() + at, slash - at);
+    if (!part.empty() && part != ".") {
+      if (!form.empty() || target.starts_with('/')) form += '/';
+      form += part;
+    }
+    at = slash + 1;
+  }
+  return form;
+}
+
+// The name and date of each line of a file-ID list ("name\tdate=size").
+std::vector<std::string> listedEntries(const std::string& text) {
+  std::vector<std::string> entries;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    auto end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto equals = line.rfind('=');
+    entries.emplace_back(line.substr(0, equals));
+    at = end + 1;
+  }
+  return entries;
+}
+
 }  // namespace
 
 class TBackupFile::Reader {
  public:
   explicit Reader(TBackupFile& owner) : c_(owner) {}
+
+  // Entries go to `visit` instead of being restored (see Preview).
+  void previewTo(const TEntryPreviewEvent* visit) { preview_ = visit; }
 
   bool restore(TStream* callerStream, const std::string& archiveName, const std::string& destDir) {
     c_.startOperation();
@@ -98,6 +137,7 @@ class TBackupFile::Reader {
     // after it, with no volume to continue it.
     commitPending();
     ownVolume_.close();
+    if (preview_ != nullptr && hasList_) c_.listDisagrees_ = listed_ != walked_;
     if (!c_.raisedError_.empty()) {
       c_.busy_ = false;
       return false;
@@ -409,11 +449,14 @@ class TBackupFile::Reader {
     file->stream.close();
     const auto when = fromDosDateTime(file->date);
     const struct timespec mtime = {when.value_or(0), 0};
+    struct stat st {};
+    const bool known = ::fstat(file->file.fd(), &st) == 0;
     std::string why;
     if (!file->file.commit(defaultMode_, when ? &mtime : nullptr, why)) {
       refuse(file->target, why);
       return;
     }
+    if (known) restored_.emplace(st.st_dev, st.st_ino);
     ++c_.filesDone_;
   }
 
@@ -422,6 +465,34 @@ class TBackupFile::Reader {
   void fillPending() {
     if (restoreSegment(pending_->stream)) return;
     dropFile(std::move(pending_));
+  }
+
+  // Whether `target` is, by device and inode, a file restored in this run
+  // (another spelling of its name, or a name that the file system folds).
+  bool restoredEarlier(const std::string& target) const {
+    struct stat st {};
+    return ::lstat(target.c_str(), &st) == 0 && restored_.contains({st.st_dev, st.st_ino});
+  }
+
+  // One entry for Preview: where a restore below a destination would put
+  // it, or why it would refuse it. Its data is passed over.
+  bool previewEntry(const std::string& name, const std::string& stored, int32_t date) {
+    TEntryPreview entry;
+    entry.stored = stored;
+    entry.date = date;
+    const auto listed = listedSizes_.find(name);
+    if (listed != listedSizes_.end()) entry.listedSize = listed->second;
+    const auto target = restoreTarget(stored, "./", true);
+    entry.target = target ? target->substr(2) : stored;
+    if (!target) {
+      entry.refusal = "Unsafe stored path";
+    } else if (platform::hasControlCharacter(stored)) {
+      entry.refusal = "its name holds a control character";
+    } else if (!sameFile_.insert(sameFileForm(entry.target)).second) {
+      entry.refusal = kRestoredThisRun;
+    }
+    (*preview_)(entry);
+    return skipSegment();
   }
 
   bool decide(const std::string& target, int32_t date) const {
@@ -470,16 +541,26 @@ class TBackupFile::Reader {
         return false;
       }
       takeListedSizes(text);
+      const auto entries = listedEntries(text);
+      listed_.insert(listed_.end(), entries.begin(), entries.end());
+      hasList_ = true;
       return true;
     }
 
     const std::string stored = platform::fromCodePageBytes(name);
     c_.currentName_ = stored;
+    walked_.push_back(name + "\t" + std::to_string(*date));
+    if (preview_ != nullptr) return previewEntry(name, stored, *date);
     auto target = restoreTarget(stored, dest_, c_.restoreFullPath_);
     if (!target) {
       // Never followed: the entry is passed over and the restore reports it.
       if (c_.errorCode_ == 0) c_.errorCode_ = backup_error::kCannotReadFile;
       c_.addDetail("Unsafe stored path skipped: " + stored);
+      return skipSegment();
+    }
+    // A file this run restored is never replaced by a later entry.
+    if (!sameFile_.insert(sameFileForm(*target)).second || restoredEarlier(*target)) {
+      refuse(*target, kRestoredThisRun);
       return skipSegment();
     }
     bool doRestore = decide(*target, *date);
@@ -544,8 +625,14 @@ class TBackupFile::Reader {
   int64_t listLineLimit_ = -1;        // while a file-ID list is read
   int64_t listLines_ = 0;
   std::unordered_map<std::string, int64_t> listedSizes_;  // stored name (bytes) to size
-  int64_t entryBytes_ = 0;   // of the file being restored, over all its volumes
-  int64_t entryLimit_ = -1;  // its listed size; -1 when the archive lists none
+  const TEntryPreviewEvent* preview_ = nullptr;
+  bool hasList_ = false;
+  std::vector<std::string> listed_;             // "name\tdate" of each line of the file-ID list
+  std::vector<std::string> walked_;             // the same of each entry met
+  std::unordered_set<std::string> sameFile_;    // targets met, in sameFileForm
+  std::set<std::pair<dev_t, ino_t>> restored_;  // files this run restored
+  int64_t entryBytes_ = 0;                      // of the file being restored, over all its volumes
+  int64_t entryLimit_ = -1;                     // its listed size; -1 when the archive lists none
   PieceDecompressor decompressor_;
   std::array<char, kPieceSize> piece_{};
   std::array<char, kPieceSize> chunk_{};
@@ -560,6 +647,20 @@ bool TBackupFile::Restore(const std::string& ArchiveName, const std::string& Des
     return false;
   }
   return Reader(*this).restore(nullptr, ArchiveName, DestDir);
+}
+
+bool TBackupFile::Preview(const std::string& ArchiveName, const TEntryPreviewEvent& Visit) {
+  if (busy_) return false;
+  listDisagrees_ = false;
+  if (!platform::fileExists(ArchiveName)) {
+    errorCode_ = 0;
+    raisedError_.clear();
+    errorDetail_ = ArchiveName + ": no such file";
+    return false;
+  }
+  Reader reader(*this);
+  reader.previewTo(&Visit);
+  return reader.restore(nullptr, ArchiveName, "");
 }
 
 bool TBackupFile::RestoreFromStream(TStream* Stream, const std::string& DestDir) {

@@ -1,7 +1,8 @@
 // The archive writer: file specifications to a work list, the header, one
 // segment per file and volume, and the volume switches.
 #include <dirent.h>
-#include <stdlib.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,17 +11,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_set>
 
 #include "exebuilder/archive_layout.h"
 #include "exebuilder/backup_file.h"
+#include "exebuilder/dest_folder.h"
 #include "exebuilder/dos_file.h"
 #include "exebuilder/piece_codec.h"
 #include "platform/codepage.h"
+#include "platform/folder.h"
 #include "platform/fs.h"
+#include "platform/output_file.h"
 #include "platform/paths.h"
 
 namespace vaultine::exebuilder {
@@ -57,23 +63,17 @@ std::string volumeDigits(int volume) {
   return digits;
 }
 
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool known = false;
-};
+using Identities = std::set<std::pair<uint64_t, uint64_t>>;
 
-FileIdentity identityOf(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
-  return {st.st_dev, st.st_ino, true};
-}
-
-// Turns file specifications into the work list of full paths.
+// Turns file specifications into the work list of full paths, and notes
+// which files (device and inode) they are, so that no archive is written
+// over one of them.
 class SpecExpander {
  public:
-  SpecExpander(const std::string& archivePath, bool incremental)
-      : archivePath_(archivePath), archive_(identityOf(archivePath)), incremental_(incremental) {}
+  // `skip` (device and inode, when known) is never listed: the file that
+  // a caller's stream appends the archive to.
+  SpecExpander(bool incremental, std::optional<std::pair<uint64_t, uint64_t>> skip)
+      : incremental_(incremental), skip_(skip) {}
 
   void expand(const std::string& spec) {
     std::string text = spec;
@@ -102,16 +102,17 @@ class SpecExpander {
       struct stat target {};
       // Only regular files carry data to store; a link counts as its target.
       if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return;
-      if (path == archivePath_ ||
-          (archive_.known && target.st_dev == archive_.device && target.st_ino == archive_.inode)) {
-        return;
-      }
+      if (skip_ && *skip_ == std::pair<uint64_t, uint64_t>(target.st_dev, target.st_ino)) return;
       if (incremental_ && !hasArchiveAttribute(path)) return;
-      if (seen_.insert(path).second) list_.push_back(path);
+      if (seen_.insert(path).second) {
+        list_.push_back(path);
+        inputs_.emplace(target.st_dev, target.st_ino);
+      }
     });
   }
 
   std::vector<std::string> take() { return std::move(list_); }
+  const Identities& inputs() const { return inputs_; }
 
  private:
   template <typename Visit>
@@ -128,45 +129,50 @@ class SpecExpander {
     }
   }
 
-  std::string archivePath_;
-  FileIdentity archive_;
   bool incremental_;
+  std::optional<std::pair<uint64_t, uint64_t>> skip_;
   std::vector<std::string> list_;
   std::unordered_set<std::string> seen_;
+  Identities inputs_;
 };
 
-// The temporary file that carries the file-ID list into the archive.
-class TemporaryFile {
+// One volume in the making: a nameless file in the archive's folder (see
+// platform/output_file.h), written at a position tracked here, and the
+// file it is to replace when it gets its name, if any.
+class VolumeStream : public TStream {
  public:
-  TemporaryFile() = default;
-  ~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+  bool create(const platform::Folder& folder) { return out_.create(folder); }
+  int64_t read(void*, std::size_t) override { return -1; }
+  int64_t write(const void* buffer, std::size_t size) override {
+    const int64_t n = out_.write(buffer, size);
+    if (n > 0) position_ += n;
+    return n;
   }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  bool seek(int64_t) override { return false; }
+  int64_t position() const override { return position_; }
+  int64_t size() override { return position_; }
+  std::string errorText() const override { return out_.errorText(); }
 
-  // Writes `bytes` into a new file with a unique name made by the system.
-  bool create(const std::string& bytes) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = platform::includeTrailingSlash(tmp && *tmp ? tmp : "/tmp") + "FIDXXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    path_ = pattern;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0 && done == bytes.size();
-  }
-  const std::string& path() const { return path_; }
+  platform::OutputFile& output() { return out_; }
+  std::string name;                                // in the archive's folder
+  std::optional<platform::FileIdentity> replaces;  // the file now under that name
+  mode_t mode = 0644;                              // the mode it will have
 
  private:
-  std::string path_;
+  platform::OutputFile out_;
+  int64_t position_ = 0;
 };
 
+// Every volume stays open, nameless, until the last one is written: a long
+// set needs more descriptors than the usual soft limit of 1024.
+void roomForDescriptors(int volumes) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const auto wanted = static_cast<rlim_t>(volumes) * 2 + 256;
+  if (limit.rlim_cur >= wanted || limit.rlim_cur == RLIM_INFINITY) return;
+  limit.rlim_cur = std::min(wanted, limit.rlim_max);
+  (void)::setrlimit(RLIMIT_NOFILE, &limit);
+}
 }  // namespace
 
 class TBackupFile::Writer {
@@ -197,45 +203,40 @@ class TBackupFile::Writer {
   }
 
   bool write(const std::vector<std::string>& specs, const std::string& archiveName) {
-    std::string archivePath;
-    if (callerStream_ == nullptr) {
-      archivePath = expandFileName(archiveName);
-    } else if (auto* file = dynamic_cast<TFileStream*>(callerStream_)) {
-      archivePath = file->path().empty() ? std::string() : expandFileName(file->path());
+    std::optional<std::pair<uint64_t, uint64_t>> streamFile;
+    if (auto* file = dynamic_cast<TFileStream*>(callerStream_)) {
+      struct stat st {};
+      if (!file->path().empty() && ::stat(file->path().c_str(), &st) == 0) {
+        streamFile.emplace(st.st_dev, st.st_ino);
+      }
     }
-    SpecExpander expander(archivePath, c_.backupMode_ == TBackupMode::bmIncremental);
+    SpecExpander expander(c_.backupMode_ == TBackupMode::bmIncremental, streamFile);
     for (const auto& spec : specs) expander.expand(spec);
     list_ = expander.take();
+    inputs_ = expander.inputs();
+    if (callerStream_ == nullptr && list_.empty()) {
+      c_.raise(kNothingMatched);
+      return false;
+    }
     c_.progressPercent("", 0);
 
     if (!measure()) return false;
-    TemporaryFile fileIds;
-    if (c_.saveFileID_ && c_.continue_) {
-      if (fileIds.create(fileIdText_)) {
-        list_.insert(list_.begin(), fileIds.path());
-        sizes_.insert(sizes_.begin(), static_cast<int64_t>(fileIdText_.size()));
-        total_ += static_cast<int64_t>(fileIdText_.size());
-        hasFileIdEntry_ = true;
-      } else {
-        c_.fail(backup_error::kCannotCreateFileIdList, "Temporary folder: " + systemError(errno));
-      }
-    }
+    if (c_.saveFileID_) total_ += static_cast<int64_t>(fileIdText_.size());
     if (total_ > kMaxInt32) {
       c_.raise("The files add up to " + std::to_string(total_) +
                " bytes; an archive holds at most 2147483647 bytes");
       return false;
     }
     c_.totalSize_ = total_;
-    c_.fileCount_ = static_cast<int32_t>(list_.size()) - (hasFileIdEntry_ ? 1 : 0);
+    c_.fileCount_ = static_cast<int32_t>(list_.size());
     c_.bytesDone_ = 0;
     c_.bytesWritten_ = 0;
 
     bool done = false;
     if (c_.continue_ && openTarget(archiveName) && writeHeader()) {
       if (!compressor_.valid()) c_.fail(backup_error::kCompressionError, {});
-      for (std::size_t i = 0; i < list_.size() && c_.continue_; ++i) {
-        storeEntry(i, hasFileIdEntry_ && i == 0);
-      }
+      if (c_.saveFileID_ && c_.continue_) storeFileList();
+      for (std::size_t i = 0; i < list_.size() && c_.continue_; ++i) storeEntry(i);
       if (c_.continue_) {
         if (writeInt32(target(), 0)) {
           done = true;
@@ -244,15 +245,10 @@ class TBackupFile::Writer {
         }
       }
     }
-    if (ownVolume_.isOpen() && !ownVolume_.close() && done) {
-      done = false;
-      c_.fail(backup_error::kCannotWriteArchive, volumeName_ + ": " + ownVolume_.errorText());
-    }
-    // An archive that was not finished cannot be restored; leaving its
-    // volumes would let them pass for a backup.
-    if (!done) {
-      for (const std::string& volume : createdVolumes_) (void)platform::deleteFile(volume);
-    }
+    // Only a complete archive gets names; anything else goes with its
+    // nameless volumes, and the files those names held stay as they were.
+    if (done && callerStream_ == nullptr) done = publishVolumes();
+    volumes_.clear();
     c_.progressPercent("", 100);
     c_.busy_ = false;
     c_.reportError();
@@ -297,21 +293,127 @@ class TBackupFile::Writer {
       volumeStart_ = callerStream_->position();
       return true;
     }
-    volumeName_ = archiveName;
-    if (!ownVolume_.create(archiveName)) {
-      c_.fail(backup_error::kCannotWriteArchive, archiveName + ": " + ownVolume_.errorText());
+    archivePath_ = expandFileName(archiveName);
+    if (!folder_.open(platform::folderPart(archivePath_))) {
+      c_.fail(backup_error::kCannotWriteArchive, archiveName + ": " + folder_.errorText());
       return false;
     }
-    createdVolumes_.push_back(archiveName);
+    const std::string name = platform::namePart(archivePath_);
+    if (name.empty() || name == "." || name == "..") {
+      c_.raise("\"" + archiveName + "\" is a folder");
+      return false;
+    }
+    return checkVolumeNames(name) && startVolume(name);
+  }
+
+  // Whether `name` may be taken by a volume: free, or (when replacing is
+  // allowed) a file that is none of the inputs. Checked again, by device
+  // and inode, when the volume is named.
+  bool mayTake(const std::string& name, VolumeStream* volume) {
+    struct stat st {};
+    const std::string shown =
+        platform::includeTrailingSlash(platform::folderPart(archivePath_)) + name;
+    if (!folder_.statEntry(name, st)) {
+      if (errno == ENOENT) return true;
+      c_.fail(backup_error::kCannotWriteArchive, shown + ": " + systemError(errno));
+      return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      c_.raise("\"" + shown + "\" is a folder");
+      return false;
+    }
+    if (S_ISREG(st.st_mode) && inputs_.contains({st.st_dev, st.st_ino})) {
+      c_.raise("\"" + shown + "\" is one of the files to store");
+      return false;
+    }
+    if (!c_.replaceArchive_) {
+      c_.raise("\"" + shown + "\" already exists");
+      return false;
+    }
+    if (volume != nullptr) {
+      volume->replaces = platform::identityOf(st);
+      if (S_ISREG(st.st_mode)) volume->mode = st.st_mode & 0777;
+    }
+    return true;
+  }
+
+  // Before anything is written: every name the archive may take, from the
+  // first volume to the most a set of this size can need.
+  bool checkVolumeNames(const std::string& name) {
+    if (!mayTake(name, nullptr)) return false;
+    if (c_.maxSize_ == 0) return true;
+    // Every volume but the last is filled to within a piece and a switch
+    // record of MaxSize; an entry costs at most its name, 16 bytes and 4
+    // per piece beyond its data.
+    int64_t bound = 64 + static_cast<int64_t>(c_.backupTitle_.size()) + total_ +
+                    4 * (static_cast<int64_t>(fileIdText_.size()) / int64_t{kPieceSize} + 1);
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+      bound += 16 + static_cast<int64_t>(storedPath(list_[i]).size()) +
+               4 * (std::max<int64_t>(sizes_[i], 0) / int64_t{kPieceSize} + 1);
+    }
+    const int64_t carried = int64_t{c_.maxSize_} - int64_t{kPieceSize} - 100 - 24;
+    const int64_t count =
+        carried <= 0 ? kMaxVolumes : std::min<int64_t>(kMaxVolumes, 1 + bound / carried);
+    for (int volume = 2; volume <= count; ++volume) {
+      if (!mayTake(changeFileExt(name, "." + volumeDigits(volume)), nullptr)) return false;
+    }
+    return true;
+  }
+
+  bool startVolume(const std::string& name) {
+    auto volume = std::make_unique<VolumeStream>();
+    volume->mode = defaultFileMode();
+    if (!mayTake(name, volume.get())) return false;
+    roomForDescriptors(static_cast<int>(volumes_.size()) + 1);
+    if (!volume->create(folder_)) {
+      c_.fail(backup_error::kCannotWriteArchive, archivePath_ + ": " + volume->errorText());
+      return false;
+    }
+    volume->name = name;
+    volumes_.push_back(std::move(volume));
     volumeStart_ = 0;
     return true;
   }
 
-  TStream& target() { return callerStream_ != nullptr ? *callerStream_ : ownVolume_; }
+  // Names the volumes, the first (the archive itself) last, so that its
+  // name never stands for a set with volumes missing. A name taken since
+  // the check, or a replaced file that changed meanwhile, fails the
+  // archive; volumes already named that replaced nothing are then removed.
+  bool publishVolumes() {
+    std::vector<std::pair<std::string, platform::FileIdentity>> named;
+    for (std::size_t i = volumes_.size(); i-- > 0;) {
+      VolumeStream& volume = *volumes_[i];
+      struct stat own {};
+      if (!volume.output().file().status(own)) {
+        c_.fail(backup_error::kCannotWriteArchive, volume.name + ": " + systemError(errno));
+        break;
+      }
+      const platform::FileIdentity* expected = volume.replaces ? &*volume.replaces : nullptr;
+      if (!volume.output().publish(volume.name, volume.mode, expected != nullptr, expected)) {
+        c_.fail(backup_error::kCannotWriteArchive,
+                volumeShown(volume.name) + ": " + volume.output().errorText());
+        break;
+      }
+      if (expected == nullptr) named.emplace_back(volume.name, platform::identityOf(own));
+      if (i == 0) return true;
+    }
+    for (const auto& [name, identity] : named) {
+      std::string why;
+      (void)folder_.removeIfSame(name, identity, why);
+    }
+    return false;
+  }
+
+  std::string volumeShown(const std::string& name) const {
+    return platform::includeTrailingSlash(platform::folderPart(archivePath_)) + name;
+  }
+
+  TStream& target() { return callerStream_ != nullptr ? *callerStream_ : *volumes_.back(); }
 
   void writeFailed() {
     c_.fail(backup_error::kCannotWriteArchive,
-            (callerStream_ ? std::string(kStreamName) : volumeName_) + ": " + target().errorText());
+            (callerStream_ ? std::string(kStreamName) : volumeShown(volumes_.back()->name)) + ": " +
+                target().errorText());
   }
 
   bool writeHeader() {
@@ -324,12 +426,24 @@ class TBackupFile::Writer {
     return false;
   }
 
-  void storeEntry(std::size_t index, bool isFileIdList) {
+  // The file-ID list, the first entry, straight from memory.
+  void storeFileList() {
+    c_.currentName_ = kFileListName;
+    TMemoryStream source(fileIdText_);
+    if (!writeText(target(), kFileListName) ||
+        !writeInt32(target(), toDosDateTime(std::time(nullptr)))) {
+      writeFailed();
+      return;
+    }
+    int64_t remaining = static_cast<int64_t>(fileIdText_.size());
+    (void)storeSegments(source, remaining);
+  }
+
+  void storeEntry(std::size_t index) {
     const std::string& path = list_[index];
     if (!platform::fileExists(path)) return;  // gone since it was listed
-    c_.currentName_ = isFileIdList ? std::string(kFileListName) : path;
-    const std::string storedName =
-        isFileIdList ? std::string(kFileListName) : platform::toCodePageBytes(storedPath(path));
+    c_.currentName_ = path;
+    const std::string storedName = platform::toCodePageBytes(storedPath(path));
     if (storedName.size() > static_cast<std::size_t>(kMaxNameLength)) {
       c_.fail(backup_error::kCannotWriteArchive, path + ": the name is too long");
       return;
@@ -348,23 +462,21 @@ class TBackupFile::Writer {
     // stored as it was then, one that shrinks ends where reading ends.
     int64_t remaining = std::max<int64_t>(sizes_[index], 0);
     if (!storeSegments(source, remaining)) return;
-    if (!isFileIdList) ++c_.filesDone_;
+    ++c_.filesDone_;
     source.close();
-    if (c_.setArchiveFlag_ && !isFileIdList) clearArchiveAttribute(path);
+    if (c_.setArchiveFlag_) clearArchiveAttribute(path);
   }
 
-  int64_t volumePosition() const {
-    return (callerStream_ ? callerStream_->position() : ownVolume_.position()) - volumeStart_;
-  }
+  int64_t volumePosition() { return target().position() - volumeStart_; }
 
-  bool volumeHasRoom() const {
+  bool volumeHasRoom() {
     return c_.maxSize_ == 0 ||
            volumePosition() < static_cast<int64_t>(c_.maxSize_) - int64_t{kPieceSize + 100};
   }
 
   // One segment per volume that holds part of the file; false when the run
   // flag was cleared.
-  bool storeSegments(TFileStream& source, int64_t& remaining) {
+  bool storeSegments(TStream& source, int64_t& remaining) {
     for (;;) {
       if (!target().writeAll(kSegmentMagic, 4)) {
         writeFailed();
@@ -383,11 +495,11 @@ class TBackupFile::Writer {
     }
   }
 
-  bool storePiece(TFileStream& source, int64_t& remaining) {
+  bool storePiece(TStream& source, int64_t& remaining) {
     const auto want = static_cast<std::size_t>(std::min<int64_t>(remaining, kPieceSize));
     const int64_t got = source.read(piece_.data(), want);
     if (got < 0) {
-      c_.fail(backup_error::kCannotReadFile, source.path() + ": " + source.errorText());
+      c_.fail(backup_error::kCannotReadFile, c_.currentName_ + ": " + source.errorText());
       return false;
     }
     remaining = static_cast<std::size_t>(got) < want ? 0 : remaining - got;
@@ -424,33 +536,22 @@ class TBackupFile::Writer {
       writeFailed();
       return false;
     }
-    if (!ownVolume_.close()) {
-      writeFailed();
-      return false;
-    }
     if (!c_.askForDisk(volume_)) return false;
-    volumeName_ = changeFileExt(volumeName_, "." + digits);
-    if (!ownVolume_.create(volumeName_)) {
-      writeFailed();
-      return false;
-    }
-    createdVolumes_.push_back(volumeName_);
-    volumeStart_ = 0;
-    return true;
+    return startVolume(changeFileExt(volumes_.back()->name, "." + digits));
   }
 
   TBackupFile& c_;
   TStream* callerStream_;
-  TFileStream ownVolume_;
-  std::string volumeName_;
-  std::vector<std::string> createdVolumes_;
+  std::string archivePath_;
+  platform::Folder folder_;  // the archive's folder, where every volume is made
+  std::vector<std::unique_ptr<VolumeStream>> volumes_;
+  Identities inputs_;
   int64_t volumeStart_ = 0;
   int volume_ = 1;
   std::vector<std::string> list_;
   std::vector<int64_t> sizes_;
   int64_t total_ = 0;
   std::string fileIdText_;
-  bool hasFileIdEntry_ = false;
   PieceCompressor compressor_;
   std::array<char, kPieceSize> piece_{};
   std::array<char, kPieceSize + 4> chunk_{};

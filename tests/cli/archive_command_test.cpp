@@ -1,11 +1,18 @@
 // vaultine-cli archive create|list|extract as scripts call it: round trips,
-// volumes, listing with and without the file-ID list, exit statuses, and
+// volumes, listing with and without the file-ID list, exit statuses, the
+// names an archive may not take, stops mid-write, forged lists, and
 // extracting into destinations with planted links or things in the way.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <thread>
 
 #include "platform/fs.h"
 #include "support/process.h"
@@ -39,8 +46,10 @@ TEST_F(CliArchive, CreatesListsAndExtracts) {
   r = cli({"archive", "list", dir / "x.arc"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("Title: Caf\xC3\xA9\n")) << r.out;
-  EXPECT_NE(r.out.find("60000  " + dir / "src/sub/b.bin\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("5  " + dir / "src/a.txt\n"), std::string::npos) << r.out;
+  // Named as extract writes them: below its destination, without the "/".
+  EXPECT_NE(r.out.find("60000  " + (dir / "src/sub/b.bin").substr(1) + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("5  " + (dir / "src/a.txt").substr(1) + "\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2 files, "), std::string::npos) << r.out;
 
   r = cli({"archive", "extract", "--dest", dir / "out", "--full-path", dir / "x.arc"});
@@ -49,13 +58,15 @@ TEST_F(CliArchive, CreatesListsAndExtracts) {
   EXPECT_TRUE(bytesEqual(readFile(dir / "out" + dir.path() + "src/sub/b.bin"),
                          readFile(dir / "src/sub/b.bin")));
 
-  // Existing files are left alone with --mode no-overwrite.
-  ::mkdir((dir / "flat").c_str(), 0700);
-  writeFile(dir / "flat/a.txt", "mine");
-  r = cli({"archive", "extract", "--dest", dir / "flat", "--mode", "no-overwrite", dir / "x.arc"});
+  // Existing files are left alone with --mode no-overwrite; the stored
+  // folders are kept with --dest alone too.
+  const std::string kept = dir / "kept" + dir.path();
+  std::filesystem::create_directories(kept + "src");
+  writeFile(kept + "src/a.txt", "mine");
+  r = cli({"archive", "extract", "--dest", dir / "kept", "--mode", "no-overwrite", dir / "x.arc"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(readFile(dir / "flat/a.txt"), "mine");
-  EXPECT_TRUE(platform::fileExists(dir / "flat/b.bin"));
+  EXPECT_EQ(readFile(kept + "src/a.txt"), "mine");
+  EXPECT_TRUE(platform::fileExists(kept + "src/sub/b.bin"));
 }
 
 TEST_F(CliArchive, VolumesWithoutFileList) {
@@ -66,10 +77,12 @@ TEST_F(CliArchive, VolumesWithoutFileList) {
   // Without a file-ID list the entries are walked, with no sizes.
   r = cli({"archive", "list", dir / "v.arc"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("-  " + dir / "src/sub/b.bin\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("-  " + (dir / "src/sub/b.bin").substr(1) + "\n"), std::string::npos)
+      << r.out;
   r = cli({"archive", "extract", "--dest", dir / "out", dir / "v.arc"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(bytesEqual(readFile(dir / "out/b.bin"), readFile(dir / "src/sub/b.bin")));
+  EXPECT_TRUE(bytesEqual(readFile(dir / "out" + dir.path() + "src/sub/b.bin"),
+                         readFile(dir / "src/sub/b.bin")));
   // A missing volume cannot be asked for without a terminal.
   ASSERT_TRUE(platform::moveFile(dir / "v.002", dir / "elsewhere"));
   r = cli({"archive", "extract", "--dest", dir / "again", dir / "v.arc"});
@@ -110,7 +123,7 @@ TEST_F(CliArchive, ExitStatuses) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
   EXPECT_FALSE(platform::pathExists(dir / "x.arc"));
-  EXPECT_EQ(readFile(dir / "o/safe.txt"), "good");
+  EXPECT_EQ(readFile(dir / "o/x/safe.txt"), "good");
 }
 
 // Everything below `root`, links listed (never followed) with their targets.
@@ -141,7 +154,12 @@ TEST_F(CliArchive, ExtractNeverWritesThroughAPlantedLink) {
     const char* summary;
   };
   const Case cases[] = {
-      {"link as the file", {}, "a.txt", "a.txt", "a.txt", "restored 1 file, 1 not restored"},
+      {"folders kept, link as the file",
+       {},
+       a.substr(1),
+       "a.txt",
+       a.substr(1),
+       "restored 1 file, 1 not restored"},
       {"full path, link at the top",
        {"--full-path"},
        top,
@@ -218,6 +236,203 @@ TEST_F(CliArchive, ExtractNamesAnEntryWhoseFolderCannotBeMade) {
   EXPECT_NE(r.err.find("restored 1 file, 1 not restored"), std::string::npos) << r.err;
   EXPECT_EQ(readFile(out + dir.path() + "src/a.txt"), "alpha");
   EXPECT_EQ(readFile(sub), "not a folder");
+}
+
+// Every name in `folder`, hidden ones included.
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+// The names an archive may not take, and what matched nothing: refused
+// before anything is written, every file there left as it was.
+TEST_F(CliArchive, CreateRefusesTargetsItMayNotTake) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;       // names are below dir/w
+    std::vector<std::string> hardLinks;  // {existing, new name} pairs made first
+    int exitCode;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"its own input", {"data.txt", "data.txt"}, {}, 2, "is one of the files to store"},
+      {"its own input, --yes", {"--yes", "data.txt", "data.txt"}, {}, 2, "files to store"},
+      {"its input by another name",
+       {"--yes", "alias.arc", "data.txt"},
+       {"data.txt", "alias.arc"},
+       2,
+       "\""
+       "W"
+       "alias.arc\" is one of the files to store"},
+      {"arguments swapped", {"report.pdf", "nothing.vaa"}, {}, 1, "nothing matched"},
+      {"arguments swapped, --yes",
+       {"--yes", "report.pdf", "nothing.vaa"},
+       {},
+       1,
+       "nothing matched"},
+      {"a mask that matches nothing", {"new.arc", "nomatch/*.txt"}, {}, 1, "nothing matched"},
+      {"an existing file", {"report.pdf", "data.txt"}, {}, 2, "report.pdf\" already exists; --yes"},
+      {"an existing volume",
+       {"--volume-size", "20000", "new.arc", "big.bin"},
+       {},
+       2,
+       "new.002\" already exists; --yes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string w = dir / "w/";
+    std::filesystem::remove_all(w);
+    std::filesystem::create_directories(w);
+    writeFile(w + "data.txt", "the data");
+    writeFile(w + "report.pdf", "%PDF the report");
+    writeFile(w + "new.002", "an unrelated volume");
+    writeFile(w + "big.bin", randomBytes(60000, 5));
+    for (std::size_t i = 0; i + 1 < c.hardLinks.size(); i += 2) {
+      ASSERT_EQ(::link((w + c.hardLinks[i]).c_str(), (w + c.hardLinks[i + 1]).c_str()), 0);
+    }
+    std::map<std::string, std::string> before;
+    for (const auto& name : namesIn(w)) before[name] = readFile(w + name);
+    std::vector<std::string> args = {"archive", "create"};
+    for (const auto& a : c.args) args.push_back(a.starts_with("-") || a == "20000" ? a : w + a);
+    const auto r = cli(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    std::string err = c.err;
+    if (const auto at = err.find("\"W"); at != std::string::npos) err.replace(at + 1, 1, w);
+    EXPECT_NE(r.err.find(err), std::string::npos) << r.err;
+    std::map<std::string, std::string> after;
+    for (const auto& name : namesIn(w)) after[name] = readFile(w + name);
+    EXPECT_EQ(after, before);
+  }
+}
+
+// --yes replaces an archive and its volumes once the new set is complete.
+TEST_F(CliArchive, CreateWithYesReplacesArchiveAndVolumes) {
+  writeFile(dir / "v.arc", "old archive");
+  writeFile(dir / "v.002", "old volume");
+  auto r = cli(
+      {"archive", "create", "--yes", "--volume-size", "20000", dir / "v.arc", dir / "src/*.* /s"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(readFile(dir / "v.002"), "old volume");
+  r = cli({"archive", "extract", "--dest", dir / "out", dir / "v.arc"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(bytesEqual(readFile(dir / "out" + dir.path() + "src/sub/b.bin"),
+                         readFile(dir / "src/sub/b.bin")));
+}
+
+// Where `pid` reads `path`, or -1 while it has no such file open.
+long long offsetIn(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(fds, ec)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(e.path(), linkError).string() != path) continue;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/fdinfo/" + e.path().filename().string());
+    const std::string info{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto at = info.find("pos:");
+    if (at != std::string::npos) return std::stoll(info.substr(at + 4));
+  }
+  return -1;
+}
+
+// SIGINT, SIGTERM or SIGHUP while a large input is being stored: exit 1,
+// the archive that --yes was to replace as it was, no partial archive nor
+// temporary beside it.
+TEST_F(CliArchive, AStopMidWriteKeepsTheOldArchive) {
+  using namespace std::chrono_literals;
+  const std::string w = dir / "w/";
+  std::filesystem::create_directories(w);
+  const std::string big = randomBytes(48 << 20, 9);
+  writeFile(w + "big.bin", big);
+  ASSERT_EQ(cli({"archive", "create", w + "old.arc", dir / "src/a.txt"}).exitCode, 0);
+  const std::string old = readFile(w + "old.arc");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    bool landed = false;
+    for (int attempt = 0; attempt < 6 && !landed; ++attempt) {
+      RunningProcess process({VAULTINE_CLI, "archive", "create", "--yes", "--level", "none",
+                              w + "old.arc", w + "big.bin"});
+      const auto until = std::chrono::steady_clock::now() + 20s;
+      long long at = -1;
+      while (std::chrono::steady_clock::now() < until) {
+        at = offsetIn(process.pid(), w + "big.bin");
+        if (at > 0 && at < static_cast<long long>(big.size())) break;
+        if (::kill(process.pid(), 0) != 0) break;
+        std::this_thread::sleep_for(200us);
+      }
+      landed = at > 0 && at < static_cast<long long>(big.size()) && ::kill(process.pid(), sig) == 0;
+      const ProcessResult r = process.wait();
+      if (!landed) {
+        writeFile(w + "old.arc", old);  // the run may have finished and replaced it
+        continue;
+      }
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      EXPECT_NE(r.err.find("stopped"), std::string::npos) << r.err;
+      EXPECT_EQ(namesIn(w), (std::set<std::string>{"big.bin", "old.arc"}));
+      EXPECT_TRUE(readFile(w + "old.arc") == old) << "the old archive changed";
+    }
+    EXPECT_TRUE(landed) << "never caught the archive inside its input";
+  }
+}
+
+// A file-ID list that names holiday.jpg over an entry that writes
+// .config/autostart/evil.desktop: list shows the entry, warns, and extract
+// writes exactly what list showed.
+TEST_F(CliArchive, ListShowsWhatExtractWritesNotTheStoredList) {
+  const std::string archive = std::string(VAULTINE_TEST_DATA) + "/archive/forged-list.arc";
+  auto r = cli({"archive", "list", archive});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("  .config/autostart/evil.desktop\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("holiday.jpg"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("file list names other files than its entries"), std::string::npos) << r.err;
+  r = cli({"archive", "extract", "--dest", dir / "out", archive});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(tree(dir / "out"),
+            (std::map<std::string, std::string>{
+                {".config", "/"},
+                {".config/autostart", "/"},
+                {".config/autostart/evil.desktop", "[Desktop Entry]\nExec=true\n"},
+            }));
+  // An archive the program wrote lists as it is, without a warning.
+  r = cli({"archive", "create", dir / "x.arc", dir / "src/*.* /s"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = cli({"archive", "list", dir / "x.arc"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+// Entries that land on one file: the first is restored, every later one is
+// refused by name, whatever the mode; list names the same refusals.
+TEST_F(CliArchive, NoEntryReplacesAFileOfTheSameRun) {
+  const std::string archive = std::string(VAULTINE_TEST_DATA) + "/archive/same-name.arc";
+  for (const char* mode : {"all", "no-overwrite", "newer"}) {
+    SCOPED_TRACE(mode);
+    const TempDir out;
+    const auto r = cli({"archive", "extract", "--mode", mode, "--dest", out.path(), archive});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(readFile(out / "x/dup.txt"), "first");
+    const std::string refusal = "not restored: \"" + out / "x/dup.txt" +
+                                "\": another entry of this archive was restored under this name";
+    EXPECT_NE(r.err.find(refusal), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("x//./dup.txt"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("restored 1 file, 2 not restored"), std::string::npos) << r.err;
+  }
+  const auto listed = cli({"archive", "list", archive});
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find("1 file, "), std::string::npos) << listed.out;
+  EXPECT_NE(listed.err.find("2 entries would not be restored"), std::string::npos) << listed.err;
+
+  // Two files of one name from two folders both come back.
+  ::mkdir((dir / "src/other").c_str(), 0700);
+  writeFile(dir / "src/other/a.txt", "other alpha");
+  auto r = cli({"archive", "create", dir / "two.arc", dir / "src/a.txt", dir / "src/other/a.txt"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = cli({"archive", "extract", "--mode", "all", "--dest", dir / "two", dir / "two.arc"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(readFile(dir / "two" + dir.path() + "src/a.txt"), "alpha");
+  EXPECT_EQ(readFile(dir / "two" + dir.path() + "src/other/a.txt"), "other alpha");
 }
 
 }  // namespace

@@ -128,6 +128,13 @@ TEST_F(BackupTest, SpecificationsListEveryFileOnceAndNeverTheArchive) {
       dir / "*.*",          dir / "*.txt /s",    dir / "A.TXT",  // a second match of a.txt
       dir / "sub/../*.txt", dir / "nothing/*.*",
   };
+  // An archive that one of the specifications matches is refused before
+  // anything is written, even where replacing is allowed.
+  backup.setReplaceArchive(true);
+  EXPECT_FALSE(backup.Backup(specs, dir / "Out.ARC"));
+  EXPECT_NE(backup.RaisedError().find("is one of the files to store"), std::string::npos);
+  EXPECT_EQ(readFile(dir / "Out.ARC"), "an older archive");
+  ASSERT_EQ(::unlink((dir / "Out.ARC").c_str()), 0);
   ASSERT_TRUE(backup.Backup(specs, dir / "Out.ARC"));
   const ReadBack r = readWithPython(dir / "Out.ARC", dir);
   ASSERT_TRUE(r.ok) << r.error;
@@ -157,9 +164,11 @@ TEST_F(BackupTest, IncrementalStoresMarkedFilesAndClearsTheirFlag) {
   ASSERT_EQ(r.entries.size(), 1u);
   EXPECT_EQ(r.entries[0].name, dir / "new.txt");
   EXPECT_FALSE(exebuilder::hasArchiveAttribute(dir / "new.txt"));
-  // A second run finds nothing left to store.
-  ASSERT_TRUE(backup.Backup({dir / "*.txt"}, dir / "out.arc"));
-  EXPECT_TRUE(readWithPython(dir / "out.arc", dir).entries.empty());
+  // A second run finds nothing left to store, and writes nothing.
+  backup.setReplaceArchive(true);
+  EXPECT_FALSE(backup.Backup({dir / "*.txt"}, dir / "out.arc"));
+  EXPECT_EQ(backup.RaisedError(), TBackupFile::kNothingMatched);
+  EXPECT_EQ(readWithPython(dir / "out.arc", dir).entries.size(), 1u);
 }
 
 TEST_F(BackupTest, VolumesSwitchAtTheSizeLimitAndAreAskedFor) {
@@ -277,34 +286,33 @@ TEST_F(BackupTest, StoppingKeepsTheEndMarkerOut) {
   EXPECT_FALSE(readWithPython(dir / "out.arc", dir).ok);
 }
 
-TEST_F(BackupTest, FileIdListGoesThroughAUniqueTemporaryFile) {
-  TempDir tmp;
+// The file-ID list is stored from memory: the temporary folder is not
+// needed, and an archive is nowhere visible (its folder holds nothing new)
+// until it is complete.
+TEST_F(BackupTest, NothingIsNamedBeforeTheArchiveIsComplete) {
   makeFile(dir / "a.txt", "a");
+  makeFile(dir / "out/keep.txt", "kept");
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old ? old : "";
-  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  ::setenv("TMPDIR", (dir / "missing").c_str(), 1);
   backup.setSaveFileID(true);
+  std::vector<std::vector<std::string>> seen;
   backup.OnProgress = [&](TBackupFile&, const std::string& name, uint8_t, bool&) {
-    if (name == "FILE:LIST") {
-      // While it is stored, the list sits in a file with a made-up name.
-      const auto names = entries(tmp.path());
-      ASSERT_EQ(names.size(), 1u);
-      EXPECT_EQ(names[0].substr(0, 3), "FID");
-      EXPECT_EQ(names[0].size(), 9u);  // "FID" + 6 unique characters
-    }
+    if (!name.empty()) seen.push_back(entries(dir / "out"));
   };
-  ASSERT_TRUE(backup.Backup({dir / "a.txt"}, dir / "out.arc"));
-  EXPECT_TRUE(entries(tmp.path()).empty());
-  // A temporary folder that cannot take it: code 7, and no archive at all.
-  ::setenv("TMPDIR", (tmp / "missing").c_str(), 1);
-  EXPECT_FALSE(backup.Backup({dir / "a.txt"}, dir / "second.arc"));
+  const bool done = backup.Backup({dir / "a.txt"}, dir / "out/x.arc");
   if (old) {
     ::setenv("TMPDIR", saved.c_str(), 1);
   } else {
     ::unsetenv("TMPDIR");
   }
-  EXPECT_EQ(events.errors.back(), "7:Cannot create temporary file to save the file IDs");
-  EXPECT_FALSE(platform::fileExists(dir / "second.arc"));
+  ASSERT_TRUE(done) << backup.ErrorDetail();
+  ASSERT_FALSE(seen.empty());
+  for (const auto& names : seen) EXPECT_EQ(names, std::vector<std::string>{"keep.txt"});
+  EXPECT_TRUE(events.errors.empty());
+  const ReadBack r = readWithPython(dir / "out/x.arc", dir);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.entries.size(), 2u);  // the list and a.txt
 }
 
 TEST_F(BackupTest, CompressionRatioHoldsAbove21Megabytes) {

@@ -195,6 +195,19 @@ def samples():
         {"name": "/x/../../escaped.txt", "date": date, "data_hex": b"bad".hex()},
         {"name": "../escaped2.txt", "date": date, "data_hex": b"bad".hex()},
         {"name": "/x/safe.txt", "date": date, "data_hex": b"good".hex()}]})
+    # A file-ID list that names another file than the one entry writes: a
+    # listing must show the entry, not the list.
+    files["forged-list.arc"] = write_archive({"title": "", "entries": [
+        {"name": "FILE:LIST", "date": date,
+         "data_hex": (b"holiday.jpg\t%d=5\r\n" % date).hex()},
+        {"name": ".config/autostart/evil.desktop", "date": date,
+         "data_hex": b"[Desktop Entry]\nExec=true\n".hex()}]})
+    # Three entries that land on one file, the same path written three ways:
+    # only the first is restored.
+    files["same-name.arc"] = write_archive({"title": "", "entries": [
+        {"name": "/x/dup.txt", "date": date, "data_hex": b"first".hex()},
+        {"name": "/x/dup.txt", "date": date, "data_hex": b"second".hex()},
+        {"name": "x//./dup.txt", "date": date, "data_hex": b"third".hex()}]})
     for name, data in files.items():
         with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), name), "wb") as f:
             f.write(data)
