@@ -77,7 +77,7 @@ class KVFileEngine::Operation : public detail::EngineJob {
     if (e_.renameOnCrypt_) pickFreeName();
     if (!openOutput()) return;
     buffer_.resize(kBlockSize + 1);
-    if (!openInput()) return;
+    if (!openInput(true)) return;
 
     std::string header = platform::toCodePageBytes(platform::extractFileName(e_.inFile_));
     header.insert(0, zeroPadded(header.size(), 3));

@@ -8,13 +8,18 @@
 // values.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/folder.h"
 #include "platform/host.h"
+#include "platform/output_file.h"
 #include "platform/secrets.h"
 
 namespace vaultine::platform {
@@ -42,6 +47,7 @@ enum class EngineError {
   Damaged,        // not a file this program wrote, or one damaged after its header
   Changed,        // InFile is not (or no longer) the file that was listed
   Stopped,        // the stop check asked to stop; nothing was written
+  Linked,         // InFile has other hard links and would be replaced or deleted
 };
 
 class KVFileEngine {
@@ -83,10 +89,34 @@ class KVFileEngine {
   int32_t Taille() const { return taille_; }
   bool DeleteFileIn() const { return deleteFileIn_; }
   void setDeleteFileIn(bool value) { deleteFileIn_ = value; }
+  // Encrypting in place or with DeleteFileIn removes only this name of the
+  // file: its other hard links would keep the plaintext. Such a file is
+  // refused (EngineError::Linked) unless this says those names may keep it.
+  bool AllowLinked() const { return allowLinked_; }
+  void setAllowLinked(bool value) { allowLinked_ = value; }
   bool RenameOnCrypt() const { return renameOnCrypt_; }
   void setRenameOnCrypt(bool value) { renameOnCrypt_ = value; }
   bool RenameOnDecrypt() const { return renameOnDecrypt_; }
   void setRenameOnDecrypt(bool value) { renameOnDecrypt_ = value; }
+
+  // A finished output kept nameless for a caller that packs it itself, with
+  // what that caller needs to remove the input once its own file is complete:
+  // the input's folder, name and the identity it was read as.
+  struct KeptOutput {
+    platform::OutputFile file;
+    platform::Folder inFolder;
+    std::string inName;
+    platform::FileIdentity inIdentity;
+    struct stat inStat {};
+  };
+  // With this set, a successful operation leaves its output unnamed for
+  // takeKeptOutput() (OutFile only names it in reports), and InFile is
+  // neither replaced nor deleted whatever DeleteFileIn says; DeleteFileIn
+  // still refuses an input with other hard links. For the stand-alone build,
+  // whose encrypted copies must never be seen, nor outlive the process, and
+  // whose originals go only once the stand-alone file is complete.
+  void setKeepOutputUnnamed(bool value) { keepOutputUnnamed_ = value; }
+  std::optional<KeptOutput> takeKeptOutput() { return std::exchange(kept_, std::nullopt); }
 
   // What went wrong in the last operation, and a sentence for the user.
   EngineError lastError() const { return lastError_; }
@@ -160,6 +190,9 @@ class KVFileEngine {
   int32_t tir_;
   int32_t taille_ = 0;
   bool deleteFileIn_ = false;
+  bool allowLinked_ = false;
+  bool keepOutputUnnamed_ = false;
+  std::optional<KeptOutput> kept_;
   bool renameOnCrypt_ = true;
   bool renameOnDecrypt_ = true;
   EngineError lastError_ = EngineError::None;

@@ -1,6 +1,7 @@
 // The archive writer: file specifications to a work list, the header, one
 // segment per file and volume, and the volume switches.
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +112,11 @@ class SpecExpander {
     });
   }
 
+  // A file the caller holds open: listed as it is.
+  void add(const std::string& path) {
+    if (seen_.insert(path).second) list_.push_back(path);
+  }
+
   std::vector<std::string> take() { return std::move(list_); }
 
  private:
@@ -135,36 +141,42 @@ class SpecExpander {
   std::unordered_set<std::string> seen_;
 };
 
-// The temporary file that carries the file-ID list into the archive.
+// The temporary file that carries the file-ID list into the archive:
+// nameless (or unlinked at once where the file system cannot make nameless
+// files), so that nothing of it outlives the process however it ends.
 class TemporaryFile {
  public:
   TemporaryFile() = default;
   ~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (fd_ >= 0) ::close(fd_);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // Writes `bytes` into a new file with a unique name made by the system.
+  // Writes `bytes` into a new file in the temporary folder.
   bool create(const std::string& bytes) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = platform::includeTrailingSlash(tmp && *tmp ? tmp : "/tmp") + "FIDXXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    path_ = pattern;
+    const std::string folder = tmp && *tmp ? tmp : "/tmp";
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      std::string pattern = platform::includeTrailingSlash(folder) + "FIDXXXXXX";
+      fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd_ < 0) return false;
+      ::unlink(pattern.c_str());
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
+      if (n <= 0) return false;
       done += static_cast<std::size_t>(n);
     }
-    return ::close(fd) == 0 && done == bytes.size();
+    return true;
   }
-  const std::string& path() const { return path_; }
+  int fd() const { return fd_; }
 
  private:
-  std::string path_;
+  int fd_ = -1;
 };
 
 }  // namespace
@@ -204,7 +216,13 @@ class TBackupFile::Writer {
       archivePath = file->path().empty() ? std::string() : expandFileName(file->path());
     }
     SpecExpander expander(archivePath, c_.backupMode_ == TBackupMode::bmIncremental);
-    for (const auto& spec : specs) expander.expand(spec);
+    for (const auto& spec : specs) {
+      if (c_.openFiles_.contains(spec)) {
+        expander.add(spec);
+      } else {
+        expander.expand(spec);
+      }
+    }
     list_ = expander.take();
     c_.progressPercent("", 0);
 
@@ -212,7 +230,8 @@ class TBackupFile::Writer {
     TemporaryFile fileIds;
     if (c_.saveFileID_ && c_.continue_) {
       if (fileIds.create(fileIdText_)) {
-        list_.insert(list_.begin(), fileIds.path());
+        list_.insert(list_.begin(), kFileListName);
+        fileIdFd_ = fileIds.fd();
         sizes_.insert(sizes_.begin(), static_cast<int64_t>(fileIdText_.size()));
         total_ += static_cast<int64_t>(fileIdText_.size());
         hasFileIdEntry_ = true;
@@ -265,9 +284,11 @@ class TBackupFile::Writer {
     sizes_.assign(list_.size(), -1);
     for (std::size_t i = 0; i < list_.size(); ++i) {
       const std::string& path = list_[i];
-      if (!platform::fileExists(path)) continue;
+      const int fd = openFile(path);
+      if (fd < 0 && !platform::fileExists(path)) continue;
       TFileStream file;
-      const int64_t size = file.openRead(path) ? file.size() : -1;
+      if (fd >= 0) file.attach(fd, path);
+      const int64_t size = fd >= 0 || file.openRead(path) ? file.size() : -1;
       if (size < 0) {
         c_.raise("Cannot open file \"" + path + "\"", path + ": " + file.errorText());
         return false;
@@ -276,8 +297,7 @@ class TBackupFile::Writer {
       total_ += size;
       if (c_.saveFileID_) {
         fileIdText_ += platform::toCodePageBytes(storedPath(path)) + "\t" +
-                       std::to_string(fileDosDateTime(path).value_or(0)) + "=" +
-                       std::to_string(size) + "\r\n";
+                       std::to_string(dosDateTime(path, fd)) + "=" + std::to_string(size) + "\r\n";
       }
     }
     return true;
@@ -324,9 +344,21 @@ class TBackupFile::Writer {
     return false;
   }
 
+  // The descriptor of a file held open (the caller's, or the file-ID
+  // list's), or -1 for a file read by its name.
+  int openFile(const std::string& path) const {
+    const auto found = c_.openFiles_.find(path);
+    return found != c_.openFiles_.end() ? found->second : -1;
+  }
+
+  static int32_t dosDateTime(const std::string& path, int fd) {
+    return (fd >= 0 ? fileDosDateTime(fd) : fileDosDateTime(path)).value_or(0);
+  }
+
   void storeEntry(std::size_t index, bool isFileIdList) {
     const std::string& path = list_[index];
-    if (!platform::fileExists(path)) return;  // gone since it was listed
+    const int fd = isFileIdList ? fileIdFd_ : openFile(path);
+    if (fd < 0 && !platform::fileExists(path)) return;  // gone since it was listed
     c_.currentName_ = isFileIdList ? std::string(kFileListName) : path;
     const std::string storedName =
         isFileIdList ? std::string(kFileListName) : platform::toCodePageBytes(storedPath(path));
@@ -335,12 +367,12 @@ class TBackupFile::Writer {
       return;
     }
     TFileStream source;
-    if (!source.openRead(path)) {
+    if (fd >= 0) source.attach(fd, path);
+    if (fd >= 0 ? !source.seek(0) : !source.openRead(path)) {
       c_.fail(backup_error::kCannotReadFile, path + ": " + source.errorText());
       return;
     }
-    if (!writeText(target(), storedName) ||
-        !writeInt32(target(), fileDosDateTime(path).value_or(0))) {
+    if (!writeText(target(), storedName) || !writeInt32(target(), dosDateTime(path, fd))) {
       writeFailed();
       return;
     }
@@ -350,7 +382,7 @@ class TBackupFile::Writer {
     if (!storeSegments(source, remaining)) return;
     if (!isFileIdList) ++c_.filesDone_;
     source.close();
-    if (c_.setArchiveFlag_ && !isFileIdList) clearArchiveAttribute(path);
+    if (c_.setArchiveFlag_ && fd < 0) clearArchiveAttribute(path);
   }
 
   int64_t volumePosition() const {
@@ -451,6 +483,7 @@ class TBackupFile::Writer {
   int64_t total_ = 0;
   std::string fileIdText_;
   bool hasFileIdEntry_ = false;
+  int fileIdFd_ = -1;  // the file-ID list's, while it is written
   PieceCompressor compressor_;
   std::array<char, kPieceSize> piece_{};
   std::array<char, kPieceSize + 4> chunk_{};
