@@ -337,6 +337,8 @@ void TBatchForm::Button3Click() {
       copy = exebuilder::temporaryCopyName(fileFolder, ++counter);
     }
     engine.setOutFile(copy);
+    // The copies have no names on disk: each takes its own number.
+    ++counter;
     KVCrypt1.setTir(kMainTir);
     KVCrypt1.setVerif(kMainVerif);
     engine.Crypt();

@@ -127,6 +127,7 @@ TEST(CliIntermediates, SfxStoppedAnywhereLeavesOnlyTheOriginals) {
 
         const ProcessResult again = cli(args);
         EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_NE(again.err.find("with 2 files"), std::string::npos) << again.err;
         EXPECT_EQ(namesIn(dir / "o").size(), 1u);
         EXPECT_TRUE(namesIn(dir / "w").empty());
       }
