@@ -7,9 +7,11 @@
 // chosen (a target ending in ".html"), the same archive goes into a
 // self-decrypting HTML page instead (exebuilder/web_page.h).
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "batch/batch_form.h"
@@ -107,6 +109,79 @@ class ProgramStream : public exebuilder::TStream {
  private:
   platform::OutputFile& out_;
   int64_t position_ = 0;
+};
+
+// The encrypted copies of a build, nameless in their files' folders (or
+// hidden, and removed on a signal, where the file system cannot make
+// nameless files) and read by the archive writer through their
+// descriptors: nothing of them is seen, nor outlives the process, however
+// it ends. While the copies exist the engine keeps them for the build and
+// leaves the originals to it. Going, the copies are overwritten first: a
+// compatibility copy holds much of its file's plaintext.
+class Copies {
+ public:
+  explicit Copies(crypto::KVFileEngine& engine) : engine_(engine) {
+    engine_.setKeepOutputUnnamed(true);
+    // Three descriptors a copy (the copy, its folder, its original's folder).
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+      limit.rlim_cur = limit.rlim_max;
+      (void)::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+  }
+  ~Copies() {
+    engine_.setKeepOutputUnnamed(false);
+    for (Copy& copy : copies_) blank(copy.kept.file);
+  }
+  Copies(const Copies&) = delete;
+  Copies& operator=(const Copies&) = delete;
+
+  // Takes the engine's finished copy of `original`, listed as `path`.
+  bool take(const std::string& path, const std::string& original) {
+    auto kept = engine_.takeKeptOutput();
+    if (!kept) return false;
+    copies_.push_back({path, original, std::move(*kept)});
+    return true;
+  }
+  // The copies as the archive writer reads them.
+  std::map<std::string, int> descriptors() {
+    std::map<std::string, int> fds;
+    for (Copy& copy : copies_) fds[copy.path] = copy.kept.file.file().descriptor();
+    return fds;
+  }
+  // Deletes every original, each only while it is the file that was read.
+  void removeOriginals(std::vector<StandaloneBuild::Failure>& kept) {
+    for (Copy& copy : copies_) {
+      std::string error;
+      const crypto::KVFileEngine::KeptOutput& k = copy.kept;
+      if (k.inFolder.removeIfSame(k.inName, k.inIdentity, error, &k.inStat)) {
+        (void)k.inFolder.sync();
+      } else {
+        kept.push_back({copy.original, "\"" + copy.original + "\" was kept: " + error});
+      }
+    }
+  }
+
+ private:
+  static void blank(platform::OutputFile& copy) {
+    const int64_t size = copy.file().size();
+    if (size <= 0 || !copy.file().seek(0)) return;
+    const std::string zeros(64 * 1024, '\0');
+    for (int64_t done = 0; done < size;) {
+      const auto n = static_cast<std::size_t>(std::min<int64_t>(size - done, 64 * 1024));
+      if (copy.write(zeros.data(), n) <= 0) return;
+      done += static_cast<int64_t>(n);
+    }
+    (void)copy.file().flush();
+  }
+
+  struct Copy {
+    std::string path;
+    std::string original;
+    crypto::KVFileEngine::KeptOutput kept;
+  };
+  crypto::KVFileEngine& engine_;
+  std::vector<Copy> copies_;
 };
 
 void putInt32(char* out, int32_t value) {
@@ -247,36 +322,30 @@ void TBatchForm::Button3Click() {
   KVCrypt3.setPassword(EdPasse.Text);
   KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
   crypto::KVFileEngine& engine = strong ? static_cast<crypto::KVFileEngine&>(KVCrypt3) : KVCrypt1;
+  Copies copies(engine);
   La6.Caption = "Encrypting ...";
   int counter = 1;
   for (const std::string& file : copyInSlices(ListBox1.Items)) {
-    if (ConfirmStop()) {
-      lastBuild_.leftCopies = ListBox2.Items;
-      return endBuild(true);
-    }
+    if (ConfirmStop()) return endBuild(true);
     CurrentFile = file;
     engine.setInFile(file);
     armEngine(engine, file);
     const std::string fileFolder = platform::includeTrailingSlash(platform::extractFilePath(file));
     std::string copy = exebuilder::temporaryCopyName(fileFolder, counter);
     while (temporaryCopyTaken(copy)) {
-      if (ConfirmStop()) {
-        lastBuild_.leftCopies = ListBox2.Items;
-        return endBuild(true);
-      }
+      if (ConfirmStop()) return endBuild(true);
       copy = exebuilder::temporaryCopyName(fileFolder, ++counter);
     }
     engine.setOutFile(copy);
+    // The copies have no names on disk: each takes its own number.
+    ++counter;
     KVCrypt1.setTir(kMainTir);
     KVCrypt1.setVerif(kMainVerif);
     engine.Crypt();
-    if (afterEngine(engine)) {
-      lastBuild_.leftCopies = ListBox2.Items;
-      return endBuild(true);
-    }
+    if (afterEngine(engine)) return endBuild(true);
     // The engine's own outcome: an original kept beside its copy (reported
     // now or when the flush group closes) leaves the copy good to carry.
-    if (engine.lastError() == crypto::EngineError::None && platform::fileExists(engine.OutFile())) {
+    if (engine.lastError() == crypto::EngineError::None && copies.take(engine.OutFile(), file)) {
       ListBox2.Items.push_back(engine.OutFile());
     } else {
       const std::string reason = !engine.lastErrorText().empty()
@@ -286,7 +355,6 @@ void TBatchForm::Button3Click() {
     }
     ++SkinProgressBar1.Position;
   }
-  // The originals of the copies go (or are reported kept) before packing.
   flushGroup_.close();
 
   SkinProgressBar1.Position = 0;
@@ -297,10 +365,7 @@ void TBatchForm::Button3Click() {
   if (program_.FoundFiles) program_.FoundFiles->Clear();
 
   const int64_t programSize = out.position();
-  if (ConfirmStop()) {
-    lastBuild_.leftCopies = ListBox2.Items;
-    return endBuild(true);
-  }
+  if (ConfirmStop()) return endBuild(true);
 
   // The header of a strong file checks the password at the cost of the
   // files' own key, and the key that opens it opens them all.
@@ -318,13 +383,12 @@ void TBatchForm::Button3Click() {
   BackupFile1.OnProgress = [this](exebuilder::TBackupFile&, const std::string& name,
                                   exebuilder::TPercentage percent,
                                   bool& go) { BackupFile1Progress(name, percent, go); };
-  if (ConfirmStop()) {
-    lastBuild_.leftCopies = ListBox2.Items;
-    return endBuild(true);
-  }
+  if (ConfirmStop()) return endBuild(true);
 
+  BackupFile1.setOpenFiles(copies.descriptors());
   bool built = BackupFile1.BackupToStream(
       ListBox2.Items, page ? static_cast<exebuilder::TStream*>(&pageOut) : &out);
+  BackupFile1.setOpenFiles({});
   if (built && page) {
     built = pageOut.finish();
   } else if (built) {
@@ -340,14 +404,9 @@ void TBatchForm::Button3Click() {
   if (built) {
     lastBuild_.created = true;
     lastBuild_.compressionRatio = BackupFile1.CompressionRatio();
-    for (std::size_t i = 0; i < ListBox2.Items.size(); ++i) {
-      if (ConfirmStop()) {
-        lastBuild_.leftCopies.assign(ListBox2.Items.begin() + static_cast<long>(i),
-                                     ListBox2.Items.end());
-        return endBuild(true);
-      }
-      WipeFile(ListBox2.Items[i]);
-    }
+    // Only now, with the stand-alone file complete and on the disk, may the
+    // originals go.
+    if (engine.DeleteFileIn()) copies.removeOriginals(lastBuild_.keptOriginals);
     ListBox2.Items.clear();
     ShowFileListPage();
     La6.Caption = "Done";
@@ -363,28 +422,19 @@ void TBatchForm::Button3Click() {
       text += "\n\nCompression rate : " + std::to_string(lastBuild_.compressionRatio) + " %";
       flags = platform::mb::kWarningOk;
     }
+    if (!lastBuild_.keptOriginals.empty()) {
+      text += "\n\nThese original files were kept:\n";
+      for (const auto& kept : lastBuild_.keptOriginals) text += "\n" + kept.reason;
+      flags = platform::mb::kWarningOk;
+    }
     ask(text, flags);
     ResetFeedback();
     return;
   }
 
+  // The copies go with `copies`; the originals were never touched.
   program.discard();
-  std::string text = kCannotCreate;
-  if (engine.DeleteFileIn() && !ListBox2.Items.empty()) {
-    // The originals are gone: the encrypted copies are all that is left of them.
-    lastBuild_.leftCopies = ListBox2.Items;
-    text += "\n\nThe original files were deleted; their encrypted copies are kept:\n";
-    for (const auto& copy : ListBox2.Items) text += "\n" + copy;
-  } else {
-    for (std::size_t i = 0; i < ListBox2.Items.size(); ++i) {
-      if (ConfirmStop()) {
-        lastBuild_.leftCopies.assign(ListBox2.Items.begin() + static_cast<long>(i),
-                                     ListBox2.Items.end());
-        return endBuild(true);
-      }
-      WipeFile(ListBox2.Items[i]);
-    }
-  }
+  const std::string text = kCannotCreate;
   ListBox2.Items.clear();
   refreshFileList();
   ResetFeedback();

@@ -25,9 +25,13 @@ struct StandaloneBuild {
   // Files of the work list that could not be encrypted: they are not in the
   // target (and the originals were kept).
   std::vector<Failure> notEncrypted;
-  // Temporary encrypted copies left on disk (after a stop, or after a failed
-  // build whose originals were already deleted).
+  // Temporary encrypted copies left on disk. The copies are nameless and the
+  // originals go only after the target is complete, so none is ever left;
+  // kept for callers that still report them.
   std::vector<std::string> leftCopies;
+  // Originals that were to be deleted once the target was complete but
+  // stayed (changed meanwhile, read-only), and why.
+  std::vector<Failure> keptOriginals;
   // The compression rate shown at the end.
   int compressionRatio = 0;
 };

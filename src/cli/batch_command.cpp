@@ -42,6 +42,9 @@ struct BatchOptions {
   bool keepNames = false;
   bool keepExt = false;
   bool deleteOriginals = false;  // --delete-originals / --delete-encrypted
+  // A file with other hard links may be encrypted in place or deleted: its
+  // other names keep the plaintext.
+  bool allowLinked = false;
   std::optional<std::string> prefix;
   std::optional<std::string> ext;
   bool legacy = false;
@@ -70,7 +73,8 @@ CommandLine commandLine(BatchOptions& opt) {
         .flag("--keep-ext", opt.keepExt)
         .option("--prefix", opt.prefix, "--prefix needs a text")
         .option("--ext", opt.ext, "--ext needs an extension")
-        .flag("--delete-originals", opt.deleteOriginals);
+        .flag("--delete-originals", opt.deleteOriginals)
+        .flag("--allow-linked", opt.allowLinked);
   }
   if (opt.kind == Kind::Decrypt) {
     line.flag("--delete-encrypted", opt.deleteOriginals)
@@ -219,6 +223,11 @@ void applyOptions(const BatchOptions& opt, const std::string& password, CliBatch
   // The desktop program always deletes a legacy file once it is decrypted;
   // on the command line nothing is deleted unless asked for.
   form.Kv2400.setDeleteFileIn(opt.deleteOriginals);
+  for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&form.KVCrypt1),
+                                       static_cast<crypto::KVFileEngine*>(&form.KVCrypt2),
+                                       static_cast<crypto::KVFileEngine*>(&form.KVCrypt3)}) {
+    engine->setAllowLinked(opt.allowLinked);
+  }
 }
 
 // Problems on standard error, then the summary line; returns the exit status.

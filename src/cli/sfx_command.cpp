@@ -199,6 +199,13 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
               << "\n";
     wipeFailed = true;
   }
+  // Originals that were to go but stayed: said, the file still counted.
+  for (const auto& kept : build.keptOriginals) {
+    std::cerr << "vaultine-cli: "
+              << platform::tr("warning: %1",
+                              {platform::printableName(platform::trReport(kept.reason))})
+              << "\n";
+  }
   for (const auto& skipped : form.Skipped())
     std::cerr << "vaultine-cli: " << platform::printableName(platform::trReport(skipped.reason))
               << "\n";

@@ -78,6 +78,7 @@ void EngineOutput::handOver(platform::FlushGroup::Replacement& replacement) {
 }
 
 EngineJob::EngineJob(KVFileEngine& engine) : engine_(engine) {
+  engine_.kept_.reset();
   engine_.lastError_ = EngineError::None;
   engine_.lastErrorText_.clear();
   engine_.writtenFile_.clear();
@@ -182,7 +183,7 @@ bool EngineJob::openOutput() {
   return true;
 }
 
-bool EngineJob::openInput() {
+bool EngineJob::openInput(bool plaintext) {
   const std::string& path = engine_.inFile_;
   settle(path);
   int64_t size = -1;
@@ -208,6 +209,16 @@ bool EngineJob::openInput() {
     fail(
         changed ? EngineError::Changed : EngineError::OpenInput,
         (changed ? quoted(path) + " " : "Cannot read " + quoted(path) + ": ") + input_.errorText());
+    return false;
+  }
+  // Replacing or deleting this name leaves the plaintext under the file's
+  // other names; refused and named as wipe refuses such a file.
+  if (plaintext && (samePath_ || engine_.deleteFileIn_) && !engine_.allowLinked_ &&
+      inputStat_.st_nlink > 1) {
+    fail(EngineError::Linked,
+         "cannot encrypt " + quoted(path) + ": it has " + std::to_string(inputStat_.st_nlink - 1) +
+             " other name(s) (hard links); encrypting it here would leave the plaintext "
+             "under them");
     return false;
   }
   // What a later delete or replacement must still find under the name.
@@ -272,6 +283,16 @@ void EngineJob::finish(bool durable) {
   if (!input_.status(now) || !sameContentStamp(now, inputStat_)) {
     return fail(EngineError::Changed,
                 quoted(engine_.inFile_) + " " + platform::kChangedWhileRunning);
+  }
+  if (engine_.keepOutputUnnamed_ && !samePath_) {
+    input_.close();
+    engine_.kept_ =
+        KVFileEngine::KeptOutput{output_.release(), std::move(inFolder_),
+                                 platform::namePart(engine_.inFile_), expectedIn_, inputStat_};
+    engine_.writtenFile_ = engine_.outFile_;
+    raise(engine_.OnSuccess);
+    raise(engine_.OnFinish);
+    return;
   }
   std::string error;
   const mode_t mode = outputMode(inputStat_);

@@ -42,6 +42,11 @@ class EngineOutput {
   // Moves the unnamed output, its name and the lock on the file it
   // replaces into `replacement`, for a flush group to name.
   void handOver(platform::FlushGroup::Replacement& replacement);
+  // Gives up the unnamed output (the lock on a replaced file is let go).
+  platform::OutputFile release() {
+    target_.close();
+    return std::move(file_);
+  }
   void discard() {
     file_.discard();
     target_.close();
@@ -88,8 +93,10 @@ class EngineJob {
   bool openOutput();
   // Opens InFile (through its folder, a regular file only, and the listed
   // file when the batch named one) and sets Taille and the progress total.
-  // False after fail().
-  bool openInput();
+  // `plaintext`: InFile is being encrypted, so a file with other hard links
+  // is refused when it is to be replaced or deleted (call openOutput()
+  // first). False after fail().
+  bool openInput(bool plaintext = false);
   // Lets the host's messages run; call before each block. False after
   // fail() when the stop check asked to stop.
   [[nodiscard]] bool processMessages();

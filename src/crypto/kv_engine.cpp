@@ -61,6 +61,7 @@ void KVFileEngine::copySettingsFrom(const KVFileEngine& other) {
   deleteFileIn_ = other.deleteFileIn_;
   renameOnCrypt_ = other.renameOnCrypt_;
   renameOnDecrypt_ = other.renameOnDecrypt_;
+  allowLinked_ = other.allowLinked_;
   verif_ = other.verif_;
   verifCheck_ = other.verifCheck_;
 }
@@ -126,7 +127,7 @@ class KVFileEngine::Operation : public detail::EngineJob {
     if (e_.renameOnCrypt_) pickFreeName();
     if (!openOutput()) return;
     buffer_.resize(kBlockSize + 1);
-    if (!openInput()) return;
+    if (!openInput(true)) return;
 
     std::string header = platform::toCodePageBytes(platform::extractFileName(e_.inFile_));
     header.insert(0, zeroPadded(header.size(), 3));

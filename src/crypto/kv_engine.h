@@ -8,14 +8,19 @@
 // values.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/folder.h"
 #include "platform/host.h"
+#include "platform/output_file.h"
 #include "platform/secrets.h"
 
 namespace vaultine::platform {
@@ -43,6 +48,7 @@ enum class EngineError {
   Damaged,        // not a file this program wrote, or one damaged after its header
   Changed,        // InFile is not (or no longer) the file that was listed
   Stopped,        // the stop check asked to stop; nothing was written
+  Linked,         // InFile has other hard links and would be replaced or deleted
 };
 
 // What one operation came to: its files, its error and the texts for the
@@ -90,8 +96,8 @@ class KVFileEngine {
   // calls it when it ends, and sets the password again for the next one.
   virtual void forgetSecrets();
   // Takes `other`'s password and the properties that shape its files
-  // (Overwrite, Tir, the verification text and check, DeleteFileIn and the
-  // renaming rules), not its events, host, stop check, group or folders:
+  // (Overwrite, Tir, the verification text and check, DeleteFileIn,
+  // AllowLinked and the renaming rules), not its events, host, stop check, group or folders:
   // for an engine that runs some of a batch's files on another thread.
   virtual void copySettingsFrom(const KVFileEngine& other);
   // What the last operation came to, and taking another engine's as if
@@ -114,10 +120,34 @@ class KVFileEngine {
   int32_t Taille() const { return taille_; }
   bool DeleteFileIn() const { return deleteFileIn_; }
   void setDeleteFileIn(bool value) { deleteFileIn_ = value; }
+  // Encrypting in place or with DeleteFileIn removes only this name of the
+  // file: its other hard links would keep the plaintext. Such a file is
+  // refused (EngineError::Linked) unless this says those names may keep it.
+  bool AllowLinked() const { return allowLinked_; }
+  void setAllowLinked(bool value) { allowLinked_ = value; }
   bool RenameOnCrypt() const { return renameOnCrypt_; }
   void setRenameOnCrypt(bool value) { renameOnCrypt_ = value; }
   bool RenameOnDecrypt() const { return renameOnDecrypt_; }
   void setRenameOnDecrypt(bool value) { renameOnDecrypt_ = value; }
+
+  // A finished output kept nameless for a caller that packs it itself, with
+  // what that caller needs to remove the input once its own file is complete:
+  // the input's folder, name and the identity it was read as.
+  struct KeptOutput {
+    platform::OutputFile file;
+    platform::Folder inFolder;
+    std::string inName;
+    platform::FileIdentity inIdentity;
+    struct stat inStat {};
+  };
+  // With this set, a successful operation leaves its output unnamed for
+  // takeKeptOutput() (OutFile only names it in reports), and InFile is
+  // neither replaced nor deleted whatever DeleteFileIn says; DeleteFileIn
+  // still refuses an input with other hard links. For the stand-alone build,
+  // whose encrypted copies must never be seen, nor outlive the process, and
+  // whose originals go only once the stand-alone file is complete.
+  void setKeepOutputUnnamed(bool value) { keepOutputUnnamed_ = value; }
+  std::optional<KeptOutput> takeKeptOutput() { return std::exchange(kept_, std::nullopt); }
 
   // What went wrong in the last operation, and a sentence for the user.
   EngineError lastError() const { return lastError_; }
@@ -198,6 +228,9 @@ class KVFileEngine {
   int32_t tir_;
   int32_t taille_ = 0;
   bool deleteFileIn_ = false;
+  bool allowLinked_ = false;
+  bool keepOutputUnnamed_ = false;
+  std::optional<KeptOutput> kept_;
   bool renameOnCrypt_ = true;
   bool renameOnDecrypt_ = true;
   EngineError lastError_ = EngineError::None;

@@ -146,7 +146,7 @@ class TKVCryptS::Job : public detail::EngineJob {
     if (!sodiumReady()) return fail(EngineError::KeyFailed, "The crypto library did not start");
     if (s_.RenameOnCrypt()) pickFreeName();
     if (!openOutput()) return;
-    if (!openInput()) return;
+    if (!openInput(true)) return;
 
     const std::string name = platform::toCodePageBytes(platform::extractFileName(s_.InFile()));
     const PasswordBytes password(s_.Password());

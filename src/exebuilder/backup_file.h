@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,12 @@ class TBackupFile {
   const std::string& RestoreBelow() const { return restoreBelow_; }
   void setRestoreBelow(const std::string& folder) { restoreBelow_ = folder; }
 
+  // Files the caller holds open instead of by name (the stand-alone build's
+  // nameless encrypted copies): a file specification equal to one of these
+  // paths is that file, stored under the path, its data and date read from
+  // the descriptor, which the caller keeps open until the backup returns.
+  void setOpenFiles(std::map<std::string, int> files) { openFiles_ = std::move(files); }
+
   // What the last operation counted.
   int32_t FileCount() const { return fileCount_; }
   int32_t FilesDone() const { return filesDone_; }
@@ -247,6 +254,7 @@ class TBackupFile {
   bool listDisagrees_ = false;
   std::string restoreBelow_;
   std::string storeBelow_;
+  std::map<std::string, int> openFiles_;
 
   int32_t fileCount_ = 0;
   int32_t filesDone_ = 0;

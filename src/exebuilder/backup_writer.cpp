@@ -111,6 +111,11 @@ class SpecExpander {
     });
   }
 
+  // A file the caller holds open: listed as it is.
+  void add(const std::string& path) {
+    if (seen_.insert(path).second) list_.push_back(path);
+  }
+
   std::vector<std::string> take() { return std::move(list_); }
   const Identities& inputs() const { return inputs_; }
 
@@ -211,7 +216,13 @@ class TBackupFile::Writer {
       }
     }
     SpecExpander expander(c_.backupMode_ == TBackupMode::bmIncremental, streamFile);
-    for (const auto& spec : specs) expander.expand(spec);
+    for (const auto& spec : specs) {
+      if (c_.openFiles_.contains(spec)) {
+        expander.add(spec);
+      } else {
+        expander.expand(spec);
+      }
+    }
     list_ = expander.take();
     inputs_ = expander.inputs();
     if (callerStream_ == nullptr && list_.empty()) {
@@ -261,9 +272,11 @@ class TBackupFile::Writer {
     sizes_.assign(list_.size(), -1);
     for (std::size_t i = 0; i < list_.size(); ++i) {
       const std::string& path = list_[i];
-      if (!platform::fileExists(path)) continue;
+      const int fd = openFile(path);
+      if (fd < 0 && !platform::fileExists(path)) continue;
       TFileStream file;
-      const int64_t size = file.openRead(path) ? file.size() : -1;
+      if (fd >= 0) file.attach(fd, path);
+      const int64_t size = fd >= 0 || file.openRead(path) ? file.size() : -1;
       if (size < 0) {
         c_.raise("Cannot open file \"" + path + "\"", path + ": " + file.errorText());
         return false;
@@ -272,8 +285,7 @@ class TBackupFile::Writer {
       total_ += size;
       if (c_.saveFileID_) {
         fileIdText_ += platform::toCodePageBytes(storedPath(path)) + "\t" +
-                       std::to_string(fileDosDateTime(path).value_or(0)) + "=" +
-                       std::to_string(size) + "\r\n";
+                       std::to_string(dosDateTime(path, fd)) + "=" + std::to_string(size) + "\r\n";
       }
     }
     return true;
@@ -439,9 +451,21 @@ class TBackupFile::Writer {
     (void)storeSegments(source, remaining);
   }
 
+  // The descriptor of a file the caller holds open, or -1 for a file read
+  // by its name.
+  int openFile(const std::string& path) const {
+    const auto found = c_.openFiles_.find(path);
+    return found != c_.openFiles_.end() ? found->second : -1;
+  }
+
+  static int32_t dosDateTime(const std::string& path, int fd) {
+    return (fd >= 0 ? fileDosDateTime(fd) : fileDosDateTime(path)).value_or(0);
+  }
+
   void storeEntry(std::size_t index) {
     const std::string& path = list_[index];
-    if (!platform::fileExists(path)) return;  // gone since it was listed
+    const int fd = openFile(path);
+    if (fd < 0 && !platform::fileExists(path)) return;  // gone since it was listed
     c_.currentName_ = path;
     const std::string storedName = platform::toCodePageBytes(storedPath(path));
     if (storedName.size() > static_cast<std::size_t>(kMaxNameLength)) {
@@ -449,12 +473,12 @@ class TBackupFile::Writer {
       return;
     }
     TFileStream source;
-    if (!source.openRead(path)) {
+    if (fd >= 0) source.attach(fd, path);
+    if (fd >= 0 ? !source.seek(0) : !source.openRead(path)) {
       c_.fail(backup_error::kCannotReadFile, path + ": " + source.errorText());
       return;
     }
-    if (!writeText(target(), storedName) ||
-        !writeInt32(target(), fileDosDateTime(path).value_or(0))) {
+    if (!writeText(target(), storedName) || !writeInt32(target(), dosDateTime(path, fd))) {
       writeFailed();
       return;
     }
@@ -464,7 +488,7 @@ class TBackupFile::Writer {
     if (!storeSegments(source, remaining)) return;
     ++c_.filesDone_;
     source.close();
-    if (c_.setArchiveFlag_) clearArchiveAttribute(path);
+    if (c_.setArchiveFlag_ && fd < 0) clearArchiveAttribute(path);
   }
 
   int64_t volumePosition() { return target().position() - volumeStart_; }

@@ -81,6 +81,12 @@ std::optional<int32_t> fileDosDateTime(const std::string& path) {
   return toDosDateTime(st.st_mtim.tv_sec);
 }
 
+std::optional<int32_t> fileDosDateTime(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return toDosDateTime(st.st_mtim.tv_sec);
+}
+
 bool setFileDosDateTime(const std::string& path, int32_t dos) {
   const auto utc = fromDosDateTime(dos);
   if (!utc) return false;

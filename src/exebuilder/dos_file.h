@@ -21,6 +21,8 @@ std::optional<std::time_t> fromDosDateTime(int32_t dos);
 
 // Last-write time of a file as a DOS date-time; empty when it is missing.
 std::optional<int32_t> fileDosDateTime(const std::string& path);
+// The same for an open file.
+std::optional<int32_t> fileDosDateTime(int fd);
 bool setFileDosDateTime(const std::string& path, int32_t dos);
 
 // The archive attribute (0x20): set for a regular file unless its

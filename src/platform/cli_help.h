@@ -30,7 +30,7 @@ inline constexpr const char* kMain =
 inline constexpr const char* kEncrypt =
     "Usage: vaultine-cli encrypt [PASSWORD] [--strong | --compat | --no-checker]\n"
     "           [--keep-names | [--prefix TEXT] [--ext EXT | --keep-ext]]\n"
-    "           [--delete-originals] PATH...\n"
+    "           [--delete-originals] [--allow-linked] PATH...\n"
     "\n"
     "Encrypts every file of the PATHs (a folder means every file below it).\n"
     "Each file is written beside itself under a numbered name (F000001.vlt, ...),\n"
@@ -50,7 +50,10 @@ inline constexpr const char* kEncrypt =
     "  --prefix TEXT       start of the numbered names (default F)\n"
     "  --ext EXT           extension of the numbered names (default vlt)\n"
     "  --keep-ext          numbered names keep each file's own extension\n"
-    "  --delete-originals  delete each original once it is encrypted\n";
+    "  --delete-originals  delete each original once it is encrypted\n"
+    "  --allow-linked      with --keep-names or --delete-originals, also encrypt files\n"
+    "                      that have other hard links (those names keep the plaintext);\n"
+    "                      without it such files are refused and named\n";
 
 // decrypt --help (kExitStatus follows it).
 inline constexpr const char* kDecrypt =

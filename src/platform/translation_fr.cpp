@@ -30,7 +30,7 @@ constexpr TranslatedText kFrench[] = {
     {help::kEncrypt,
      "Utilisation : vaultine-cli encrypt [MOT DE PASSE] [--strong | --compat | --no-checker]\n"
      "           [--keep-names | [--prefix TEXTE] [--ext EXT | --keep-ext]]\n"
-     "           [--delete-originals] CHEMIN...\n"
+     "           [--delete-originals] [--allow-linked] CHEMIN...\n"
      "\n"
      "Chiffre chaque fichier des CHEMINs (un dossier désigne tous les fichiers qu'il contient).\n"
      "Chaque fichier est écrit à côté de lui-même sous un nom numéroté (F000001.vlt, ...),\n"
@@ -49,7 +49,10 @@ constexpr TranslatedText kFrench[] = {
      "  --prefix TEXTE      début des noms numérotés (F par défaut)\n"
      "  --ext EXT           extension des noms numérotés (vlt par défaut)\n"
      "  --keep-ext          les noms numérotés gardent l'extension de chaque fichier\n"
-     "  --delete-originals  supprimer chaque original une fois chiffré\n"},
+     "  --delete-originals  supprimer chaque original une fois chiffré\n"
+     "  --allow-linked      avec --keep-names ou --delete-originals, chiffrer aussi les\n"
+     "                      fichiers qui ont d'autres liens physiques (ces noms gardent le\n"
+     "                      texte en clair) ; sans cette option ils sont refusés et nommés\n"},
     {help::kDecrypt,
      "Utilisation : vaultine-cli decrypt [MOT DE PASSE] [--no-checker] [--legacy] [--overwrite]\n"
      "           [--delete-encrypted] CHEMIN...\n"
@@ -341,6 +344,7 @@ constexpr TranslatedText kFrenchReports[] = {
     {"\"%1\" was skipped: %2", "« %1 » a été laissé de côté : %2"},
     {"cannot wipe \"%1\": %2", "impossible de détruire « %1 » : %2"},
     {"cannot encrypt \"%1\"", "impossible de chiffrer « %1 »"},
+    {"cannot encrypt \"%1\": %2", "impossible de chiffrer « %1 » : %2"},
     {"\"%1\" is read-only", "« %1 » est en lecture seule"},
     {"\"%1\" already exists", "« %1 » existe déjà"},
     {"\"%1\" changed while the batch ran", "« %1 » a changé pendant le traitement"},
@@ -362,6 +366,10 @@ constexpr TranslatedText kFrenchReports[] = {
     {"it has %1 other name(s) (hard links); wiping it would destroy the data under them too",
      "il a %1 autre(s) nom(s) (liens physiques) ; le détruire détruirait aussi les données sous "
      "ces noms"},
+    {"it has %1 other name(s) (hard links); encrypting it here would leave the plaintext under "
+     "them",
+     "il a %1 autre(s) nom(s) (liens physiques) ; le chiffrer ici laisserait le texte en clair "
+     "sous ces noms"},
     {"files on the %1 file system are not reliably erased by overwriting: it writes the new bytes "
      "elsewhere, and old copies or snapshots may remain",
      "les fichiers du système de fichiers %1 ne sont pas effacés de façon sûre par écrasement : il "
