@@ -42,6 +42,7 @@ enum class EngineError {
   Damaged,        // not a file this program wrote, or one damaged after its header
   Changed,        // InFile is not (or no longer) the file that was listed
   Stopped,        // the stop check asked to stop; nothing was written
+  NameRefused,    // InFile's name would not come back exactly; nothing was written
 };
 
 class KVFileEngine {

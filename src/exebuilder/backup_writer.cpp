@@ -260,12 +260,18 @@ class TBackupFile::Writer {
   }
 
   // Sums the sizes and builds the file-ID list; a listed file that cannot be
-  // opened ends the operation before anything is written.
+  // opened, or whose path would not read back as itself, ends the operation
+  // before anything is written.
   bool measure() {
     sizes_.assign(list_.size(), -1);
     for (std::size_t i = 0; i < list_.size(); ++i) {
       const std::string& path = list_[i];
       if (!platform::fileExists(path)) continue;
+      if (!platform::toStoredName(storedPath(path))) {
+        c_.fail(backup_error::kCannotWriteArchive, path + ": " + platform::kNameNotStorable);
+        c_.reportError();
+        return false;
+      }
       TFileStream file;
       const int64_t size = file.openRead(path) ? file.size() : -1;
       if (size < 0) {
@@ -275,7 +281,7 @@ class TBackupFile::Writer {
       sizes_[i] = size;
       total_ += size;
       if (c_.saveFileID_) {
-        fileIdText_ += platform::toCodePageBytes(storedPath(path)) + "\t" +
+        fileIdText_ += *platform::toStoredName(storedPath(path)) + "\t" +
                        std::to_string(fileDosDateTime(path).value_or(0)) + "=" +
                        std::to_string(size) + "\r\n";
       }
@@ -328,8 +334,10 @@ class TBackupFile::Writer {
     const std::string& path = list_[index];
     if (!platform::fileExists(path)) return;  // gone since it was listed
     c_.currentName_ = isFileIdList ? std::string(kFileListName) : path;
-    const std::string storedName =
-        isFileIdList ? std::string(kFileListName) : platform::toCodePageBytes(storedPath(path));
+    // measure() refused every path without stored bytes.
+    const std::string storedName = isFileIdList
+                                       ? std::string(kFileListName)
+                                       : platform::toStoredName(storedPath(path)).value_or(path);
     if (storedName.size() > static_cast<std::size_t>(kMaxNameLength)) {
       c_.fail(backup_error::kCannotWriteArchive, path + ": the name is too long");
       return;
