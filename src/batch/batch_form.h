@@ -307,7 +307,7 @@ class TBatchForm {
   int64_t lastListingTurn_ = 0;
   bool writeStandaloneProgram(exebuilder::TStream& out);
   bool temporaryCopyTaken(const std::string& path);
-  std::string storedPathBase() const;
+  std::string storedPathBase(const std::vector<std::string>& files) const;
   void endBuild(bool stopped);
 
   std::vector<BatchProblem> problems_;

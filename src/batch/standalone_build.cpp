@@ -221,10 +221,10 @@ bool TBatchForm::temporaryCopyTaken(const std::string& path) {
 // items ("trip/notes.txt" for a selected folder "trip"), or, for files that
 // did not come from the last listing, the deepest folder holding them all.
 // The recipient never sees the sender's folders above the selection.
-std::string TBatchForm::storedPathBase() const {
+std::string TBatchForm::storedPathBase(const std::vector<std::string>& files) const {
   bool allBelow = !selectionFolder_.empty();
   std::string common;
-  for (const std::string& file : ListBox2.Items) {
+  for (const std::string& file : files) {
     if (!file.starts_with(selectionFolder_)) allBelow = false;
     common = platform::commonFolder(common, platform::extractFilePath(file));
   }
@@ -325,8 +325,17 @@ void TBatchForm::Button3Click() {
   Copies copies(engine);
   La6.Caption = "Encrypting ...";
   int counter = 1;
+  // A copy's stored path is its folders below this (or a deeper) base and
+  // the original's name: both must read back byte for byte, or the file
+  // stays out, unencrypted and named.
+  const std::string base = platform::includeTrailingSlash(storedPathBase(ListBox1.Items));
   for (const std::string& file : copyInSlices(ListBox1.Items)) {
     if (ConfirmStop()) return endBuild(true);
+    if (!platform::toStoredName(file.starts_with(base) ? file.substr(base.size()) : file)) {
+      lastBuild_.notEncrypted.push_back({file, "\"" + file + "\": " + platform::kNameNotStorable});
+      ++SkinProgressBar1.Position;
+      continue;
+    }
     CurrentFile = file;
     engine.setInFile(file);
     armEngine(engine, file);
@@ -379,7 +388,7 @@ void TBatchForm::Button3Click() {
   BackupFile1.setSetArchiveFlag(false);
   BackupFile1.setRestoreFullPath(false);
   BackupFile1.setSaveFileID(true);
-  BackupFile1.setStoreBelow(storedPathBase());
+  BackupFile1.setStoreBelow(storedPathBase(ListBox2.Items));
   BackupFile1.OnProgress = [this](exebuilder::TBackupFile&, const std::string& name,
                                   exebuilder::TPercentage percent,
                                   bool& go) { BackupFile1Progress(name, percent, go); };

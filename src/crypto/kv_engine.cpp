@@ -124,12 +124,16 @@ class KVFileEngine::Operation : public detail::EngineJob {
         keystream_(keystreamFor(engine.password_.str(), static_cast<uint32_t>(engine.tir_))) {}
 
   void crypt() {
+    auto storedName = platform::toStoredName(platform::extractFileName(e_.inFile_));
+    if (!storedName) {
+      return fail(EngineError::NameRefused, quoted(e_.inFile_) + ": " + platform::kNameNotStorable);
+    }
     if (e_.renameOnCrypt_) pickFreeName();
     if (!openOutput()) return;
     buffer_.resize(kBlockSize + 1);
     if (!openInput(true)) return;
 
-    std::string header = platform::toCodePageBytes(platform::extractFileName(e_.inFile_));
+    std::string header = std::move(*storedName);
     header.insert(0, zeroPadded(header.size(), 3));
     if (e_.verifying_) {
       const std::string verif = platform::toCodePageBytes(e_.verif_);

@@ -49,6 +49,7 @@ enum class EngineError {
   Changed,        // InFile is not (or no longer) the file that was listed
   Stopped,        // the stop check asked to stop; nothing was written
   Linked,         // InFile has other hard links and would be replaced or deleted
+  NameRefused,    // InFile's name would not come back exactly; nothing was written
 };
 
 // What one operation came to: its files, its error and the texts for the

@@ -144,11 +144,16 @@ class TKVCryptS::Job : public detail::EngineJob {
 
   void crypt() {
     if (!sodiumReady()) return fail(EngineError::KeyFailed, "The crypto library did not start");
+    const auto storedName = platform::toStoredName(platform::extractFileName(s_.InFile()));
+    if (!storedName) {
+      return fail(EngineError::NameRefused,
+                  quoted(s_.InFile()) + ": " + platform::kNameNotStorable);
+    }
     if (s_.RenameOnCrypt()) pickFreeName();
     if (!openOutput()) return;
     if (!openInput(true)) return;
 
-    const std::string name = platform::toCodePageBytes(platform::extractFileName(s_.InFile()));
+    const std::string& name = *storedName;
     const PasswordBytes password(s_.Password());
     const uint64_t ops = s_.opsLimit_;
     const std::size_t mem = s_.memLimit_;

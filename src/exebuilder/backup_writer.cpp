@@ -267,13 +267,19 @@ class TBackupFile::Writer {
   }
 
   // Sums the sizes and builds the file-ID list; a listed file that cannot be
-  // opened ends the operation before anything is written.
+  // opened, or whose path would not read back as itself, ends the operation
+  // before anything is written.
   bool measure() {
     sizes_.assign(list_.size(), -1);
     for (std::size_t i = 0; i < list_.size(); ++i) {
       const std::string& path = list_[i];
       const int fd = openFile(path);
       if (fd < 0 && !platform::fileExists(path)) continue;
+      if (!platform::toStoredName(storedPath(path))) {
+        c_.fail(backup_error::kCannotWriteArchive, path + ": " + platform::kNameNotStorable);
+        c_.reportError();
+        return false;
+      }
       TFileStream file;
       if (fd >= 0) file.attach(fd, path);
       const int64_t size = fd >= 0 || file.openRead(path) ? file.size() : -1;
@@ -284,7 +290,7 @@ class TBackupFile::Writer {
       sizes_[i] = size;
       total_ += size;
       if (c_.saveFileID_) {
-        fileIdText_ += platform::toCodePageBytes(storedPath(path)) + "\t" +
+        fileIdText_ += *platform::toStoredName(storedPath(path)) + "\t" +
                        std::to_string(dosDateTime(path, fd)) + "=" + std::to_string(size) + "\r\n";
       }
     }
@@ -467,7 +473,8 @@ class TBackupFile::Writer {
     const int fd = openFile(path);
     if (fd < 0 && !platform::fileExists(path)) return;  // gone since it was listed
     c_.currentName_ = path;
-    const std::string storedName = platform::toCodePageBytes(storedPath(path));
+    // measure() refused every path without stored bytes.
+    const std::string storedName = platform::toStoredName(storedPath(path)).value_or(path);
     if (storedName.size() > static_cast<std::size_t>(kMaxNameLength)) {
       c_.fail(backup_error::kCannotWriteArchive, path + ": the name is too long");
       return;

@@ -114,6 +114,14 @@ std::string fromCodePageBytes(std::string_view bytes) {
   return out;
 }
 
+std::optional<std::string> toStoredName(std::string_view name) {
+  if (!isValidUtf8(name)) return std::nullopt;
+  std::string bytes = toCodePageBytes(name);
+  if (fromCodePageBytes(bytes) == name) return bytes;
+  // Valid UTF-8 with a non-ASCII byte reads back as itself.
+  return std::string(name);
+}
+
 std::size_t characterCount(std::string_view text) {
   if (!isValidUtf8(text)) return text.size();
   std::size_t count = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,18 @@ namespace vaultine::platform {
 std::string toCodePageBytes(std::string_view text);
 // Stored bytes to text (UTF-8).
 std::string fromCodePageBytes(std::string_view bytes);
+
+// The bytes a file name or stored path is written as, chosen so that
+// fromCodePageBytes gives `name` back byte for byte: the code-page bytes
+// where they read back as `name`, its UTF-8 bytes where they would not (a
+// name like "Ã©" whose Windows-1252 bytes are the UTF-8 of "é"). Nothing
+// for a name that is not valid UTF-8 (a Latin-1 "caf\xE9"): every reader
+// takes such bytes as Windows-1252, so no bytes bring it back; the caller
+// refuses the file (kNameNotStorable) before writing anything.
+std::optional<std::string> toStoredName(std::string_view name);
+inline constexpr const char* kNameNotStorable =
+    "its name is not UTF-8 text and cannot be stored exactly (it would come back under another "
+    "name); rename it to encrypt or store it";
 
 bool isValidUtf8(std::string_view text);
 // Number of characters: code points of valid UTF-8, bytes otherwise.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
+
 namespace vaultine::platform {
 namespace {
 
@@ -53,6 +56,46 @@ TEST(CodePage, EveryByteSurvivesTheRoundTrip) {
     EXPECT_EQ(toCodePageBytes(fromCodePageBytes(byte)), byte) << "byte " << b;
   }
 }
+
+// Names as they are stored: a name of UTF-8 text reads back byte for byte,
+// one that is not gets no bytes at all (it is refused, never rewritten).
+struct StoredNameCase {
+  const char* label;
+  std::string name;
+  std::optional<std::string> stored;
+};
+
+class ToStoredName : public ::testing::TestWithParam<StoredNameCase> {};
+
+TEST_P(ToStoredName, ReadsBackAsTheSameBytesOrIsRefused) {
+  const auto stored = toStoredName(GetParam().name);
+  EXPECT_EQ(stored, GetParam().stored);
+  if (stored) {
+    EXPECT_EQ(fromCodePageBytes(*stored), GetParam().name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToStoredName,
+    ::testing::Values(StoredNameCase{"ascii", "notes.txt", "notes.txt"},
+                      StoredNameCase{"windows-1252 letter", "caf\xC3\xA9.txt", "caf\xE9.txt"},
+                      StoredNameCase{"outside windows-1252", "\xE6\x97\xA5.txt",
+                                     "\xE6\x97\xA5.txt"},
+                      // "Ã©": its Windows-1252 bytes C3 A9 would read back as "é".
+                      StoredNameCase{"windows-1252 bytes that are UTF-8", "\xC3\x83\xC2\xA9.txt",
+                                     "\xC3\x83\xC2\xA9.txt"},
+                      StoredNameCase{"latin-1 byte", "caf\xE9.txt", std::nullopt},
+                      StoredNameCase{"lone continuation byte", "a\x80z", std::nullopt},
+                      StoredNameCase{"overlong slash", "a\xC0\xAFz", std::nullopt},
+                      StoredNameCase{"cut sequence", "a\xE6\x97.txt", std::nullopt},
+                      StoredNameCase{"surrogate", "\xED\xA0\x80", std::nullopt}),
+    [](const auto& info) {
+      std::string label = info.param.label;
+      for (char& c : label) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return label;
+    });
 
 TEST(CodePage, TruncatesCharactersNotBytes) {
   EXPECT_EQ(truncateCharacters("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");

@@ -86,6 +86,39 @@ class StandaloneProcess : public ::testing::Test {
   Tree original;
 };
 
+// Names byte for byte through a stand-alone file of either kind: a file
+// whose name, or a folder whose name on its stored path, is not UTF-8 stays
+// out and is named; the rest, a pair that once collided included, come back
+// under their own names.
+TEST_F(StandaloneProcess, NamesComeBackExactlyOrAreLeftOutAndNamed) {
+  for (const char* format : {"--strong", "--compat"}) {
+    SCOPED_TRACE(format);
+    TempDir here;
+    put(here / "data/caf\xC3\xA9.txt", "utf-8 name");
+    put(here / "data/\xC3\xA9.txt", "plain name");
+    put(here / "data/\xC3\x83\xC2\xA9.txt", "look-alike name");
+    put(here / "data/caf\xE9.txt", "latin-1 name");
+    put(here / "data/d\xE9j\xE0/inner.txt", "in a latin-1 folder");
+    const Tree before = snapshot(here / "data");
+    const auto built = sfx("Secret pass", {format, "-o", here / "Files", here / "data"});
+    EXPECT_EQ(built.exitCode, 1) << built.err;
+    for (const char* shown : {"data/caf\\xe9.txt\"", "data/d\\xe9j\\xe0/inner.txt\""}) {
+      EXPECT_NE(built.err.find(std::string(shown) + ": its name is not UTF-8"), std::string::npos)
+          << built.err;
+    }
+    EXPECT_EQ(snapshot(here / "data"), before);
+    EXPECT_FALSE(hasTemporaryCopy(here / "data"));
+
+    fs::create_directories(here / "dest");
+    const auto restored = restore(here / "Files.exe", here / "dest", "Secret pass");
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    Tree expected = before;
+    expected.erase("caf\xE9.txt");
+    expected.erase("d\xE9j\xE0/inner.txt");
+    EXPECT_EQ(snapshot(restoredBelow(here / "dest")), expected);
+  }
+}
+
 TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   makeSample();
   const auto built = sfx("Secret pass", {"-o", dir / "Files", dir / "data"});
