@@ -59,7 +59,7 @@ _vaultine_cli() {
       return
       ;;
     encrypt)
-      words=$'--password-stdin\n--password-file\n--strong\n--compat\n--no-checker\n--keep-names\n--prefix\n--ext\n--keep-ext\n--delete-originals'
+      words=$'--password-stdin\n--password-file\n--strong\n--compat\n--no-checker\n--keep-names\n--prefix\n--ext\n--keep-ext\n--delete-originals\n--allow-linked'
       ;;
     decrypt)
       words=$'--password-stdin\n--password-file\n--no-checker\n--legacy\n--overwrite\n--delete-encrypted'

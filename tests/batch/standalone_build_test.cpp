@@ -134,30 +134,26 @@ TEST_F(StandaloneBuildTest, BuildsTheProgramArchiveAndTrailerAndWipesTheCopies) 
   EXPECT_EQ(trailer, static_cast<int32_t>(program.bytes().size()));
   EXPECT_EQ(bytes.substr(0, program.bytes().size()), program.bytes());
   // Stored below the folder holding them all (the work list came from no
-  // listing here), never by the sender's full paths.
+  // listing here), never by the sender's full paths; each nameless copy
+  // takes a number of its own.
   EXPECT_EQ(archived(dir / "Out.exe"),
-            (std::vector<std::string>{"Vlt~000001.tmp", "Vlt~000002.tmp", "sub/Vlt~000002.tmp"}));
+            (std::vector<std::string>{"Vlt~000001.tmp", "Vlt~000002.tmp", "sub/Vlt~000003.tmp"}));
   EXPECT_TRUE(form.ListBox1.Items.empty());
   EXPECT_TRUE(form.ListBox2.Items.empty());
   EXPECT_EQ(form.fileListPageShown, 1);
 }
 
-// The encrypted copies carry the files' data: a private file's copy is as
-// private as the file, from the moment it has a name.
-TEST_F(StandaloneBuildTest, CopiesKeepThePermissionBitsOfTheirFiles) {
+// The encrypted copies carry the files' data: no other process ever sees
+// one under a name, even while the build runs.
+TEST_F(StandaloneBuildTest, CopiesAreNeverVisible) {
   file("private.txt", "secret");
   file("shared.txt", "public");
   ::chmod((dir / "private.txt").c_str(), 0600);
-  ::chmod((dir / "shared.txt").c_str(), 0644);
-  std::vector<std::pair<std::string, unsigned>> seen;
-  form.KVCrypt1.OnSuccess = [&](crypto::KVFileEngine& engine) {
-    struct stat st {};
-    ASSERT_EQ(::stat(engine.OutFile().c_str(), &st), 0);
-    seen.emplace_back(fs::path(engine.InFile()).filename().string(), st.st_mode & 0777);
-  };
+  std::vector<std::set<std::string>> seen;
+  form.KVCrypt1.OnSuccess = [&](crypto::KVFileEngine&) { seen.push_back(files()); };
   build({"private.txt", "shared.txt"}, dir / "Out");
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, unsigned>>{{"private.txt", 0600},
-                                                                 {"shared.txt", 0644}}));
+  const std::set<std::string> originals{"private.txt", "shared.txt"};
+  EXPECT_EQ(seen, (std::vector<std::set<std::string>>{originals, originals}));
   EXPECT_TRUE(form.LastBuild().created);
 }
 
@@ -239,8 +235,9 @@ TEST_F(StandaloneBuildTest, DeletedOriginalsLiveOnlyInTheExecutable) {
 }
 
 // The program is written nameless and named only when complete: a stopped
-// build leaves no program, and an earlier one under that name as it was.
-TEST_F(StandaloneBuildTest, StopDuringEncryptionLeavesTheCopiesAndAnEarlierProgram) {
+// build leaves no program and no copy, and an earlier one under that name
+// as it was.
+TEST_F(StandaloneBuildTest, StopDuringEncryptionLeavesTheOriginalsAndAnEarlierProgram) {
   file("a.txt");
   file("b.txt");
   file("Out.exe", "an earlier program");
@@ -250,11 +247,13 @@ TEST_F(StandaloneBuildTest, StopDuringEncryptionLeavesTheCopiesAndAnEarlierProgr
   host.expect("Confirme ?", kYes, 52);
   build({"a.txt", "b.txt"}, dir / "Out.exe");
   EXPECT_TRUE(form.LastBuild().stopped);
-  EXPECT_EQ(files(), (std::set<std::string>{"a.txt", "b.txt", "Vlt~000001.tmp", "Out.exe"}));
+  EXPECT_EQ(files(), (std::set<std::string>{"a.txt", "b.txt", "Out.exe"}));
   EXPECT_EQ(readFile(dir / "Out.exe"), "an earlier program");
 }
 
-TEST_F(StandaloneBuildTest, FailedArchiveRemovesTheTargetAndKeepsCopiesOfDeletedOriginals) {
+// Originals go only once the program is complete: a failed build keeps
+// them all, and leaves neither the program nor a copy.
+TEST_F(StandaloneBuildTest, FailedArchiveRemovesTheTargetAndKeepsTheOriginals) {
   for (const bool deleteOriginals : {false, true}) {
     SCOPED_TRACE(deleteOriginals);
     file("a.txt", randomBytes(50000, 2));
@@ -266,19 +265,12 @@ TEST_F(StandaloneBuildTest, FailedArchiveRemovesTheTargetAndKeepsCopiesOfDeleted
       platform::testing::failWritesAfter(1000);
     };
     host.expect("Cannot write to archive", kOk, 16);
-    host.expect(deleteOriginals ? std::string(kCannotCreate) +
-                                      "\n\nThe original files were deleted; their encrypted "
-                                      "copies are kept:\n\n" +
-                                      (dir / "Vlt~000001.tmp")
-                                : std::string(kCannotCreate),
-                kOk, 48);
+    host.expect(kCannotCreate, kOk, 48);
     build({"a.txt"}, dir / "Out.exe");
     platform::testing::clearFaults();
     EXPECT_FALSE(form.LastBuild().created);
     EXPECT_FALSE(fs::exists(dir / "Out.exe"));
-    EXPECT_EQ(files(), deleteOriginals ? std::set<std::string>{"Vlt~000001.tmp"}
-                                       : std::set<std::string>{"a.txt"});
-    fs::remove(dir / "Vlt~000001.tmp");
+    EXPECT_EQ(files(), std::set<std::string>{"a.txt"});
   }
 }
 
@@ -288,13 +280,13 @@ TEST_F(StandaloneBuildTest, StrongBuildCarriesStrongCopiesUnderAVerifierTitle) {
   form.CBStrong.setChecked(true);
   setDeleteOriginals(true);  // the strong engine follows the ordinary rule
   std::vector<std::string> copies;
+  // The copies are nameless: OutFile only names them in reports.
   form.KVCrypt3.OnSuccess = [&](crypto::KVFileEngine& engine) {
-    copies.push_back(engine.writtenFile());
-    EXPECT_TRUE(crypto::isStrongFile(engine.writtenFile()));
+    copies.push_back(engine.OutFile());
   };
   build({"a.txt", "sub/b.txt"}, dir / "Out.exe");
   ASSERT_TRUE(form.LastBuild().created);
-  EXPECT_EQ(copies, (std::vector<std::string>{dir / "Vlt~000001.tmp", dir / "sub/Vlt~000001.tmp"}));
+  EXPECT_EQ(copies, (std::vector<std::string>{dir / "Vlt~000001.tmp", dir / "sub/Vlt~000002.tmp"}));
   EXPECT_EQ(files(), std::set<std::string>{"Out.exe"});
 
   const std::string bytes = readFile(dir / "Out.exe");

@@ -138,12 +138,12 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   ASSERT_TRUE(archive.ok);
   EXPECT_TRUE(titleAccepts(archive.title, "Secret pass")) << archive.title;
   EXPECT_TRUE(archive.fileList);
-  // Work-list order (one file.txt, sub folder/three.txt, two.bin); the
-  // counter goes up only while a name is taken.
-  // Stored by their paths below the selection's folder.
+  // Work-list order (one file.txt, sub folder/three.txt, two.bin); each
+  // nameless copy takes a number of its own. Stored by their paths below
+  // the selection's folder.
   EXPECT_EQ(archive.names,
-            (std::vector<std::string>{"data/Vlt~000001.tmp", "data/sub folder/Vlt~000001.tmp",
-                                      "data/Vlt~000002.tmp"}));
+            (std::vector<std::string>{"data/Vlt~000001.tmp", "data/sub folder/Vlt~000002.tmp",
+                                      "data/Vlt~000003.tmp"}));
   EXPECT_EQ(bytes.find(dir.path()), std::string::npos) << "the sender's folders are in the file";
 
   fs::create_directories(dir / "wrong");
@@ -177,12 +177,12 @@ TEST_F(StandaloneProcess, StoredPathsStartAtTheFolderOfTheSelection) {
   const Case cases[] = {
       {"a folder",
        {"data"},
-       {"data/Vlt~000001.tmp", "data/sub folder/Vlt~000001.tmp", "data/Vlt~000002.tmp"},
+       {"data/Vlt~000001.tmp", "data/sub folder/Vlt~000002.tmp", "data/Vlt~000003.tmp"},
        {"data/one file.txt", "data/sub folder/three.txt", "data/two.bin"}},
       {"one file", {"data/two.bin"}, {"Vlt~000001.tmp"}, {"two.bin"}},
       {"a file and a folder beside it",
        {"data/sub folder", "data/one file.txt"},
-       {"Vlt~000001.tmp", "sub folder/Vlt~000001.tmp"},
+       {"Vlt~000001.tmp", "sub folder/Vlt~000002.tmp"},
        {"one file.txt", "sub folder/three.txt"}},
   };
   for (const auto& c : cases) {
@@ -223,8 +223,8 @@ TEST_F(StandaloneProcess, RestoreNeverWritesThroughAPlantedLink) {
   };
   const Case cases[] = {
       {"link at the top of the destination", top, "", data + "/Vlt~000001.tmp", false},
-      {"link as a folder", data + "/sub folder", "", data + "/sub folder/Vlt~000001.tmp", true},
-      {"link as the file", data + "/Vlt~000002.tmp", "victim", data + "/Vlt~000002.tmp", true},
+      {"link as a folder", data + "/sub folder", "", data + "/sub folder/Vlt~000002.tmp", true},
+      {"link as the file", data + "/Vlt~000003.tmp", "victim", data + "/Vlt~000003.tmp", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -235,6 +235,7 @@ TEST_F(StandaloneProcess, RestoreNeverWritesThroughAPlantedLink) {
     // Where the refused copy would be through the folder link: handing it
     // to the engine would decrypt or delete this file.
     put(outside + "Vlt~000001.tmp", "victim");
+    put(outside + "Vlt~000002.tmp", "victim");
     fs::create_directories(fs::path(dest + c.link).parent_path());
     fs::create_symlink(outside + c.to, dest + c.link);
     std::map<std::string, std::string> before;

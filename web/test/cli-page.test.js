@@ -77,7 +77,7 @@ test('the page and the executable of one selection carry the same archive', asyn
   assert.match(fromExe.title, /^\$argon2id\$v=19\$m=65536,t=2,p=1\$/);
   assert.deepEqual(fromPage.list, fromExe.list);
   assert.deepEqual(fromPage.list.map((l) => l[0]),
-                   ['trip/Vlt~000001.tmp', 'trip/Vlt~000002.tmp', 'trip/photos/d\u00e9j\u00e0/Vlt~000002.tmp']);
+                   ['trip/Vlt~000001.tmp', 'trip/Vlt~000002.tmp', 'trip/photos/d\u00e9j\u00e0/Vlt~000003.tmp']);
   assert.equal(fromPage.totalSize, fromExe.totalSize);
   // The compatibility copies are the same bytes in both.
   assert.deepEqual(fromPage.files, fromExe.files);
