@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -137,12 +138,16 @@ class GroupedFlush : public BatchTest, public ::testing::WithParamInterface<Case
       const std::string name = e.path().filename().string();
       if (name.front() == '.') {
         // A file that takes another's place is named under a hidden name
-        // first, then renamed over it: a kill between the two, while
-        // another thread's step is traced, leaves that hidden name, which
-        // must hold a whole output.
-        const auto opened = openEncrypted(path);
-        ASSERT_TRUE(opened && plain_.count(opened->first) &&
-                    opened->second == plain_[opened->first])
+        // first and exchanged with it, and the file it replaced is then
+        // removed under that hidden name: a kill between two of those
+        // steps, while another thread's step is traced, leaves the hidden
+        // name, which must hold a whole output or a whole original.
+        const std::string bytes = readFile(path);
+        const bool original = std::any_of(plain_.begin(), plain_.end(),
+                                          [&](const auto& p) { return p.second == bytes; });
+        const auto opened = original ? std::nullopt : openEncrypted(path);
+        ASSERT_TRUE(original || (opened && plain_.count(opened->first) &&
+                                 opened->second == plain_[opened->first]))
             << when << ": temporary " << path;
         continue;
       }
