@@ -234,17 +234,8 @@ void TBatchForm::groupReport(const std::string& path, const std::string& text, b
 }
 
 crypto::KVFileEngine& TBatchForm::runHere(const FileTask& task) {
-  const bool strong =
-      task.decrypt && task.strongByMagic && startsWithStrongMagic(folders_, task.inFile);
-  crypto::KVFileEngine& engine = engines().of(strong ? EngineKind::Strong : task.kind);
-  engine.setInFile(task.inFile);
-  engine.setOutFile(task.outFile);
-  if (task.identity.known()) engine.setInFileIdentity(task.identity);
-  if (task.decrypt) {
-    engine.Decrypt();
-  } else {
-    engine.Crypt();
-  }
+  crypto::KVFileEngine& engine = engines().of(engineKindFor(task, folders_));
+  runTask(engine, task);
   return engine;
 }
 

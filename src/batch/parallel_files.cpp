@@ -52,6 +52,23 @@ bool startsWithStrongMagic(platform::FolderCache& folders, const std::string& fi
   return crypto::hasStrongMagic(head.data(), done);
 }
 
+EngineKind engineKindFor(const FileTask& task, platform::FolderCache& folders) {
+  return task.decrypt && task.strongByMagic && startsWithStrongMagic(folders, task.inFile)
+             ? EngineKind::Strong
+             : task.kind;
+}
+
+void runTask(crypto::KVFileEngine& engine, const FileTask& task) {
+  engine.setInFile(task.inFile);
+  engine.setOutFile(task.outFile);
+  if (task.identity.known()) engine.setInFileIdentity(task.identity);
+  if (task.decrypt) {
+    engine.Decrypt();
+  } else {
+    engine.Crypt();
+  }
+}
+
 crypto::KVFileEngine& BatchEngines::of(EngineKind kind) const {
   switch (kind) {
     case EngineKind::Verifying:
@@ -114,18 +131,9 @@ class ParallelFiles::Worker {
   crypto::KVFileEngine& run(std::size_t index, EngineKind& kind) {
     index_ = index;
     const FileTask& task = run_.tasks_[index];
-    kind = task.decrypt && task.strongByMagic && startsWithStrongMagic(folders_, task.inFile)
-               ? EngineKind::Strong
-               : task.kind;
+    kind = engineKindFor(task, folders_);
     crypto::KVFileEngine& engine = own_.of(kind);
-    engine.setInFile(task.inFile);
-    engine.setOutFile(task.outFile);
-    if (task.identity.known()) engine.setInFileIdentity(task.identity);
-    if (task.decrypt) {
-      engine.Decrypt();
-    } else {
-      engine.Crypt();
-    }
+    runTask(engine, task);
     return engine;
   }
 
@@ -225,9 +233,12 @@ void ParallelFiles::finishTurn(std::size_t index) {
   changed_.notify_all();
 }
 
+// The outcome goes to the batch's engine and is freed here: a work list of
+// a hundred thousand files keeps only what is still to be taken.
 void ParallelFiles::adopt(std::size_t index) {
-  const Slot& slot = slots_[index];
+  Slot& slot = slots_[index];
   engines_.of(slot.kind).adoptOutcome(slot.outcome);
+  slot.outcome = {};
 }
 
 ParallelFiles::Outcome ParallelFiles::next(std::size_t index, const std::function<bool()>& turn) {

@@ -58,6 +58,12 @@ struct FileTask {
 // blocking on a pipe).
 bool startsWithStrongMagic(platform::FolderCache& folders, const std::string& file);
 
+// The engine `task` goes through: its own kind, or the strong engine for a
+// file to decrypt that starts with the strong magic.
+EngineKind engineKindFor(const FileTask& task, platform::FolderCache& folders);
+// Runs `task` (one Crypt or Decrypt) on `engine`.
+void runTask(crypto::KVFileEngine& engine, const FileTask& task);
+
 // The batch's own engines.
 struct BatchEngines {
   crypto::TKVCrypt& verifying;
