@@ -287,8 +287,12 @@ class TBatchForm {
   // selection folder; null when it is no longer below it.
   const platform::Folder* searchedFolder(const std::string& folder);
   void openSearchRoot(const std::string& path);
-  // Starts a batch's problem list with what the listing skipped.
-  void startProblems() { problems_ = skipped_; }
+  // Starts a batch's problem list empty: what the listing skipped stays in
+  // Skipped(), said apart in the end report, and is no failure of the batch.
+  void startProblems() { problems_.clear(); }
+  // The end report's paragraph on skipped entries, with the reason of each;
+  // empty when the listing skipped nothing.
+  std::string skippedReport() const;
   // A copy of a batch list (a work list can hold a hundred thousand paths),
   // made a slice at a time with the event loop turning between slices so
   // that the window never waits for the whole copy.

@@ -119,6 +119,10 @@ void TBatchForm::endDecryptBatch(bool legacy, bool retry, bool overwrite) {
     failures = kNotDecryptedText;
     for (const auto& p : problems_) failures += "\n" + p.reason;
   }
+  // Skipped entries follow, under their own heading: no failure of the batch.
+  if (const std::string skipped = skippedReport(); !skipped.empty()) {
+    failures += (failures.empty() ? "" : "\n\n") + skipped;
+  }
   if (BatchError) {
     ask(std::string(overwrite ? kErrorWithOverwrite : kErrorWithoutOverwrite) +
             (failures.empty() ? "" : "\n\n" + failures),

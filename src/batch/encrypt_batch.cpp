@@ -117,13 +117,17 @@ void TBatchForm::Button1Click() {
   // again each take a while: the event loop turns between them.
   host_.processMessages();
   ShowFileListPage();
+  // Skipped entries are said after the outcome; they never turn a batch
+  // that handled every listed file into a failed one.
+  const std::string skipped = skippedReport();
+  const std::string skippedPart = skipped.empty() ? "" : "\n\n" + skipped;
   if (problems_.empty()) {
-    ask("Done with success", platform::mb::kInformationOk);
+    ask("Done with success" + skippedPart, platform::mb::kInformationOk);
   } else {
     // A failed file must not be reported as encrypted.
     std::string text = "These files could not be encrypted:\n";
     for (const auto& p : problems_) text += "\n" + p.reason;
-    ask(text, platform::mb::kWarningOk);
+    ask(text + skippedPart, platform::mb::kWarningOk);
   }
   ResetFeedback();
 }

@@ -213,6 +213,13 @@ void TBatchForm::FindFile1Complete() {
   ResetFeedback();
 }
 
+std::string TBatchForm::skippedReport() const {
+  if (skipped_.empty()) return {};
+  std::string text = kSkippedText;
+  for (const auto& s : skipped_) text += "\n" + s.reason;
+  return text;
+}
+
 void TBatchForm::finishListing() {
   listing_ = false;
   showListingCount(true);
@@ -223,11 +230,7 @@ void TBatchForm::finishListing() {
   // selection.
   // With nothing left to do, the batch only says that nothing was
   // selected: what was left out, and why, is said first.
-  if (ListBox1.Items.empty() && !skipped_.empty()) {
-    std::string text = kSkippedText;
-    for (const auto& s : skipped_) text += "\n" + s.reason;
-    ask(text, platform::mb::kWarningOk);
-  }
+  if (ListBox1.Items.empty() && !skipped_.empty()) ask(skippedReport(), platform::mb::kWarningOk);
   if (!unreadableFolders_.empty()) {
     std::string text = kUnreadableFoldersText;
     for (const std::string& line : unreadableFolders_) text += "\n" + line;

@@ -256,15 +256,18 @@ void TBatchForm::Button4Click() {
   ListBox1.Items.clear();
   program_.FoundFiles->Clear();
   ShowFileListPage();
+  // Skipped entries are said after the outcome, never as files not wiped.
+  const std::string skipped = skippedReport();
+  const std::string skippedPart = skipped.empty() ? "" : "\n\n" + skipped;
   if (program_.WipeFailed || !problems_.empty()) {
     // The same names and reasons the command line prints follow the text.
     std::string text =
         "At least one file could no be deleted.\n\nMay be:\n\n  - The file is in use\n  - The "
         "disk is full or protected\n";
     for (const auto& p : problems_) text += "\n" + p.reason;
-    ask(text, platform::mb::kWarningOk);
+    ask(text + skippedPart, platform::mb::kWarningOk);
   } else {
-    ask("Done with success", platform::mb::kInformationOk);
+    ask("Done with success" + skippedPart, platform::mb::kInformationOk);
   }
   // The files are gone from the folder, but maybe not from the disk.
   if (!warnings_.empty()) {

@@ -170,7 +170,8 @@ bool startsWith(const std::string& text, const char* start) { return text.rfind(
 // A report the command turns into its own lines (from the model's lists),
 // rather than printing its text.
 bool isKnownReport(const HostReport& report) {
-  return report.text == "Done" || report.text == "Done with success" ||
+  // A success may name the skipped entries below it; they are said apart.
+  return report.text == "Done" || startsWith(report.text, "Done with success") ||
          startsWith(report.text, "These files could not be encrypted") ||
          startsWith(report.text, "These files could not be decrypted") ||
          startsWith(report.text, "These items of the selection were left") ||
@@ -274,6 +275,19 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
     }
   }
 
+  // Links, pipes, devices and sockets the listing left alone: each named
+  // with its reason, counted apart in the summary, never a file not done.
+  if (!emptyList) {
+    for (const auto& skipped : form.Skipped()) {
+      std::cerr << "vaultine-cli: " << platform::printableName(platform::trReport(skipped.reason))
+                << "\n";
+    }
+  }
+  const std::string skippedPart =
+      form.Skipped().empty()
+          ? ""
+          : platform::tr("; skipped: %1", {std::to_string(form.Skipped().size())});
+
   if (host.stopped) {
     std::cerr << "vaultine-cli: "
               << platform::tr("stopped; %1, the others are left as they were",
@@ -297,7 +311,7 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
   }
   const auto total = static_cast<std::size_t>(std::max(form.SkinProgressBar1.Max, 0));
   if (notDone.empty() && !unexplained) {
-    std::cerr << "vaultine-cli: " << doneFiles(opt.kind, total) << "\n";
+    std::cerr << "vaultine-cli: " << doneFiles(opt.kind, total) << skippedPart << "\n";
     return kExitOk;
   }
   const std::size_t failed = std::min(notDone.size(), total);
@@ -306,7 +320,7 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
     // folder that could not be read, said above).
     std::cerr << "vaultine-cli: "
               << platform::tr("%1, not everything (see above)", {doneFiles(opt.kind, total)})
-              << "\n";
+              << skippedPart << "\n";
     return kExitNotDone;
   }
   static constexpr const char* kPartly[3] = {"encrypted %1 of %2; %3 not encrypted (listed above)",
@@ -315,6 +329,7 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
   std::cerr << "vaultine-cli: "
             << platform::tr(kPartly[static_cast<std::size_t>(opt.kind)],
                             {std::to_string(total - failed), files(total), std::to_string(failed)});
+  std::cerr << skippedPart;
   if (form.outputExisted) std::cerr << platform::tr("; --overwrite replaces existing files");
   std::cerr << "\n";
   return kExitNotDone;
@@ -385,6 +400,9 @@ int runBatchCommand(const std::string& command, const std::vector<std::string>& 
   if (auto error = resolvePaths(opt)) return usageError(command, error->message);
 
   std::string password;
+  // Ctrl-C, SIGTERM or SIGHUP while a question is asked is a stop like any
+  // other: nothing is changed and the status is 1. The batch has its own.
+  std::optional<InterruptGuard> promptGuard(std::in_place);
   if (opt.kind == Kind::Wipe) {
     if (!opt.yes) {
       if (!platform::haveTerminal()) {
@@ -393,13 +411,16 @@ int runBatchCommand(const std::string& command, const std::vector<std::string>& 
                   << "\n";
         return kExitUsage;
       }
-      if (!confirmWipe(opt)) {
+      const bool confirmed = confirmWipe(opt);
+      if (interruptRequested()) return stoppedAtPrompt();
+      if (!confirmed) {
         std::cerr << "vaultine-cli: " << platform::tr("nothing wiped") << "\n";
         return kExitNotDone;
       }
     }
   } else {
     PasswordResult result = readPassword(opt.password, opt.kind == Kind::Encrypt);
+    if (interruptRequested()) return stoppedAtPrompt();
     if (!result.password) {
       return usageError(command, result.error);
     }
@@ -408,6 +429,7 @@ int runBatchCommand(const std::string& command, const std::vector<std::string>& 
     }
     password = *result.password;
   }
+  promptGuard.reset();
   return runBatch(opt, password);
 }
 

@@ -156,7 +156,13 @@ int runEngineCommand(const std::vector<std::string>& args) {
     return failure(platform::tr("\"%1\" is not a folder", {out}), kExitUsage);
   }
 
-  PasswordResult password = readPassword(opt.password, opt.encrypt);
+  PasswordResult password;
+  {
+    // A stop at the prompt is a stop like any other: status 1, nothing changed.
+    InterruptGuard promptGuard;
+    password = readPassword(opt.password, opt.encrypt);
+    if (interruptRequested()) return stoppedAtPrompt();
+  }
   if (!password.password) return failure(password.error, kExitUsage);
   // An empty password would make a file anyone opens; the batch commands
   // refuse it the same way.

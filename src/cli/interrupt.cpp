@@ -2,8 +2,11 @@
 #include "cli/interrupt.h"
 
 #include <csignal>
+#include <iostream>
 
+#include "cli/exit_codes.h"
 #include "platform/folder.h"
+#include "platform/translation.h"
 
 namespace vaultine::cli {
 namespace {
@@ -42,5 +45,10 @@ InterruptGuard::~InterruptGuard() {
 }
 
 bool interruptRequested() { return requested != 0; }
+
+int stoppedAtPrompt() {
+  std::cerr << "vaultine-cli: " << platform::tr("stopped") << "\n";
+  return kExitNotDone;
+}
 
 }  // namespace vaultine::cli

@@ -26,4 +26,9 @@ class InterruptGuard {
 // True once one of the signals came under the current guard.
 bool interruptRequested();
 
+// For a signal that came while a command still asked its questions (the
+// password, a confirmation): says "stopped" on standard error and gives the
+// status of a stop. Nothing has been changed at that point.
+int stoppedAtPrompt();
+
 }  // namespace vaultine::cli

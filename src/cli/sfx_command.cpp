@@ -219,9 +219,12 @@ int reportOutcome(const CliBatchForm& form, const SfxHost& host) {
     std::cerr << platform::tr("; %1 not encrypted (listed above)",
                               {std::to_string(build.notEncrypted.size())});
   }
+  // Skipped links, pipes and devices are counted apart, never as a failure.
+  if (!form.Skipped().empty()) {
+    std::cerr << platform::tr("; skipped: %1", {std::to_string(form.Skipped().size())});
+  }
   std::cerr << "\n";
-  return build.notEncrypted.empty() && !wipeFailed && form.Skipped().empty() ? kExitOk
-                                                                             : kExitNotDone;
+  return build.notEncrypted.empty() && !wipeFailed ? kExitOk : kExitNotDone;
 }
 
 }  // namespace
@@ -243,7 +246,13 @@ int runSfxCommand(const std::vector<std::string>& args) {
   if (auto error = checkOptions(opt)) return usage(*error);
   if (auto error = resolve(opt)) return usage(*error);
 
-  PasswordResult result = readPassword(opt.password, true);
+  PasswordResult result;
+  {
+    // A stop at the prompt is a stop like any other: status 1, nothing changed.
+    InterruptGuard promptGuard;
+    result = readPassword(opt.password, true);
+    if (interruptRequested()) return stoppedAtPrompt();
+  }
   if (!result.password) return usage(result.error);
   if (result.password->empty()) return usage(platform::tr("the password is empty"));
 

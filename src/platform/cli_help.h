@@ -84,7 +84,9 @@ inline constexpr const char* kWipe =
 // The exit statuses of encrypt, decrypt and wipe.
 inline constexpr const char* kExitStatus =
     "Exit status: 0 every file done, 1 some files not done (listed on standard\n"
-    "error), 2 usage error or bad input (nothing changed).\n";
+    "error) or stopped, 2 usage error or bad input (nothing changed). Links, pipes\n"
+    "and devices in a folder are skipped, named and counted apart; they alone\n"
+    "do not make the status 1.\n";
 
 // sfx --help; %1 is the largest web page's content in MiB.
 inline constexpr const char* kSfx =

@@ -77,7 +77,9 @@ constexpr TranslatedText kFrench[] = {
      "  --yes   ne pas demander de confirmation (obligatoire sans terminal)\n"},
     {help::kExitStatus,
      "Code de sortie : 0 tous les fichiers traités, 1 des fichiers non traités (listés\n"
-     "sur la sortie d'erreur), 2 erreur d'utilisation ou entrée incorrecte (rien n'a changé).\n"},
+     "sur la sortie d'erreur) ou arrêt, 2 erreur d'utilisation ou entrée incorrecte\n"
+     "(rien n'a changé). Les liens, tubes et périphériques d'un dossier sont laissés\n"
+     "de côté, nommés et comptés à part ; à eux seuls ils ne donnent pas le code 1.\n"},
     {help::kSfx,
      "Utilisation : vaultine-cli sfx -o CIBLE [MOT DE PASSE] [--strong | --compat] [--html]\n"
      "           [--delete-originals] [--yes] CHEMIN...\n"
@@ -292,6 +294,7 @@ constexpr TranslatedText kFrench[] = {
     {"wiped %1 of %2; %3 not wiped (listed above)",
      "%1 sur %2 détruits ; %3 non détruits (listés ci-dessus)"},
     {"; --overwrite replaces existing files", " ; --overwrite remplace les fichiers existants"},
+    {"; skipped: %1", " ; laissés de côté : %1"},
     {"no files to put in \"%1\"", "aucun fichier à mettre dans « %1 »"},
     {"encrypted copy left on disk: \"%1\"", "copie chiffrée laissée sur le disque : « %1 »"},
     {"stopped; \"%1\" was built, its encrypted copies were not all removed",

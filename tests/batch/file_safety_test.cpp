@@ -127,11 +127,16 @@ TEST_F(FileSafety, OnlyRegularFilesOfAFolderAreWorkedOn) {
   form.selected = {"d"};
   host.expect(kDeleteOriginals, kOk, 49);
   host.expect(kRiskWarning, kYes, 52);
-  host.expect(ScriptedHost::kAnyText, kOk);  // the skipped entries, checked below
+  host.expect(ScriptedHost::kAnyText, kOk);  // the outcome and skipped entries, checked below
   form.SE2Click();
   ASSERT_FALSE(host.asked.empty());
   const std::string& report = host.asked.back().text;
-  EXPECT_EQ(report.rfind("These files could not be encrypted:", 0), 0u) << report;
+  // Every listed file was encrypted: a success, the skipped entries said below it.
+  EXPECT_EQ(
+      report.rfind("Done with success\n\nThese items of the selection were left as they are:", 0),
+      0u)
+      << report;
+  EXPECT_TRUE(form.Problems().empty());
   for (const auto& name : skipped) {
     EXPECT_NE(report.find("\"" + dir / ("d/" + name) + "\" was skipped"), std::string::npos)
         << name << " in " << report;

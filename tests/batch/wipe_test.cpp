@@ -97,19 +97,20 @@ TEST_F(BatchTest, ReadOnlyFilesAndLinksAreRefusedAndReported) {
   file("ok");
   form.selected = {"ro", "link", "ok"};
   host.expect(kWipeQuestion, kYes);
+  // The file not wiped first; the skipped link apart, below it.
   host.expect(
       "At least one file could no be deleted.\n\nMay be:\n\n  - The file is in use\n  - "
-      "The disk is full or protected\n\n\"" +
-          dir / "link" +
-          "\" was skipped: it is a symbolic link (links are not followed)\ncannot "
-          "wipe \"" +
-          dir / "ro" + "\": it is read-only",
+      "The disk is full or protected\n\ncannot wipe \"" +
+          dir / "ro" +
+          "\": it is read-only\n\nThese items of the selection were left as they are:\n\n\"" +
+          dir / "link" + "\" was skipped: it is a symbolic link (links are not followed)",
       kOk, 48);
   form.SE9Click();
   EXPECT_EQ(readFile(dir / "ro"), "keep");
   EXPECT_EQ(readFile(dir / "outside/target"), "not selected");
   EXPECT_FALSE(platform::fileExists(dir / "ok"));
-  EXPECT_EQ(form.Problems().size(), 2u);
+  EXPECT_EQ(form.Problems().size(), 1u);
+  EXPECT_EQ(form.Skipped().size(), 1u);
 }
 
 TEST_F(BatchTest, WipeNeverTouchesAnExistingNeutralName) {

@@ -78,40 +78,80 @@ TEST(CliFileSafety, WipeNeverFollowsAFolderSwappedForALink) {
 }
 
 // Pipes, devices and links in a selected folder are named on standard
-// error and left alone; the command says it did not do everything.
-TEST(CliFileSafety, EntriesThatAreNotFilesAreNamedAndSkipped) {
-  TempDir dir;
-  fs::create_directories(dir / "d");
-  writeFile(dir / "d/plain.txt", "plain");
-  writeFile(dir / "private.key", "key");
-  ASSERT_EQ(::mkfifo((dir / "d/pipe").c_str(), 0600), 0);
-  fs::create_symlink(dir / "private.key", dir / "d/key-link");
-  std::vector<std::string> skipped = {"pipe", "key-link"};
-  if (::mknod((dir / "d/zero").c_str(), S_IFCHR | 0600, ::makedev(1, 5)) == 0) {
-    skipped.push_back("zero");
-  }
-  for (const char* command : {"encrypt", "decrypt", "wipe"}) {
-    SCOPED_TRACE(command);
-    std::vector<std::string> args{command};
-    if (std::string(command) == "wipe") {
-      args.push_back("--yes");
-    } else {
-      args.push_back("--password-stdin");
+// error with their reason and left alone. The summary counts the files
+// acted on and the skipped entries apart ("skipped: N"); only a file that
+// was really not done makes the status 1.
+TEST(CliFileSafety, EntriesThatAreNotFilesAreNamedAndCountedApart) {
+  struct Case {
+    const char* command;
+    bool encryptedFirst;  // the three files are encrypted (originals deleted) before
+    bool plainExtra;      // a file that is not encrypted joins them
+    const char* summary;  // "%N": the number of skipped entries
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"encrypt", false, false, "encrypted 3 files; skipped: %N", 0},
+      {"decrypt", true, false, "decrypted 3 files; skipped: %N", 0},
+      {"wipe", false, false, "wiped 3 files; skipped: %N", 0},
+      {"decrypt", true, true, "decrypted 3 of 4 files; 1 not decrypted (listed above); skipped: %N",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.plainExtra ? " with a plain file" : ""));
+    TempDir dir;
+    fs::create_directories(dir / "d");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+      writeFile(dir / ("d/" + std::string(name)), name);
     }
+    writeFile(dir / "private.key", "key");
+    ASSERT_EQ(::mkfifo((dir / "d/pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir / "private.key", dir / "d/key-link");
+    std::vector<std::string> skipped = {"pipe", "key-link"};
+    if (::mknod((dir / "d/zero").c_str(), S_IFCHR | 0600, ::makedev(1, 5)) == 0) {
+      skipped.push_back("zero");
+    }
+    if (c.encryptedFirst) {
+      const ProcessResult first =
+          cli({"encrypt", "--password-stdin", "--delete-originals", dir / "d"});
+      ASSERT_EQ(first.exitCode, 0) << first.err;
+    }
+    if (c.plainExtra) writeFile(dir / "d/plain.txt", "not encrypted");
+
+    std::vector<std::string> args{c.command};
+    args.push_back(std::string(c.command) == "wipe" ? "--yes" : "--password-stdin");
     args.push_back(dir / "d");
     const ProcessResult r = cli(args);
-    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    std::string summary = c.summary;
+    summary.replace(summary.find("%N"), 2, std::to_string(skipped.size()));
+    EXPECT_NE(r.err.find("vaultine-cli: " + summary + "\n"), std::string::npos) << r.err;
     for (const auto& name : skipped) {
-      EXPECT_NE(r.err.find("\"" + dir / ("d/" + name) + "\" was skipped"), std::string::npos)
+      EXPECT_NE(r.err.find("\"" + dir / ("d/" + name) + "\" was skipped: "), std::string::npos)
           << r.err;
+    }
+    const std::set<std::string> left = namesIn(dir / "d");
+    const std::string command = c.command;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+      EXPECT_EQ(left.count(name), command == "wipe" ? 0u : 1u) << name;
+    }
+    if (command == "encrypt") {
+      EXPECT_EQ(left.count("F000003.vlt"), 1u);
     }
     EXPECT_TRUE(fs::is_fifo(dir / "d/pipe"));
     EXPECT_TRUE(fs::is_symlink(dir / "d/key-link"));
     EXPECT_EQ(readFile(dir / "private.key"), "key");
   }
-  const ProcessResult r = cli({"encrypt", "--password-stdin", dir / "d/key-link"});
+}
+
+// A link named itself leaves nothing to do at all: said, and not a success.
+TEST(CliFileSafety, ALinkNamedAloneIsRefused) {
+  TempDir dir;
+  writeFile(dir / "private.key", "key");
+  fs::create_symlink(dir / "private.key", dir / "key-link");
+  const ProcessResult r = cli({"encrypt", "--password-stdin", dir / "key-link"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(dir / "private.key"), "key");
 }
 
 // Where the process is in the file `path`: the offset of its descriptor on

@@ -252,7 +252,8 @@ TEST_F(CliHostile, InterruptedPasswordPromptLeavesEchoOn) {
     c.interrupt(master, child);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    // A stop at the prompt is a stop like any other: status 1.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.signal << " " << status;
     termios after{};
     ASSERT_EQ(::tcgetattr(master, &after), 0);
     EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo left off";
@@ -289,6 +290,11 @@ std::pair<int, std::string> answerOnTerminal(const std::vector<std::string>& arg
     if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // What the child wrote just before it ended is still in the terminal.
+  char buffer[256];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
   ::close(master);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown};
 }
@@ -310,6 +316,35 @@ TEST_F(CliHostile, RestoringToStoredPathsListsThemAndAsksFirst) {
     EXPECT_EQ(exitCode, c.exitCode) << shown;
     EXPECT_NE(shown.find("  " + victim), std::string::npos) << shown;
     EXPECT_EQ(readFile(victim), c.victimIs);
+  }
+}
+
+// Ctrl-C at the question that starts each command (the password, the
+// wipe confirmation) stops it with status 1, says so, and changes nothing.
+TEST_F(CliHostile, CtrlCAtThePromptIsAStop) {
+  const std::string in = put("in.txt", "data");
+  put("d/a.txt", "a");
+  struct Case {
+    std::vector<std::string> args;
+    const char* question;
+  };
+  const Case cases[] = {
+      {{"encrypt", dir / "d"}, "Password: "},
+      {{"decrypt", dir / "d"}, "Password: "},
+      {{"wipe", dir / "d"}, "[y/N] "},
+      {{"engine", "encrypt", in, dir / "out.vlt"}, "Password: "},
+      {{"sfx", "-o", dir / "stand-alone", dir / "d"}, "Password: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const auto [exitCode, shown] = answerOnTerminal(c.args, c.question, "\x03");
+    EXPECT_EQ(exitCode, 1) << shown;
+    EXPECT_NE(shown.find("stopped"), std::string::npos) << shown;
+    EXPECT_EQ(readFile(in), "data");
+    EXPECT_EQ(readFile(dir / "d/a.txt"), "a");
+    EXPECT_FALSE(fs::exists(dir / "out.vlt"));
+    EXPECT_FALSE(fs::exists(dir / "stand-alone"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "d"), fs::directory_iterator()), 1);
   }
 }
 

@@ -156,6 +156,12 @@ TEST(CliLanguage, FrenchSummariesAndReasons) {
        "",
        "vaultine-cli: « " + dir / "src/link" +
            " » a été laissé de côté : c'est un lien symbolique (les liens ne sont pas suivis)\n"},
+      // The skipped link is counted apart from the file acted on.
+      {{"encrypt", "--password-stdin", dir / "src"},
+       "pw\n",
+       0,
+       "",
+       "vaultine-cli: 1 fichier chiffré ; laissés de côté : 1\n"},
   };
   ::mkdir((dir / "out").c_str(), 0700);
   for (const Case& c : cases) {
