@@ -75,8 +75,8 @@ class SpecExpander {
   SpecExpander(bool incremental, std::optional<std::pair<uint64_t, uint64_t>> skip)
       : incremental_(incremental), skip_(skip) {}
 
-  void expand(const std::string& spec) {
-    std::string text = spec;
+  void expand(const std::string& pattern) {
+    std::string text = pattern;
     bool recursive = false;
     const auto end = text.find_last_not_of(" \t");
     if (end != std::string::npos && end >= 2 && text.compare(end - 1, 2, "/s") == 0 &&
@@ -185,10 +185,10 @@ class TBackupFile::Writer {
   Writer(TBackupFile& owner, TStream* callerStream)
       : c_(owner), callerStream_(callerStream), compressor_(zlibLevel(owner.compressionLevel_)) {}
 
-  bool run(const std::vector<std::string>& specs, const std::string& archiveName) {
+  bool run(const std::vector<std::string>& patterns, const std::string& archiveName) {
     c_.startOperation();
     bool done = false;
-    if (validateRequest()) done = write(specs, archiveName);
+    if (validateRequest()) done = write(patterns, archiveName);
     c_.busy_ = false;
     return done;
   }
@@ -207,7 +207,7 @@ class TBackupFile::Writer {
     return true;
   }
 
-  bool write(const std::vector<std::string>& specs, const std::string& archiveName) {
+  bool write(const std::vector<std::string>& patterns, const std::string& archiveName) {
     std::optional<std::pair<uint64_t, uint64_t>> streamFile;
     if (auto* file = dynamic_cast<TFileStream*>(callerStream_)) {
       struct stat st {};
@@ -216,11 +216,11 @@ class TBackupFile::Writer {
       }
     }
     SpecExpander expander(c_.backupMode_ == TBackupMode::bmIncremental, streamFile);
-    for (const auto& spec : specs) {
-      if (c_.openFiles_.contains(spec)) {
-        expander.add(spec);
+    for (const auto& pattern : patterns) {
+      if (c_.openFiles_.contains(pattern)) {
+        expander.add(pattern);
       } else {
-        expander.expand(spec);
+        expander.expand(pattern);
       }
     }
     list_ = expander.take();
