@@ -81,7 +81,7 @@ void TBatchForm::runDecryptLoop(bool legacy) {
                                        static_cast<crypto::KVFileEngine*>(&KVCrypt2),
                                        static_cast<crypto::KVFileEngine*>(&KVCrypt3),
                                        static_cast<crypto::KVFileEngine*>(&Kv2400)}) {
-    engine->setPassword(EdPasse.Text);
+    engine->setPassword(EdPasse.Text.view());
   }
   KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
   KVCrypt1.setTir(kMainTir);

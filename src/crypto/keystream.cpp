@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <algorithm>
-
 #include "platform/secrets.h"
 
 namespace vaultine::crypto {
@@ -20,7 +18,7 @@ Keystream::Keystream(std::string_view passwordBytes, uint32_t tir)
     : state_(static_cast<uint32_t>(ComputeSeed(passwordBytes))),
       tir_(tir),
       length_(passwordBytes.size()),
-      pattern_(length_ + kChunk, 0),
+      pattern_(length_ + kChunk),
       path_(bestKernelPath()) {
   if (length_ == 0) return;
   // The password, then the filled part copied after itself until full (a
@@ -33,8 +31,9 @@ Keystream::Keystream(std::string_view passwordBytes, uint32_t tir)
 }
 
 Keystream::~Keystream() {
-  platform::wipeBytes(pattern_.data(), pattern_.size());
+  // The pattern wipes itself; the kernels spill parts of it onto the stack.
   platform::wipeBytes(&state_, sizeof state_);
+  platform::wipeStackBelow(kStackSpill);
 }
 
 uint8_t Keystream::step(uint8_t byte, bool encipher) {

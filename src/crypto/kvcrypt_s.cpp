@@ -694,7 +694,7 @@ bool isStrongFile(const std::string& path) {
   return hasStrongMagic(head.data(), done);
 }
 
-std::string strongVerifier(const std::string& password) {
+std::string strongVerifier(std::string_view password) {
   if (!sodiumReady()) return {};
   const PasswordBytes bytes(password);
   std::array<char, crypto_pwhash_argon2id_STRBYTES> out{};
