@@ -31,9 +31,8 @@ Keystream::Keystream(std::string_view passwordBytes, uint32_t tir)
 }
 
 Keystream::~Keystream() {
-  // The pattern wipes itself; the kernels spill parts of it onto the stack.
+  // The pattern wipes itself.
   platform::wipeBytes(&state_, sizeof state_);
-  platform::wipeStackBelow(kStackSpill);
 }
 
 uint8_t Keystream::step(uint8_t byte, bool encipher) {
@@ -53,6 +52,9 @@ void Keystream::apply(bool encipher, uint8_t* data, std::size_t size) {
     data += n;
     size -= n;
   }
+  // The kernels spill parts of the pattern onto this thread's stack; the
+  // engine's threads may run on long after this keystream is gone.
+  platform::wipeStackBelow(kStackSpill);
 }
 
 }  // namespace vaultine::crypto

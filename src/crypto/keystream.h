@@ -43,8 +43,8 @@ class Keystream {
 
  private:
   static constexpr std::size_t kChunk = 4096;
-  // Ample for the frames of apply() and the kernels it calls.
-  static constexpr std::size_t kStackSpill = 32 * 1024;
+  // Ample for the frames of the kernels apply() calls.
+  static constexpr std::size_t kStackSpill = 4096;
   uint8_t step(uint8_t byte, bool encipher);
   void apply(bool encipher, uint8_t* data, std::size_t size);
 

@@ -148,13 +148,14 @@ TEST(PasswordInMemory, NoCopyOutsideLockedPagesWhenABatchEnds) {
   ::chmod(passwordFile.c_str(), 0600);
   struct Case {
     const char* what;
-    std::vector<std::string> options;
+    const char* format;
+    std::vector<std::string> decryptOptions;
     bool fromFile;
   };
   const Case cases[] = {
-      {"compatibility format, stdin", {"--compat"}, false},
-      {"strong format, password file", {"--strong"}, true},
-      {"without checker, stdin", {"--no-checker"}, false},
+      {"compatibility format, stdin", "--compat", {}, false},
+      {"strong format, password file", "--strong", {}, true},
+      {"without checker, stdin", "--no-checker", {"--no-checker"}, false},
   };
   int round = 0;
   for (const Case& c : cases) {
@@ -173,9 +174,10 @@ TEST(PasswordInMemory, NoCopyOutsideLockedPagesWhenABatchEnds) {
       std::vector<std::string> args{command};
       args.insert(args.end(), source.begin(), source.end());
       if (std::string(command) == "encrypt") {
-        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(c.format);
         args.push_back("--keep-names");
       } else {
+        args.insert(args.end(), c.decryptOptions.begin(), c.decryptOptions.end());
         args.push_back("--overwrite");
       }
       args.push_back(folder);
