@@ -231,6 +231,8 @@ class TBatchForm {
   void finishListing();
   void startNextSearch();
   bool refuseWhileRunning();
+  // True (and said) when the password is longer than any taken.
+  bool refuseLongPassword();
   // True (and reported) when CurrentFolder is not absolute.
   bool refuseRelativeFolder();
   void endBatch() {

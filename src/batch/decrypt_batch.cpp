@@ -57,6 +57,7 @@ void TBatchForm::SE3Click() {
     startBlink(T1, PasswordBlinkCount, "EdPasse");
     return;
   }
+  if (refuseLongPassword()) return;
   setOverwriteFromQuestion(false);
   if (ask("Confirme ?", kDecryptConfirmCaption, platform::mb::kQuestionYesNo) ==
       platform::answer::kNo) {
@@ -174,6 +175,7 @@ void TBatchForm::retryListedFiles(bool legacy, const char* noPasswordText,
     startBlink(T1, PasswordBlinkCount, "EdPasse");
     return;
   }
+  if (refuseLongPassword()) return;
   setOverwriteFromQuestion(legacy);
   if (ask("Confirme ?", confirmCaption, platform::mb::kQuestionYesNo) == platform::answer::kNo) {
     return;

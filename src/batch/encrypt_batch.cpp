@@ -19,6 +19,7 @@ void TBatchForm::SE2Click() {
     startBlink(T1, PasswordBlinkCount, "EdPasse");
     return;
   }
+  if (refuseLongPassword()) return;
   if (EdPasse.Text.view() != EdConfirme.Text.view()) {
     (void)host_.setFocus("EdConfirme");
     ask("Wrong password confirmation", platform::mb::kWarningOk);

@@ -15,9 +15,7 @@ struct PasswordSource {
   std::string file;  // --password-file, empty when not given
 };
 
-// The longest password taken, in bytes; a longer one is refused before
-// anything is done (the window's field stops at the same length).
-inline constexpr std::size_t kMaxPasswordBytes = 4096;
+using platform::kMaxPasswordBytes;
 
 struct PasswordResult {
   // In locked memory; null when no password could be had.

@@ -10,6 +10,10 @@
 
 namespace vaultine::platform {
 
+// The longest password taken, in bytes: a longer one is refused before
+// anything is done, by the window and the command line alike.
+inline constexpr std::size_t kMaxPasswordBytes = 4096;
+
 // Turns core dumps off for this process and its children: the process is
 // made non-dumpable and its core size limit is set to 0, so that a crash or
 // an abort in the middle of a job writes no memory image holding a password
@@ -58,11 +62,22 @@ class SecretText {
  public:
   SecretText();
   SecretText(const SecretText&) = delete;
-  SecretText& operator=(const SecretText&) = delete;
+  // Takes the other's text into this one's own pages.
+  SecretText& operator=(const SecretText& other) {
+    if (this != &other) assign(other.view());
+    return *this;
+  }
 
   void assign(std::string_view text);
+  // The same as assign, so a field's text reads like any other.
+  SecretText& operator=(std::string_view text) {
+    assign(text);
+    return *this;
+  }
   // Overwrites the text with zeros and leaves it empty.
   void wipe();
+  void clear() { wipe(); }
+  operator std::string_view() const { return view(); }
 
   std::string_view view() const { return {reinterpret_cast<const char*>(bytes_.data()), size_}; }
   const char* data() const { return reinterpret_cast<const char*>(bytes_.data()); }
