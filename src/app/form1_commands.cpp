@@ -88,8 +88,8 @@ void TForm1::SE11Click() {
       platform::answer::kNo) {
     return;
   }
-  EdPasse.Text.clear();
-  EdConfirme.Text.clear();
+  EdPasse.Text.wipe();
+  EdConfirme.Text.wipe();
   // Back from the tray, the password is typed first, whatever field had
   // the focus before.
   (void)host_.setFocus("EdPasse");

@@ -123,6 +123,13 @@ int TBatchForm::ask(const std::string& text, const std::string& caption, int fla
   return host_.messageBox(text, caption, flags);
 }
 
+bool TBatchForm::refuseLongPassword() {
+  if (EdPasse.Text.size() <= platform::kMaxPasswordBytes) return false;
+  (void)host_.setFocus("EdPasse");
+  ask("The password is longer than 4096 bytes", platform::mb::kWarningOk);
+  return true;
+}
+
 void TBatchForm::reportError(const std::string& message) {
   host_.messageBox(message, "Vaultine 2500", platform::mb::kErrorOk);
 }

@@ -179,8 +179,8 @@ class TBatchForm {
   TProgressBar SkinProgressBar1;
   TShape Shape1;
   TShape Shape2;
-  TEdit EdPasse;
-  TEdit EdConfirme;
+  TPasswordEdit EdPasse;
+  TPasswordEdit EdConfirme;
   TCheckBox ChOrigine;
   TCheckBox CB1;       // change the names
   TCheckBox CB2;       // change the extensions
@@ -231,6 +231,8 @@ class TBatchForm {
   void finishListing();
   void startNextSearch();
   bool refuseWhileRunning();
+  // True (and said) when the password is longer than any taken.
+  bool refuseLongPassword();
   // True (and reported) when CurrentFolder is not absolute.
   bool refuseRelativeFolder();
   void endBatch() {

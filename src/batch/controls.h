@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/secrets.h"
+
 namespace vaultine::batch {
 
 struct TControl {
@@ -19,6 +21,12 @@ struct TLabel : TControl {
 
 struct TEdit : TControl {
   std::string Text;
+  int MaxLength = 0;  // characters; 0 is no limit
+};
+
+// A password field: its text lives only in locked, wiped memory.
+struct TPasswordEdit : TControl {
+  platform::SecretText Text;
   int MaxLength = 0;  // characters; 0 is no limit
 };
 

@@ -57,6 +57,7 @@ void TBatchForm::SE3Click() {
     startBlink(T1, PasswordBlinkCount, "EdPasse");
     return;
   }
+  if (refuseLongPassword()) return;
   setOverwriteFromQuestion(false);
   if (ask("Confirme ?", kDecryptConfirmCaption, platform::mb::kQuestionYesNo) ==
       platform::answer::kNo) {
@@ -81,7 +82,7 @@ void TBatchForm::runDecryptLoop(bool legacy) {
                                        static_cast<crypto::KVFileEngine*>(&KVCrypt2),
                                        static_cast<crypto::KVFileEngine*>(&KVCrypt3),
                                        static_cast<crypto::KVFileEngine*>(&Kv2400)}) {
-    engine->setPassword(EdPasse.Text);
+    engine->setPassword(EdPasse.Text.view());
   }
   KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
   KVCrypt1.setTir(kMainTir);
@@ -178,6 +179,7 @@ void TBatchForm::retryListedFiles(bool legacy, const char* noPasswordText,
     startBlink(T1, PasswordBlinkCount, "EdPasse");
     return;
   }
+  if (refuseLongPassword()) return;
   setOverwriteFromQuestion(legacy);
   if (ask("Confirme ?", confirmCaption, platform::mb::kQuestionYesNo) == platform::answer::kNo) {
     return;

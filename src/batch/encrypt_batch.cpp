@@ -19,7 +19,8 @@ void TBatchForm::SE2Click() {
     startBlink(T1, PasswordBlinkCount, "EdPasse");
     return;
   }
-  if (EdPasse.Text != EdConfirme.Text) {
+  if (refuseLongPassword()) return;
+  if (EdPasse.Text.view() != EdConfirme.Text.view()) {
     (void)host_.setFocus("EdConfirme");
     ask("Wrong password confirmation", platform::mb::kWarningOk);
     startBlink(T2, ConfirmBlinkCount, "EdConfirme");
@@ -61,9 +62,9 @@ void TBatchForm::Button1Click() {
     return;
   }
   La6.Caption = "Encrypting ...";
-  KVCrypt1.setPassword(EdPasse.Text);
-  KVCrypt2.setPassword(EdPasse.Text);
-  KVCrypt3.setPassword(EdPasse.Text);
+  KVCrypt1.setPassword(EdPasse.Text.view());
+  KVCrypt2.setPassword(EdPasse.Text.view());
+  KVCrypt3.setPassword(EdPasse.Text.view());
   KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
   prefix_ = EdNoms.Text;
   NameCounter = 1;

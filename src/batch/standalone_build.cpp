@@ -296,7 +296,7 @@ void TBatchForm::Button3Click() {
   // password of earlier releases: that can be decoded by anyone who has the
   // file. A strong build's title is taken from its files once they exist.
   const bool strong = CBStrong.Checked();
-  std::string title = strong ? std::string() : crypto::strongVerifier(EdPasse.Text);
+  std::string title = strong ? std::string() : crypto::strongVerifier(EdPasse.Text.view());
   if (!strong && title.empty()) {
     ask(std::string(kCannotCreate) + "\n\nThe strong encryption could not start.", "Error",
         platform::mb::kWarningOk);
@@ -318,8 +318,8 @@ void TBatchForm::Button3Click() {
   ListBox2.Items.clear();
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
   SkinProgressBar1.Position = 0;
-  KVCrypt1.setPassword(EdPasse.Text);
-  KVCrypt3.setPassword(EdPasse.Text);
+  KVCrypt1.setPassword(EdPasse.Text.view());
+  KVCrypt3.setPassword(EdPasse.Text.view());
   KVCrypt3.setDeleteFileIn(KVCrypt1.DeleteFileIn());
   crypto::KVFileEngine& engine = strong ? static_cast<crypto::KVFileEngine&>(KVCrypt3) : KVCrypt1;
   Copies copies(engine);
@@ -379,7 +379,7 @@ void TBatchForm::Button3Click() {
   // The header of a strong file checks the password at the cost of the
   // files' own key, and the key that opens it opens them all.
   if (strong) title = KVCrypt3.lastPasswordCheck();
-  if (title.empty()) title = crypto::strongVerifier(EdPasse.Text);
+  if (title.empty()) title = crypto::strongVerifier(EdPasse.Text.view());
   BackupFile1.setBackupTitle(title);
   BackupFile1.setBackupMode(exebuilder::TBackupMode::bmAll);
   BackupFile1.setCompressionLevel(exebuilder::TCompressionLevel::clFastest);

@@ -208,9 +208,9 @@ std::string doneFiles(Kind kind, std::size_t count) {
   return platform::tr(kTexts[row][count == 1 ? 0 : 1], {std::to_string(count)});
 }
 
-void applyOptions(const BatchOptions& opt, const std::string& password, CliBatchForm& form) {
-  form.EdPasse.Text = password;
-  form.EdConfirme.Text = password;
+void applyOptions(const BatchOptions& opt, std::string_view password, CliBatchForm& form) {
+  form.EdPasse.Text.assign(password);
+  form.EdConfirme.Text.assign(password);
   form.CB4.setChecked(!opt.noChecker);
   form.CB6.setChecked(opt.legacy);
   form.CBStrong.setChecked(opt.kind == Kind::Encrypt && !opt.compat && !opt.noChecker);
@@ -335,7 +335,7 @@ int reportOutcome(const BatchOptions& opt, const CliBatchForm& form, const CliHo
   return kExitNotDone;
 }
 
-int runBatch(const BatchOptions& opt, const std::string& password) {
+int runBatch(const BatchOptions& opt, std::string_view password) {
   batch::ProgramState program;
   CliHost host;
   host.overwrite = opt.overwrite;
@@ -399,7 +399,7 @@ int runBatchCommand(const std::string& command, const std::vector<std::string>& 
   if (auto error = checkOptions(opt)) return usageError(command, error->message);
   if (auto error = resolvePaths(opt)) return usageError(command, error->message);
 
-  std::string password;
+  PasswordResult result;
   // Ctrl-C, SIGTERM or SIGHUP while a question is asked is a stop like any
   // other: nothing is changed and the status is 1. The batch has its own.
   std::optional<InterruptGuard> promptGuard(std::in_place);
@@ -419,7 +419,7 @@ int runBatchCommand(const std::string& command, const std::vector<std::string>& 
       }
     }
   } else {
-    PasswordResult result = readPassword(opt.password, opt.kind == Kind::Encrypt);
+    result = readPassword(opt.password, opt.kind == Kind::Encrypt);
     if (interruptRequested()) return stoppedAtPrompt();
     if (!result.password) {
       return usageError(command, result.error);
@@ -427,10 +427,9 @@ int runBatchCommand(const std::string& command, const std::vector<std::string>& 
     if (result.password->empty()) {
       return usageError(command, platform::tr("the password is empty"));
     }
-    password = *result.password;
   }
   promptGuard.reset();
-  return runBatch(opt, password);
+  return runBatch(opt, result.password ? result.password->view() : std::string_view());
 }
 
 }  // namespace vaultine::cli

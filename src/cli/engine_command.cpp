@@ -196,7 +196,7 @@ int runEngineCommand(const std::vector<std::string>& args) {
   }
   const std::unique_ptr<crypto::KVFileEngine> engine = makeEngine(format, opt);
   const SecretsWiper wiper{*engine};
-  engine->setPassword(*password.password);
+  engine->setPassword(password.password->view());
   engine->setInFile(inFile);
   engine->setOverwrite(false);
   engine->setDeleteFileIn(false);

@@ -2,8 +2,11 @@
 // or the terminal without echo. Never from an argument value.
 #pragma once
 
-#include <optional>
+#include <cstddef>
+#include <memory>
 #include <string>
+
+#include "platform/secrets.h"
 
 namespace vaultine::cli {
 
@@ -12,12 +15,17 @@ struct PasswordSource {
   std::string file;  // --password-file, empty when not given
 };
 
+using platform::kMaxPasswordBytes;
+
 struct PasswordResult {
-  std::optional<std::string> password;
+  // In locked memory; null when no password could be had.
+  std::unique_ptr<platform::SecretText> password;
   std::string error;  // set when no password could be had
 };
 
 // `confirm` asks twice on a terminal (encryption) and refuses a mismatch.
+// A password file that group or others may read is still used, with a
+// warning on standard error.
 PasswordResult readPassword(const PasswordSource& source, bool confirm);
 
 }  // namespace vaultine::cli

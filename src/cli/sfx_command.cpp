@@ -259,8 +259,8 @@ int runSfxCommand(const std::vector<std::string>& args) {
   batch::ProgramState program;
   SfxHost host(opt.target, opt.yes);
   CliBatchForm form(host, program, opt.paths);
-  form.EdPasse.Text = *result.password;
-  form.EdConfirme.Text = *result.password;
+  form.EdPasse.Text.assign(result.password->view());
+  form.EdConfirme.Text.assign(result.password->view());
   form.ChOrigine.setChecked(opt.deleteOriginals);
   form.KVCrypt1.setDeleteFileIn(opt.deleteOriginals);
   form.CB3.setChecked(true);

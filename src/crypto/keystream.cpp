@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <algorithm>
-
 #include "platform/secrets.h"
 
 namespace vaultine::crypto {
@@ -20,7 +18,7 @@ Keystream::Keystream(std::string_view passwordBytes, uint32_t tir)
     : state_(static_cast<uint32_t>(ComputeSeed(passwordBytes))),
       tir_(tir),
       length_(passwordBytes.size()),
-      pattern_(length_ + kChunk, 0),
+      pattern_(length_ + kChunk),
       path_(bestKernelPath()) {
   if (length_ == 0) return;
   // The password, then the filled part copied after itself until full (a
@@ -33,7 +31,7 @@ Keystream::Keystream(std::string_view passwordBytes, uint32_t tir)
 }
 
 Keystream::~Keystream() {
-  platform::wipeBytes(pattern_.data(), pattern_.size());
+  // The pattern wipes itself.
   platform::wipeBytes(&state_, sizeof state_);
 }
 
@@ -54,6 +52,9 @@ void Keystream::apply(bool encipher, uint8_t* data, std::size_t size) {
     data += n;
     size -= n;
   }
+  // The kernels spill parts of the pattern onto this thread's stack; the
+  // engine's threads may run on long after this keystream is gone.
+  platform::wipeStackBelow(kStackSpill);
 }
 
 }  // namespace vaultine::crypto

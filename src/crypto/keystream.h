@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "crypto/keystream_generator.h"
 #include "crypto/keystream_kernels.h"
+#include "platform/secrets.h"
 
 namespace vaultine::crypto {
 
@@ -21,7 +21,8 @@ class Keystream {
   // Seeds the generator and sets b to the first password byte. An empty
   // password adds no password byte.
   Keystream(std::string_view passwordBytes, uint32_t tir);
-  // The repeated password is overwritten before its memory is given back.
+  // The repeated password lives in guarded, locked pages, wiped when it goes
+  // (copies too: a copy has pages of its own).
   ~Keystream();
   Keystream(const Keystream&) = default;
   Keystream& operator=(const Keystream&) = default;
@@ -42,6 +43,8 @@ class Keystream {
 
  private:
   static constexpr std::size_t kChunk = 4096;
+  // Ample for the frames of the kernels apply() calls.
+  static constexpr std::size_t kStackSpill = 4096;
   uint8_t step(uint8_t byte, bool encipher);
   void apply(bool encipher, uint8_t* data, std::size_t size);
 
@@ -51,7 +54,7 @@ class Keystream {
   std::size_t position_ = 0;
   // The password repeated so that any run of kChunk bytes from any
   // position can be read without wrapping.
-  std::vector<uint8_t> pattern_;
+  platform::SecretBytes pattern_;
   KernelPath path_;
 };
 

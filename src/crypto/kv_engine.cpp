@@ -46,7 +46,7 @@ KVFileEngine::KVFileEngine(bool verifying, int32_t defaultTir)
   password_.assign(defaultEnginePassword());
 }
 
-void KVFileEngine::setPassword(const std::string& value) {
+void KVFileEngine::setPassword(std::string_view value) {
   std::string kept = platform::truncateCharacters(value, kMaxTextLength);
   password_.assign(kept);
   platform::wipeBytes(kept.data(), kept.size());
@@ -55,7 +55,7 @@ void KVFileEngine::setPassword(const std::string& value) {
 void KVFileEngine::forgetSecrets() { password_.wipe(); }
 
 void KVFileEngine::copySettingsFrom(const KVFileEngine& other) {
-  password_.assign(other.password_.str());
+  password_.assign(other.password_.view());
   overwrite_ = other.overwrite_;
   tir_ = other.tir_;
   deleteFileIn_ = other.deleteFileIn_;
@@ -107,7 +107,7 @@ void KVFileEngine::raiseOutcome(bool overwrote) {
 namespace {
 
 // The keystream of a password; the code-page copy made on the way is wiped.
-Keystream keystreamFor(const std::string& password, uint32_t tir) {
+Keystream keystreamFor(std::string_view password, uint32_t tir) {
   std::string bytes = platform::toCodePageBytes(password);
   Keystream keystream(bytes, tir);
   platform::wipeBytes(bytes.data(), bytes.size());
@@ -121,7 +121,7 @@ class KVFileEngine::Operation : public detail::EngineJob {
   explicit Operation(KVFileEngine& engine)
       : EngineJob(engine),
         e_(engine),
-        keystream_(keystreamFor(engine.password_.str(), static_cast<uint32_t>(engine.tir_))) {}
+        keystream_(keystreamFor(engine.password_.view(), static_cast<uint32_t>(engine.tir_))) {}
 
   void crypt() {
     auto storedName = platform::toStoredName(platform::extractFileName(e_.inFile_));

@@ -90,9 +90,9 @@ class KVFileEngine {
   // in the folder of OutFile.
   virtual void Decrypt();
 
-  const std::string& Password() const { return password_.str(); }
+  std::string_view Password() const { return password_.view(); }
   // Keeps at most the first 10000 characters, in locked memory.
-  void setPassword(const std::string& value);
+  void setPassword(std::string_view value);
   // Wipes the password and whatever the engine derived from it; a batch
   // calls it when it ends, and sets the password again for the next one.
   virtual void forgetSecrets();

@@ -218,14 +218,14 @@ class TKVCryptS::Job : public detail::EngineJob {
     Prefix prefix{};
     const int64_t got = input_.read(prefix.data(), prefix.size());
     if (got < 0) return readFailed();
-    if (got != static_cast<int64_t>(prefix.size())) return damaged("too short");
+    if (got != static_cast<int64_t>(prefix.size())) return headerDamaged("too short");
     Header header;
     const char* why = "";
     switch (parseHeader(prefix, header, why)) {
       case HeaderCheck::Good:
         break;
       case HeaderCheck::Damaged:
-        return damaged(why);
+        return headerDamaged(why);
       case HeaderCheck::TooCostly:
         return fail(EngineError::Damaged, quoted(s_.InFile()) + ": " + strong::kTooCostly);
     }
@@ -234,14 +234,14 @@ class TKVCryptS::Job : public detail::EngineJob {
     std::vector<uint8_t> sealed(header.sealedName);
     const int64_t nameGot = input_.read(sealed.data(), sealed.size());
     if (nameGot < 0) return readFailed();
-    if (nameGot != static_cast<int64_t>(sealed.size())) return damaged("too short");
+    if (nameGot != static_cast<int64_t>(sealed.size())) return headerDamaged("too short");
 
     std::string rawName;
     switch (openHeader(prefix, header, sealed.data(), rawName)) {
       case Opened::Yes:
         break;
       case Opened::No:
-        return damaged("header or name");
+        return wrongOrDamaged("header or name");
       case Opened::Stopped:
         return stop();
       case Opened::KeyFailed:
@@ -534,9 +534,15 @@ class TKVCryptS::Job : public detail::EngineJob {
     return s_.fileKey_->ok() ? s_.fileKey_->data() : nullptr;
   }
 
-  // Before the header and the name authenticate, a wrong password and a
-  // damaged file look the same.
-  void damaged(const char* why) {
+  // A header that cannot be one this program wrote (cut short, a version,
+  // cost, reserved byte or name length it never writes) is damage whatever
+  // the password.
+  void headerDamaged(const char* why) {
+    fail(EngineError::Damaged, quoted(s_.InFile()) + " is damaged (header: " + why + ")");
+  }
+  // Once the header parses, and before the name authenticates, a wrong
+  // password and a damaged file look the same.
+  void wrongOrDamaged(const char* why) {
     fail(EngineError::BadPassword,
          "Wrong password for " + quoted(s_.InFile()) + ", or the file is damaged (" + why + ")");
   }
@@ -694,7 +700,7 @@ bool isStrongFile(const std::string& path) {
   return hasStrongMagic(head.data(), done);
 }
 
-std::string strongVerifier(const std::string& password) {
+std::string strongVerifier(std::string_view password) {
   if (!sodiumReady()) return {};
   const PasswordBytes bytes(password);
   std::array<char, crypto_pwhash_argon2id_STRBYTES> out{};

@@ -109,7 +109,7 @@ class TKVCryptS : public KVFileEngine {
 // 64 MiB, a fraction of a second) verifier of the password (code-page
 // bytes); empty on failure. Compatibility stand-alone files carry it as
 // their title.
-[[nodiscard]] std::string strongVerifier(const std::string& password);
+[[nodiscard]] std::string strongVerifier(std::string_view password);
 // True when the text is such a verifier ("$argon2id$" prefix).
 [[nodiscard]] bool isStrongVerifier(std::string_view text);
 // crypto_pwhash_str_verify; false for a wrong password or a malformed verifier (also one whose

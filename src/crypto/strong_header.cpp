@@ -58,7 +58,7 @@ std::array<uint8_t, 24> chunkNonce(const uint8_t* prefix, uint64_t index, uint8_
   return nonce;
 }
 
-PasswordBytes::PasswordBytes(const std::string& password)
+PasswordBytes::PasswordBytes(std::string_view password)
     : bytes_(platform::toCodePageBytes(password)) {}
 
 PasswordBytes::~PasswordBytes() { ::sodium_memzero(bytes_.data(), bytes_.size()); }

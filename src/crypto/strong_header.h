@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "crypto/kvcrypt_s.h"
 
@@ -97,7 +98,7 @@ class SecureBytes {
 // A copy of the password's code-page bytes, wiped when it goes.
 class PasswordBytes {
  public:
-  explicit PasswordBytes(const std::string& password);
+  explicit PasswordBytes(std::string_view password);
   ~PasswordBytes();
   PasswordBytes(const PasswordBytes&) = delete;
   PasswordBytes& operator=(const PasswordBytes&) = delete;

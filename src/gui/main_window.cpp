@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <functional>
+#include <string_view>
 
 #include "app/minimal_collaborators.h"
 #include "app/shell_registration_adapter.h"
@@ -39,12 +40,11 @@
 #include "gui/skin_applier.h"
 #include "gui/translations.h"
 #include "gui/window_placement.h"
+#include "platform/secrets.h"
 #include "ui/form_anim.h"
 
 namespace vaultine::gui {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 void setCheckedQuietly(QCheckBox* box, bool checked) {
   if (box->isChecked() == checked) return;
@@ -53,11 +53,20 @@ void setCheckedQuietly(QCheckBox* box, bool checked) {
 }
 
 // True when the field's text changed.
-bool setTextQuietly(QLineEdit* edit, const std::string& text) {
-  if (edit->text() == qs(text)) return false;
+bool setTextQuietly(QLineEdit* edit, std::string_view text) {
+  const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (edit->text() == wanted) return false;
   const QSignalBlocker block(edit);
-  edit->setText(qs(text));
+  edit->setText(wanted);
   return true;
+}
+
+// Copies a password field's text into the batch model's locked text; the
+// UTF-8 bytes made on the way are wiped.
+void takePassword(const QString& text, platform::SecretText& into) {
+  QByteArray bytes = text.toUtf8();
+  into.assign(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  platform::wipeBytes(bytes.data(), static_cast<std::size_t>(bytes.size()));
 }
 
 void showFrame(QFrame* frame, bool visible) {
@@ -158,14 +167,14 @@ void MainWindow::bindModel() {
   f.WindowVisible = [this] { return isVisible() && !isMinimized(); };
   QObject::connect(password_, &QLineEdit::textEdited, this, [this](const QString& text) {
     run([&] {
-      form_->EdPasse.Text = text.toStdString();
+      takePassword(text, form_->EdPasse.Text);
       form_->EdPasseChange();
     });
     updatePasswordAids();
   });
   QObject::connect(confirmation_, &QLineEdit::textEdited, this, [this](const QString& text) {
     run([&] {
-      form_->EdConfirme.Text = text.toStdString();
+      takePassword(text, form_->EdConfirme.Text);
       form_->EdConfirmeChange();
     });
     updatePasswordAids();
@@ -365,8 +374,9 @@ void MainWindow::syncFromModel() {
   if (!form_ || syncing_) return;
   syncing_ = true;
   auto& f = *form_;
-  const bool passwordChanged = setTextQuietly(password_, f.EdPasse.Text);
-  if (setTextQuietly(confirmation_, f.EdConfirme.Text) || passwordChanged) updatePasswordAids();
+  const bool passwordChanged = setTextQuietly(password_, f.EdPasse.Text.view());
+  if (setTextQuietly(confirmation_, f.EdConfirme.Text.view()) || passwordChanged)
+    updatePasswordAids();
   setTextQuietly(prefix_, f.EdNoms.Text);
   setTextQuietly(extension_, f.EdExt.Text);
   prefix_->setVisible(f.EdNoms.Visible);

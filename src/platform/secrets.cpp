@@ -1,18 +1,25 @@
-// Process hardening and wiped, locked text for passwords.
+// Process hardening and guarded, locked, wiped memory for passwords.
 #include "platform/secrets.h"
 
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace vaultine::platform {
 namespace {
 
-// Beyond the small-string buffer, so the text always lives on the heap
-// where it can be locked.
+// A typical password fits without growing, and growing is rare after that.
 constexpr std::size_t kInitialCapacity = 256;
+
+std::size_t pageSize() {
+  static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
 
 }  // namespace
 
@@ -26,41 +33,104 @@ void wipeBytes(void* data, std::size_t size) {
   if (data != nullptr && size > 0) ::explicit_bzero(data, size);
 }
 
-SecretText::SecretText() {
-  text_.reserve(kInitialCapacity);
-  lock();
+__attribute__((noinline)) void wipeStackBelow(std::size_t size) {
+  // A frame of `size` bytes laid over what the callees used; alloca keeps
+  // it on the stack whatever the size.
+  auto* area = static_cast<unsigned char*>(__builtin_alloca(size));
+  wipeBytes(area, size);
+  // Keeps the call from becoming a tail call that would reuse this frame.
+  __asm__ __volatile__("" : : "r"(area) : "memory");
 }
 
-SecretText::~SecretText() { unlockAndWipe(); }
+SecretBytes::SecretBytes(std::size_t size) {
+  if (size == 0) return;
+  const std::size_t page = pageSize();
+  const std::size_t inner = (size + page - 1) / page * page;
+  const std::size_t total = inner + 2 * page;
+  void* mapping = ::mmap(nullptr, total, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) throw std::bad_alloc();
+  mapping_ = static_cast<uint8_t*>(mapping);
+  mapped_ = total;
+  uint8_t* inside = mapping_ + page;
+  if (::mprotect(inside, inner, PROT_READ | PROT_WRITE) != 0) {
+    ::munmap(mapping_, mapped_);
+    mapping_ = nullptr;
+    throw std::bad_alloc();
+  }
+  ::madvise(inside, inner, MADV_DONTDUMP);
+  // Best effort: a low RLIMIT_MEMLOCK leaves the bytes unlocked but still
+  // guarded and wiped.
+  locked_ = ::mlock(inside, inner) == 0;
+  // The bytes end against the upper guard page, so running past them faults.
+  data_ = inside + (inner - size);
+  size_ = size;
+}
+
+SecretBytes::~SecretBytes() { release(); }
+
+SecretBytes::SecretBytes(const SecretBytes& other) : SecretBytes(other.size_) {
+  if (size_ != 0) std::memcpy(data_, other.data_, size_);
+}
+
+SecretBytes& SecretBytes::operator=(const SecretBytes& other) {
+  if (this != &other) {
+    SecretBytes copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+SecretBytes::SecretBytes(SecretBytes&& other) noexcept
+    : mapping_(std::exchange(other.mapping_, nullptr)),
+      mapped_(std::exchange(other.mapped_, 0)),
+      data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      locked_(std::exchange(other.locked_, false)) {}
+
+SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
+  if (this != &other) {
+    release();
+    mapping_ = std::exchange(other.mapping_, nullptr);
+    mapped_ = std::exchange(other.mapped_, 0);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    locked_ = std::exchange(other.locked_, false);
+  }
+  return *this;
+}
+
+void SecretBytes::release() noexcept {
+  if (mapping_ == nullptr) return;
+  const std::size_t page = pageSize();
+  const std::size_t inner = mapped_ - 2 * page;
+  wipeBytes(mapping_ + page, inner);
+  if (locked_) ::munlock(mapping_ + page, inner);
+  ::munmap(mapping_, mapped_);
+  mapping_ = nullptr;
+  mapped_ = 0;
+  data_ = nullptr;
+  size_ = 0;
+  locked_ = false;
+}
+
+SecretText::SecretText() : bytes_(kInitialCapacity) {}
 
 void SecretText::assign(std::string_view text) {
-  if (text.size() > text_.capacity()) {
-    // A larger buffer: the old one is wiped before it is given back.
-    std::string larger;
-    larger.reserve(text.size());
-    unlockAndWipe();
-    text_.swap(larger);
-    lock();
+  if (text.size() > bytes_.size()) {
+    // The old region is wiped as it goes.
+    SecretBytes larger(text.size());
+    std::memcpy(larger.data(), text.data(), text.size());
+    bytes_ = std::move(larger);
+  } else {
+    wipe();
+    if (!text.empty()) std::memmove(bytes_.data(), text.data(), text.size());
   }
-  wipe();
-  text_.append(text);
+  size_ = text.size();
 }
 
 void SecretText::wipe() {
-  wipeBytes(text_.data(), text_.capacity());
-  text_.clear();
-}
-
-void SecretText::lock() {
-  // Best effort: a low RLIMIT_MEMLOCK leaves the text unlocked but still wiped.
-  locked_ = ::mlock(text_.data(), text_.capacity() + 1) == 0;
-}
-
-void SecretText::unlockAndWipe() {
-  wipeBytes(text_.data(), text_.capacity());
-  text_.clear();
-  if (locked_) ::munlock(text_.data(), text_.capacity() + 1);
-  locked_ = false;
+  wipeBytes(bytes_.data(), bytes_.size());
+  size_ = 0;
 }
 
 }  // namespace vaultine::platform

@@ -103,7 +103,7 @@ TEST_F(Form1Test, TrayModeClearsThePasswordsFirst) {
   const std::string question = "The password fields will  be cleared\n\nContinue ?";
   host.expect(question, kNo, 52);
   f.SE11Click();
-  EXPECT_EQ(f.EdPasse.Text, "secret");
+  EXPECT_EQ(f.EdPasse.Text.view(), "secret");
   EXPECT_TRUE(tray->windowVisible);
 
   host.expect(question, kYes, 52);

@@ -157,5 +157,21 @@ TEST_F(BatchTest, PasswordChecksComeFirst) {
   form.SE2Click();
 }
 
+// A password longer than any taken is refused before any question, in both
+// directions; the longest taken goes on to the usual questions.
+TEST_F(BatchTest, APasswordLongerThan4096BytesIsRefusedFirst) {
+  const std::string longest(4096, 'p');
+  form.EdPasse.Text = form.EdConfirme.Text = longest + "p";
+  host.expect("The password is longer than 4096 bytes", kOk, 48);
+  form.SE2Click();
+  host.expect("The password is longer than 4096 bytes", kOk, 48);
+  form.SE3Click();
+  EXPECT_EQ(host.asked.size(), 2u);
+  form.EdPasse.Text = form.EdConfirme.Text = longest;
+  host.expect(kKeepOriginals, kCancel);
+  form.SE2Click();
+  EXPECT_EQ(host.asked.size(), 3u);
+}
+
 }  // namespace
 }  // namespace vaultine::test

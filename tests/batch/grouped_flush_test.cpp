@@ -293,8 +293,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An original written to after it was read, while its removal waited for
 // the group: it is kept and named as a kept original is, and its (older)
-// output stays beside it; an in-place output is dropped instead.
-class DeferredChange : public BatchTest {};
+// output stays beside it; an in-place output is dropped instead. One thread,
+// so that the first output named is p0's and p0 was read before its change.
+class DeferredChange : public BatchTest {
+ protected:
+  DeferredChange() { form.setFileThreads(1); }
+};
 
 TEST_F(DeferredChange, AnOriginalRewrittenBeforeTheGroupClosesIsKept) {
   file("a/p0.txt", "first");

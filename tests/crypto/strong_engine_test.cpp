@@ -252,8 +252,9 @@ class DamagedStrongFile : public StrongEngine, public ::testing::WithParamInterf
   }
 
   // Decrypts `bytes` and expects a refusal that leaves no trace: as a
-  // wrong password while nothing has authenticated, as a damaged file once
-  // the header and the name have.
+  // damaged file when the header could not have been written here or once
+  // the header and the name have authenticated, as a wrong password in
+  // between, where the two cannot be told apart.
   void expectRefused(const std::string& bytes,
                      crypto::EngineError error = crypto::EngineError::BadPassword) {
     writeFile(dir / "a.vlt", bytes);
@@ -262,7 +263,9 @@ class DamagedStrongFile : public StrongEngine, public ::testing::WithParamInterf
     EXPECT_EQ(log.outcome(), error == crypto::EngineError::BadPassword ? kRefused : kFailed);
     EXPECT_EQ(engine->lastError(), error);
     if (error == crypto::EngineError::Damaged) {
-      EXPECT_NE(engine->lastErrorText().find("is damaged or incomplete"), std::string::npos)
+      const std::string& text = engine->lastErrorText();
+      EXPECT_TRUE(text.find("is damaged") != std::string::npos ||
+                  text.find(crypto::strong::kTooCostly) != std::string::npos)
           << engine->lastErrorText();
     }
     EXPECT_TRUE(folderEntries(dir / "out").empty());
@@ -295,14 +298,15 @@ TEST_P(DamagedStrongFile, AFlippedByteAnywhereIsFound) {
     std::size_t offset;
     crypto::EngineError error;
   } cases[] = {
-      {"magic", 3, kPassword},
-      {"version", 7, kPassword},
-      {"algorithm", 8, kPassword},
+      {"magic", 3, kDamaged},
+      {"version", 7, kDamaged},
+      {"algorithm", 8, kDamaged},
       {"operations limit", 9, kPassword},
       {"memory limit", 18, kPassword},
       {"salt", 30, kPassword},
       {"stream header or nonce", 50, kPassword},
-      {"reserved (version 2)", 60, kPassword},
+      // Version 1 has its stream header there, version 2 zeros.
+      {"reserved (version 2)", 60, GetParam() == 2 ? kDamaged : kPassword},
       {"name length", 65, kPassword},
       {"name message", kPrefix + 2, kPassword},
       {"name tag", nameEnd - 1, kPassword},
@@ -319,18 +323,51 @@ TEST_P(DamagedStrongFile, AFlippedByteAnywhereIsFound) {
   }
 }
 
+// A header this program never writes is damage, never a wrong password:
+// the password is not even tried.
+TEST_P(DamagedStrongFile, AHeaderNeverWrittenHereIsDamage) {
+  const auto putLe = [](std::string& bytes, std::size_t at, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  const struct {
+    const char* what;
+    std::size_t at;
+    uint64_t value;
+    int size;
+  } cases[] = {
+      {"version 0", 7, 0, 1},
+      {"version 3", 7, 3, 1},
+      {"operations limit 0", 9, 0, 8},
+      {"operations limit above the largest written", 9, 1u << 20, 8},
+      {"memory limit 0", 17, 0, 8},
+      {"memory limit above the largest written", 17, uint64_t{1} << 40, 8},
+      {"name length 0", 65, 0, 4},
+      {"name length past the longest name", 65, 64 * 1024 + 100, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = encrypted;
+    putLe(bytes, c.at, c.value, c.size);
+    expectRefused(bytes, crypto::EngineError::Damaged);
+  }
+  if (GetParam() == 2) {
+    std::string bytes = encrypted;
+    bytes[64] = 1;  // the last reserved byte
+    expectRefused(bytes, crypto::EngineError::Damaged);
+  }
+}
+
 TEST_P(DamagedStrongFile, ACutOrExtendedFileIsFound) {
   const std::size_t nameEnd = kPrefix + 5 + tag;
-  constexpr auto kPassword = crypto::EngineError::BadPassword;
   constexpr auto kDamaged = crypto::EngineError::Damaged;
   const struct {
     const char* what;
     std::string bytes;
     crypto::EngineError error;
   } cases[] = {
-      {"empty", "", kPassword},
-      {"inside the header", encrypted.substr(0, 40), kPassword},
-      {"inside the name", encrypted.substr(0, kPrefix + 3), kPassword},
+      {"empty", "", kDamaged},
+      {"inside the header", encrypted.substr(0, 40), kDamaged},
+      {"inside the name", encrypted.substr(0, kPrefix + 3), kDamaged},
       {"after the name", encrypted.substr(0, nameEnd), kDamaged},
       {"inside a chunk", encrypted.substr(0, nameEnd + kChunk / 2), kDamaged},
       {"at a chunk boundary", encrypted.substr(0, nameEnd + kChunk + tag), kDamaged},
@@ -366,7 +403,7 @@ TEST_P(DamagedStrongFile, FilesOfOtherFormatsAreRefused) {
   ASSERT_TRUE(platform::deleteFile(dir / "p.vlt"));
   EXPECT_FALSE(
       crypto::hasStrongMagic(reinterpret_cast<const uint8_t*>(other.data()), other.size()));
-  expectRefused(other);
+  expectRefused(other, crypto::EngineError::Damaged);
 }
 
 // Write budgets that fail in the header, the name, a chunk and the last chunk.
@@ -759,17 +796,18 @@ constexpr auto kPassword = crypto::EngineError::BadPassword;
 constexpr auto kDamaged = crypto::EngineError::Damaged;
 constexpr const char* kWrong = "Wrong password";
 constexpr const char* kIncomplete = "is damaged or incomplete";
+constexpr const char* kBadHeader = "is damaged (header: ";
 INSTANTIATE_TEST_SUITE_P(
     Broken, BrokenStrongSample,
-    ::testing::Values(Broken{"truncated-header.vlt", kPassword, kWrong},
-                      Broken{"unknown-version.vlt", kPassword, kWrong},
+    ::testing::Values(Broken{"truncated-header.vlt", kDamaged, kBadHeader},
+                      Broken{"unknown-version.vlt", kDamaged, kBadHeader},
                       Broken{"huge-memory.vlt", kDamaged, crypto::strong::kTooCostly},
                       Broken{"huge-ops.vlt", kDamaged, crypto::strong::kTooCostly},
-                      Broken{"tiny-memory.vlt", kPassword, kWrong},
-                      Broken{"long-name-length.vlt", kPassword, kWrong},
+                      Broken{"tiny-memory.vlt", kDamaged, kBadHeader},
+                      Broken{"long-name-length.vlt", kDamaged, kBadHeader},
                       Broken{"dotdot-name.vlt", kDamaged, kIncomplete},
                       Broken{"slash-name.vlt", kDamaged, kIncomplete},
-                      Broken{"empty-name.vlt", kPassword, kWrong},
+                      Broken{"empty-name.vlt", kDamaged, kBadHeader},
                       Broken{"zero-in-name.vlt", kDamaged, kIncomplete},
                       Broken{"name-tagged-final.vlt", kPassword, kWrong},
                       Broken{"header-not-authenticated.vlt", kPassword, kWrong},

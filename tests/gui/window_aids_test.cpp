@@ -239,7 +239,7 @@ class WindowAidsTest : public QObject {
     QCOMPARE(child<QLabel>("PasswordStrengthText")->text(), word);
     QCOMPARE(meter->toolTip().contains("to guess"), level != StrengthLevel::None);
     // The model holds what was typed, the meter only looked at it.
-    QCOMPARE(QString::fromStdString(window_->form().EdPasse.Text), password);
+    QCOMPARE(QString::fromStdString(std::string(window_->form().EdPasse.Text.view())), password);
   }
 
   void timeToGuessNamesTheRightUnit_data() {
