@@ -33,11 +33,57 @@ void wipeBytes(void* data, std::size_t size) {
   if (data != nullptr && size > 0) ::explicit_bzero(data, size);
 }
 
+namespace {
+
+#if defined(__x86_64__)
+[[gnu::target("avx")]] void zeroAvxRegisters() {
+  __asm__ __volatile__("vzeroall" ::
+                           : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8",
+                             "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+}
+
+[[gnu::target("avx512f")]] void zeroUpperAvx512Registers() {
+#define VAULTINE_ZERO(n) "vpxord %%zmm" #n ", %%zmm" #n ", %%zmm" #n "\n\t"
+  __asm__ __volatile__(
+      VAULTINE_ZERO(16) VAULTINE_ZERO(17) VAULTINE_ZERO(18) VAULTINE_ZERO(19) VAULTINE_ZERO(20)
+          VAULTINE_ZERO(21) VAULTINE_ZERO(22) VAULTINE_ZERO(23) VAULTINE_ZERO(24) VAULTINE_ZERO(25)
+              VAULTINE_ZERO(26) VAULTINE_ZERO(27) VAULTINE_ZERO(28) VAULTINE_ZERO(29)
+                  VAULTINE_ZERO(30) VAULTINE_ZERO(31)::
+                      : "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23",
+                        "xmm24", "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31");
+#undef VAULTINE_ZERO
+}
+#endif
+
+// Vector registers keep what the ciphers last held in them, and the dynamic
+// linker's lazy binding, like a signal, saves all of them on the stack.
+void zeroVectorRegisters() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512f")) zeroUpperAvx512Registers();
+  if (__builtin_cpu_supports("avx")) {
+    zeroAvxRegisters();
+  } else {
+    __asm__ __volatile__(
+        "pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\t"
+        "pxor %%xmm3, %%xmm3\n\tpxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\t"
+        "pxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7\n\tpxor %%xmm8, %%xmm8\n\t"
+        "pxor %%xmm9, %%xmm9\n\tpxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"
+        "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\tpxor %%xmm14, %%xmm14\n\t"
+        "pxor %%xmm15, %%xmm15" ::
+            : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+              "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+  }
+#endif
+}
+
+}  // namespace
+
 __attribute__((noinline)) void wipeStackBelow(std::size_t size) {
   // A frame of `size` bytes laid over what the callees used; alloca keeps
   // it on the stack whatever the size.
   auto* area = static_cast<unsigned char*>(__builtin_alloca(size));
   wipeBytes(area, size);
+  zeroVectorRegisters();
   // Keeps the call from becoming a tail call that would reuse this frame.
   __asm__ __volatile__("" : : "r"(area) : "memory");
 }

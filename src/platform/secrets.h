@@ -96,8 +96,9 @@ void wipeBytes(void* data, std::size_t size);
 
 // Overwrites the `size` bytes of this thread's stack below the caller's
 // frame, where functions it called left password bytes spilled from
-// registers. Call it after such work, from a frame no deeper than the one
-// that started it.
+// registers, and clears the vector registers, which the next lazily bound
+// call or signal would save on the stack again. Call it after such work,
+// from a frame no deeper than the one that started it.
 void wipeStackBelow(std::size_t size);
 
 }  // namespace vaultine::platform

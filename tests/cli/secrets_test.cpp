@@ -191,10 +191,7 @@ TEST(PasswordInMemory, NoCopyOutsideLockedPagesWhenAStrongBatchEnds) {
       {{"password file", "--strong", {}, true}, {"standard input", "--strong", {}, false}});
 }
 
-// Still failing: the compatibility kernels leave parts of the password
-// pattern in the worker threads' stacks, in frames above the one that
-// wipes after them (a few copies of some 8,000 bytes, varying between runs).
-TEST(PasswordInMemory, DISABLED_NoCopyOutsideLockedPagesWhenACompatibilityBatchEnds) {
+TEST(PasswordInMemory, NoCopyOutsideLockedPagesWhenACompatibilityBatchEnds) {
   expectNoUnlockedCopies({{"with the checker", "--compat", {}, false},
                           {"without the checker", "--no-checker", {"--no-checker"}, false}});
 }
