@@ -7,9 +7,14 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "batch_fixture.h"
+#include "platform/flush_group.h"
 
 namespace vaultine::test {
 namespace {
@@ -251,6 +256,68 @@ TEST_F(FileSafety, WipeRefusesAFileWithOtherNames) {
       << host.asked.back().text;
   EXPECT_EQ(readFile(dir / "w/a.txt"), "shared data");
   EXPECT_EQ(readFile(dir / "elsewhere.txt"), "shared data");
+}
+
+// The window's batch while another process swaps a selected subfolder with
+// a link to an outside folder whose files have the same names, again and
+// again: outputs go into the selection only, and no outside file is
+// written, replaced or deleted, on any number of threads.
+class FolderSwap : public BatchTest {};
+
+TEST_F(FolderSwap, NoOutsideFileIsTouched) {
+  constexpr int kFiles = 400;
+  for (const bool inPlace : {false, true}) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(inPlace ? "in place" : "beside") + ", round " +
+                   std::to_string(round));
+      fs::remove_all(dir / "top");
+      fs::remove_all(dir / "victim");
+      fs::create_directories(dir / "victim");
+      std::set<std::string> outside;
+      for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        file("top/sub/" + name, "selected " + name + std::string(20000, '.'));
+        writeFile(dir / ("victim/" + name), "not selected " + name);
+        outside.insert(name);
+      }
+      fs::create_symlink("../victim", dir / "top/lnk");
+      setDeleteOriginals(true);
+      form.CB1.setChecked(!inPlace);
+
+      std::atomic<bool> stop{false};
+      std::atomic<int> swaps{0};
+      std::thread swapper;
+      std::once_flag started;
+      // From the first file's first durable step on: the files are listed.
+      platform::testing::traceDurableSteps([&](platform::testing::DurableStep, const std::string&) {
+        std::call_once(started, [&] {
+          swapper = std::thread([&] {
+            const std::string a = dir / "top/sub";
+            const std::string b = dir / "top/lnk";
+            while (!stop.load()) {
+              if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+                ++swaps;
+              }
+              std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+          });
+        });
+      });
+      encrypt({"top"}, ScriptedHost::kAnyText);
+      platform::testing::traceDurableSteps({});
+      stop = true;
+      if (swapper.joinable()) swapper.join();
+      ASSERT_GT(swaps.load(), 2) << "the swap never ran";
+      std::set<std::string> names;
+      for (const auto& e : fs::directory_iterator(dir / "victim")) {
+        names.insert(e.path().filename().string());
+      }
+      ASSERT_EQ(names, outside);
+      for (const std::string& name : outside) {
+        ASSERT_EQ(readFile(dir / ("victim/" + name)), "not selected " + name);
+      }
+    }
+  }
 }
 
 // A folder that is not absolute would be looked up from the program's

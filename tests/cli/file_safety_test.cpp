@@ -77,6 +77,73 @@ TEST(CliFileSafety, WipeNeverFollowsAFolderSwappedForALink) {
   EXPECT_EQ(namesIn(base / "victim").size(), 400u);
 }
 
+// The same swap against the commands that write beside what they read:
+// whatever the timing, every output goes into the selected folder and no
+// file of the outside folder is written, replaced or deleted.
+TEST(CliFileSafety, OutputsNeverGoThroughAFolderSwappedForALink) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> prepare;  // run on the selection first (password "pw")
+    std::vector<std::string> command;
+  };
+  const Case cases[] = {
+      {"encrypt --delete-originals", {}, {"encrypt", "--password-stdin", "--delete-originals"}},
+      {"encrypt --keep-names", {}, {"encrypt", "--password-stdin", "--keep-names"}},
+      {"decrypt --overwrite",
+       {"encrypt", "--password-stdin", "--keep-names"},
+       {"decrypt", "--password-stdin", "--overwrite"}},
+      {"decrypt --delete-encrypted",
+       {"encrypt", "--password-stdin", "--delete-originals"},
+       {"decrypt", "--password-stdin", "--delete-encrypted"}},
+  };
+  constexpr int kFiles = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int round = 0; round < 3; ++round) {
+      TempDir base;
+      const std::string top = base / "top";
+      fs::create_directories(top + "/sub");
+      fs::create_directories(base / "victim");
+      for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        writeFile(top + "/sub/" + name, "selected " + name);
+        writeFile(base / ("victim/" + name), "not selected " + name);
+      }
+      if (!c.prepare.empty()) {
+        std::vector<std::string> args = c.prepare;
+        args.push_back(top);
+        const ProcessResult first = cli(args);
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+      }
+      fs::create_symlink("../victim", top + "/lnk");
+
+      std::atomic<bool> stop{false};
+      std::atomic<int> swaps{0};
+      std::thread swapper([&] {
+        const std::string a = top + "/sub";
+        const std::string b = top + "/lnk";
+        while (!stop.load()) {
+          if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+          std::this_thread::sleep_for(200us);
+        }
+      });
+      std::vector<std::string> args = c.command;
+      args.push_back(top);
+      const ProcessResult r = cli(args);
+      stop = true;
+      swapper.join();
+      ASSERT_GT(swaps.load(), 2) << "the swap never ran";
+      std::set<std::string> expected;
+      for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        expected.insert(name);
+        ASSERT_EQ(readFile(base / ("victim/" + name)), "not selected " + name) << r.err;
+      }
+      ASSERT_EQ(namesIn(base / "victim"), expected) << r.err;
+    }
+  }
+}
+
 // Pipes, devices and links in a selected folder are named on standard
 // error with their reason and left alone. The summary counts the files
 // acted on and the skipped entries apart ("skipped: N"); only a file that
