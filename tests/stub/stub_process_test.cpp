@@ -218,13 +218,14 @@ TEST_F(StandaloneProcess, RestoreNeverWritesThroughAPlantedLink) {
     const char* label;
     std::string link;     // below the destination
     std::string to;       // below the outside folder
-    std::string refused;  // the target named, below the destination
+    std::string refused;  // the target named, below the destination; empty: none
     bool oneFileRestored;
   };
   const Case cases[] = {
       {"link at the top of the destination", top, "", data + "/Vlt~000001.tmp", false},
       {"link as a folder", data + "/sub folder", "", data + "/sub folder/Vlt~000002.tmp", true},
-      {"link as the file", data + "/Vlt~000003.tmp", "victim", data + "/Vlt~000003.tmp", true},
+      // The copy is never named: a link under its name is not in the way.
+      {"link as the file", data + "/Vlt~000003.tmp", "victim", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -245,16 +246,18 @@ TEST_F(StandaloneProcess, RestoreNeverWritesThroughAPlantedLink) {
 
     // Even when told to overwrite what is there.
     const auto r = restore(dir / "Files.exe", dest, "Secret pass", {"--overwrite"});
-    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.exitCode, c.refused.empty() ? 0 : 1) << r.err;
     std::map<std::string, std::string> after;
     for (const auto& e : fs::recursive_directory_iterator(outside)) {
       after[e.path().string()] = e.is_regular_file() ? readFile(e.path()) : "";
     }
     EXPECT_EQ(after, before) << "written outside the destination";
-    EXPECT_NE(
-        r.err.find("not restored: \"" + dest + c.refused + "\": a symbolic link is in the way"),
-        std::string::npos)
-        << r.err;
+    if (!c.refused.empty()) {
+      EXPECT_NE(
+          r.err.find("not restored: \"" + dest + c.refused + "\": a symbolic link is in the way"),
+          std::string::npos)
+          << r.err;
+    }
     if (c.oneFileRestored) {
       EXPECT_EQ(readFile(dest + data + "/one file.txt"), "first file");
     }
@@ -431,18 +434,24 @@ TEST_F(StandaloneProcess, DamagedFileSaysSoAndWritesNothing) {
   EXPECT_TRUE(snapshot(dir / "out").empty());
 }
 
-TEST_F(StandaloneProcess, OverwriteQuestionWithoutTerminalIsNo) {
+// The encrypted copies are never named: a file under a copy's stored name
+// (one left by an older release, or anyone's) is neither asked about nor
+// touched, with or without --overwrite.
+TEST_F(StandaloneProcess, AFileUnderACopysNameIsLeftAlone) {
   put(dir / "data/a.txt", "a");
   ASSERT_EQ(sfx("pw", {"-o", dir / "a.exe", dir / "data"}).exitCode, 0);
   const std::string copy = restoredBelow(dir / "out") + "/Vlt~000001.tmp";
   put(copy, "in the way");
-  const auto declined = restore(dir / "a.exe", dir / "out", "pw");
-  EXPECT_EQ(declined.exitCode, 1);
-  EXPECT_EQ(readFile(copy), "in the way");
-  const auto replaced = restore(dir / "a.exe", dir / "out", "pw", {"--overwrite"});
-  EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
-  EXPECT_EQ(readFile(restoredBelow(dir / "out") + "/a.txt"), "a");
-  EXPECT_FALSE(fs::exists(copy));
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite);
+    fs::remove(restoredBelow(dir / "out") + "/a.txt");
+    const auto run =
+        restore(dir / "a.exe", dir / "out", "pw",
+                overwrite ? std::vector<std::string>{"--overwrite"} : std::vector<std::string>{});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFile(copy), "in the way");
+    EXPECT_EQ(readFile(restoredBelow(dir / "out") + "/a.txt"), "a");
+  }
 }
 
 // Names below `root` that start with ".": temporaries left behind.
@@ -532,13 +541,11 @@ TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
               "Vlt~000002.tmp\": restoring it failed (Cannot read archive); nothing of it was kept",
           "vlt: not restored: \"" + below +
               "Vlt~000003.tmp\": the archive is damaged before its data",
-          "vlt: left encrypted: \"" + below +
-              "Vlt~000001.tmp\": not decrypted because the archive is damaged; the copy opens "
-              "with the password"}) {
+          "vlt: not decrypted: \"" + below +
+              "Vlt~000001.tmp\": the archive is damaged; nothing of it was written"}) {
       EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
     }
-    EXPECT_EQ(snapshot(t / "out").size(), 1u);
-    EXPECT_TRUE(fs::exists(below + "Vlt~000001.tmp"));
+    EXPECT_TRUE(snapshot(t / "out").empty());
     EXPECT_TRUE(hiddenEntries(t / "out").empty());
   }
 }
