@@ -4,6 +4,7 @@
 // past a file that does not verify, and damaged files that write nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/standalone.h"
 #include "platform/codepage.h"
+#include "platform/output_file.h"
 #include "standalone_maker.h"
 #include "stub/stub_form.h"
 
@@ -351,6 +353,144 @@ TEST_F(StubFormTest, ArchiveDamageNamesWhatBecameOfEachFile) {
   EXPECT_EQ(form->ReportLines(), expected);
   EXPECT_TRUE(restored().empty());
   EXPECT_EQ(host.windows, (std::vector<std::string>{"completion"}));
+}
+
+// Watches the destination each time the restore or an engine lets messages
+// run (after every piece and every block), and can send itself a stop
+// signal there.
+class WatchingHost : public RecordingStubHost {
+ public:
+  void processMessages() override {
+    RecordingStubHost::processMessages();
+    ++looks;
+    if (fs::exists(root)) {
+      for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = e.path().filename();
+        if (name.starts_with("Vlt~")) seen.insert(name);
+        if (name.starts_with(".")) sawHidden = true;
+      }
+    }
+    if (stopAtLook == looks) ::raise(SIGINT);
+  }
+
+  std::string root;
+  std::set<std::string> seen;  // "Vlt~" names met
+  bool sawHidden = false;
+  int looks = 0;
+  int stopAtLook = 0;
+};
+
+// The hidden-name route, where the file system has no nameless files, for
+// one test.
+struct NamedTemporaries {
+  explicit NamedTemporaries(bool on) { platform::testing::forceNamedTemporaries(on); }
+  ~NamedTemporaries() { platform::testing::forceNamedTemporaries(false); }
+};
+
+const std::vector<StoredFile> kWatchedFiles = {{"big.bin", randomBytes(1 << 20, 11), "pw"},
+                                               {"sub/small.txt", "small", "pw"}};
+
+std::map<std::string, std::string> filesBelow(const std::string& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_directory()) out[fs::relative(e.path(), root)] = readFile(e.path());
+  }
+  return out;
+}
+
+// No "Vlt~" name shows in the destination at any time, in either format,
+// whether the copies are nameless or, where the file system cannot make
+// nameless files, under hidden names, which are gone at the end.
+TEST(StubFormWatched, NoCopyIsEverVisibleInTheDestination) {
+  for (const bool strong : {false, true}) {
+    for (const bool hidden : {false, true}) {
+      SCOPED_TRACE(std::string(strong ? "strong" : "compatibility") +
+                   (hidden ? ", hidden names" : ", nameless"));
+      const NamedTemporaries route(hidden);
+      TempDir dir;
+      const auto sa = makeStandalone(dir, "sa.exe", kProgram, "pw", kWatchedFiles, strong);
+      fs::create_directories(dir / "dest");
+      WatchingHost host;
+      host.root = dir / "dest";
+      stub::TForm1 form(host, sa.path);
+      form.FormCreate();
+      form.FormActivate();
+      form.SelectedFolder = dir / "dest/";
+      form.EditPass = "pw";
+      host.answers.push_back(kYes);
+      form.Next2Click();
+      EXPECT_TRUE(form.AllDone());
+      EXPECT_TRUE(host.seen.empty()) << *host.seen.begin();
+      EXPECT_GT(host.looks, 64);  // every piece of the big file was watched
+      EXPECT_EQ(host.sawHidden, hidden);
+      const std::string below = sa.sourceFolder.substr(1);
+      EXPECT_EQ(filesBelow(dir / "dest"),
+                (std::map<std::string, std::string>{{below + "big.bin", kWatchedFiles[0].content},
+                                                    {below + "sub/small.txt", "small"}}));
+    }
+  }
+}
+
+// Ctrl-C (SIGTERM, SIGHUP) while the files are restored or decrypted stops
+// at the next block: nothing of a file not yet decrypted is written, no
+// copy or hidden temporary is left, each file is named, and a second run
+// restores everything without a question.
+TEST(StubFormWatched, AStopSignalLeavesNothingAndASecondRunRestoresAll) {
+  struct Case {
+    const char* when;
+    int look;          // the stop comes at this look of the watching host
+    const char* said;  // how each report line starts
+  };
+  // The restore lets messages run after each of the 64 pieces of the big
+  // file; the engine before each of its 11 blocks.
+  const Case cases[] = {
+      {"restoring the big file", 10, "not restored: "},
+      {"decrypting the big file", 72, "not decrypted: "},
+  };
+  for (const bool hidden : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.when) + (hidden ? ", hidden names" : ", nameless"));
+      const NamedTemporaries route(hidden);
+      TempDir dir;
+      const auto sa = makeStandalone(dir, "sa.exe", kProgram, "pw", kWatchedFiles);
+      fs::create_directories(dir / "dest");
+      {
+        WatchingHost host;
+        host.root = dir / "dest";
+        host.stopAtLook = c.look;
+        stub::TForm1 form(host, sa.path);
+        form.FormCreate();
+        form.FormActivate();
+        form.SelectedFolder = dir / "dest/";
+        form.EditPass = "pw";
+        host.answers.push_back(kYes);
+        form.Next2Click();
+        EXPECT_TRUE(form.Stopped);
+        EXPECT_TRUE(form.Decrypted.empty());
+        EXPECT_TRUE(host.seen.empty());
+        EXPECT_EQ(form.ReportLines().size(), 2u);
+        for (const std::string& line : form.ReportLines()) {
+          EXPECT_TRUE(line.starts_with(c.said)) << line;
+          EXPECT_NE(line.find("was stopped; nothing of it was written"), std::string::npos) << line;
+        }
+        EXPECT_EQ(host.windows, std::vector<std::string>{"closed"});
+        // Only the folders the restore made.
+        for (const auto& [name, content] : filesBelow(dir / "dest")) ADD_FAILURE() << name;
+      }
+      WatchingHost again;
+      again.root = dir / "dest";
+      stub::TForm1 form(again, sa.path);
+      form.FormCreate();
+      form.FormActivate();
+      form.SelectedFolder = dir / "dest/";
+      form.EditPass = "pw";
+      again.answers.push_back(kYes);
+      form.Next2Click();
+      EXPECT_TRUE(form.AllDone());
+      EXPECT_EQ(again.asked.size(), 1u);  // no overwrite question
+      EXPECT_EQ(filesBelow(dir / "dest").size(), 2u);
+    }
+  }
 }
 
 TEST_F(StubFormTest, NothingSelectedRestoresNothing) {
