@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
@@ -547,6 +550,84 @@ TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
     }
     EXPECT_TRUE(snapshot(t / "out").empty());
     EXPECT_TRUE(hiddenEntries(t / "out").empty());
+  }
+}
+
+// The files below `root` that the process `pid` holds open with no name:
+// the restored copies and the decrypted file being written.
+int namelessFilesOpenBelow(pid_t pid, const std::string& root) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code gone;
+    const std::string target = fs::read_symlink(e.path(), gone).string();
+    if (!gone && target.starts_with(root + "/") && target.ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
+
+// The console run stopped by each stop signal and killed by SIGKILL while a
+// large file is restored (its copy, nameless, is the only file open there)
+// and while it is decrypted (both copies and the output open): nothing named
+// "Vlt~" and no hidden temporary is left, what is there is only complete
+// originals, and a second run of the same file restores everything without
+// any question.
+TEST_F(StandaloneProcess, StoppedOrKilledRunLeavesNothingAndARetryRestoresAll) {
+  std::string big(24 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 97);
+  put(dir / "data/a big.bin", big);
+  put(dir / "data/b.txt", "small");
+  original = snapshot(dir / "data");
+  ASSERT_EQ(sfx("pw", {"--compat", "-o", dir / "Files", dir / "data"}).exitCode, 0);
+
+  struct Point {
+    const char* what;
+    int open;          // nameless files open below the destination at that point
+    const char* said;  // in the report of a stop
+  };
+  const Point points[] = {
+      {"restoring", 1, "the restore was stopped; nothing of it was written"},
+      {"decrypting", 3, "the decryption was stopped; nothing of it was written"}};
+  for (const Point& point : points) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+      SCOPED_TRACE(std::string(point.what) + ", signal " + std::to_string(sig));
+      bool landed = false;
+      for (int attempt = 0; attempt < 6 && !landed; ++attempt) {
+        const TempDir t;
+        const std::string dest = t / "out";
+        fs::create_directories(dest);
+        RunningProcess process(
+            {dir / "Files.exe", "--console", "--dest", dest, "--password-stdin", "--yes"}, "pw\n");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until && ::kill(process.pid(), 0) == 0 &&
+               namelessFilesOpenBelow(process.pid(), dest) != point.open) {
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        landed = std::chrono::steady_clock::now() < until && ::kill(process.pid(), sig) == 0;
+        const ProcessResult r = process.wait();
+        if (!landed || (r.signal == 0 && r.exitCode == 0)) {
+          landed = false;
+          continue;
+        }
+        if (sig == SIGKILL) {
+          EXPECT_EQ(r.signal, SIGKILL);
+        } else {
+          EXPECT_EQ(r.exitCode, 1) << r.err;
+          EXPECT_NE(r.err.find(point.said), std::string::npos) << r.err;
+        }
+        EXPECT_FALSE(hasTemporaryCopy(dest));
+        EXPECT_TRUE(hiddenEntries(dest).empty());
+        for (const auto& [name, content] : snapshot(restoredBelow(dest))) {
+          EXPECT_TRUE(original.contains(name) && original.at(name) == content) << name;
+        }
+
+        const auto again = restore(dir / "Files.exe", dest, "pw");
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(snapshot(restoredBelow(dest)), original);
+        EXPECT_FALSE(hasTemporaryCopy(dest));
+      }
+      EXPECT_TRUE(landed) << "never caught the program at that point";
+    }
   }
 }
 
