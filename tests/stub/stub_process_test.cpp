@@ -631,6 +631,23 @@ TEST_F(StandaloneProcess, StoppedOrKilledRunLeavesNothingAndARetryRestoresAll) {
   }
 }
 
+// Every copy is held open until it is decrypted: a file of more files than
+// a low soft limit on open files allows still restores whole.
+TEST_F(StandaloneProcess, ManyFilesRestoreUnderALowOpenFileLimit) {
+  for (int i = 0; i < 300; ++i)
+    put(dir / ("data/f" + std::to_string(i) + ".txt"), "file " + std::to_string(i));
+  original = snapshot(dir / "data");
+  ASSERT_EQ(sfx("pw", {"--compat", "-o", dir / "Files", dir / "data"}).exitCode, 0);
+  fs::create_directories(dir / "out");
+  const auto run =
+      runProcess({"/bin/sh", "-c",
+                  "ulimit -Sn 256 && exec \"$0\" --console --dest \"$1\" --password-stdin --yes",
+                  dir / "Files.exe", dir / "out"},
+                 "pw\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
+}
+
 TEST_F(StandaloneProcess, ConsoleUsage) {
   struct Case {
     std::vector<std::string> args;
