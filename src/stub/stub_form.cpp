@@ -6,9 +6,8 @@
 
 #include <unistd.h>
 
-#include <array>
-
 #include <algorithm>
+#include <array>
 #include <ctime>
 
 #include "exebuilder/dest_folder.h"
@@ -124,12 +123,14 @@ TForm1::TForm1(StubHost& host, std::string programFile)
   KVCrypt1.setOverwrite(false);
   KVCrypt1.setVerif(kVerif);
   KVCrypt1.setTir(kTir);
-  KVCrypt1.setDeleteFileIn(true);
+  // The engines read the nameless copies from their descriptors: there is
+  // never a named input to delete.
+  KVCrypt1.setDeleteFileIn(false);
   KVCrypt1.setRenameOnCrypt(false);
   KVCrypt1.setRenameOnDecrypt(true);
   KVCrypt3.setHost(host_);
   KVCrypt3.setOverwrite(false);
-  KVCrypt3.setDeleteFileIn(true);
+  KVCrypt3.setDeleteFileIn(false);
   KVCrypt3.setRenameOnCrypt(false);
   KVCrypt3.setRenameOnDecrypt(true);
   for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
@@ -473,6 +474,12 @@ void TForm1::decryptAll() {
     const std::string file = ListBox1.front();
     platform::OutputFile copy = takeCopy(file);
     platform::File input = std::move(copy.file());
+    if (!input.isOpen()) {
+      // Never by its name: whatever stands there is not the copy.
+      NotRestored.push_back({file, tr("it was not written")});
+      ListBox1.erase(ListBox1.begin());
+      continue;
+    }
     crypto::KVFileEngine& engine = isStrongCopy(input)
                                        ? static_cast<crypto::KVFileEngine&>(KVCrypt3)
                                        : static_cast<crypto::KVFileEngine&>(KVCrypt1);

@@ -39,8 +39,7 @@ constexpr const char* kExtractQuestion = "Extract and decrypt all files ?";
 constexpr const char* kEnterPassword = "You must enter a password";
 constexpr const char* kConfirmCaption = "Confirm";
 
-// The overwrite question, asked for a restored copy's name and for a
-// decrypted file's original name alike.
+// The overwrite question, asked for a decrypted file's original name.
 std::string overwriteQuestion(const std::string& file);
 
 // One stored file as the (hidden) list view shows it.
