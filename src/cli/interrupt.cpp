@@ -1,50 +1,12 @@
-// The signal guard shared by the batch commands and the stand-alone build.
+// What a command says when a signal came while it still asked its questions.
 #include "cli/interrupt.h"
 
-#include <csignal>
 #include <iostream>
 
 #include "cli/exit_codes.h"
-#include "platform/folder.h"
 #include "platform/translation.h"
 
 namespace vaultine::cli {
-namespace {
-
-volatile std::sig_atomic_t requested = 0;
-
-extern "C" void onInterrupt(int signal) {
-  if (requested == 0) {
-    requested = 1;
-    return;
-  }
-  // The second one: nothing more will be done, so nothing half-written may
-  // stay. Only async-signal-safe calls from here on.
-  vaultine::platform::removeTemporariesNow();
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-}
-
-}  // namespace
-
-InterruptGuard::InterruptGuard() {
-  requested = 0;
-  struct sigaction action {};
-  action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
-  for (int i = 0; i < 3; ++i) {
-    installed_[i] = ::sigaction(kSignals[i], &action, &previous_[i]) == 0;
-  }
-}
-
-InterruptGuard::~InterruptGuard() {
-  for (int i = 0; i < 3; ++i) {
-    if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
-  }
-}
-
-bool interruptRequested() { return requested != 0; }
 
 int stoppedAtPrompt() {
   std::cerr << "vaultine-cli: " << platform::tr("stopped") << "\n";

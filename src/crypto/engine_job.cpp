@@ -85,6 +85,11 @@ EngineJob::EngineJob(KVFileEngine& engine) : engine_(engine) {
   engine_.notice_.clear();
   engine_.progressTotal64_ = engine_.progressPosition64_ = 0;
   expectedIn_ = std::exchange(engine_.expectedIn_, {});
+  if (engine_.openedInput_.isOpen()) {
+    input_ = std::move(engine_.openedInput_);
+    inputGiven_ = true;
+    givenMode_ = engine_.openedMode_;
+  }
 }
 
 void EngineJob::fail(EngineError error, std::string text) {
@@ -125,7 +130,7 @@ bool EngineJob::openOutput() {
     stop();
     return false;
   }
-  samePath_ = engine_.inFile_ == engine_.outFile_;
+  samePath_ = !inputGiven_ && engine_.inFile_ == engine_.outFile_;
   settle(engine_.outFile_);
   std::string error;
   if (samePath_) {
@@ -183,7 +188,22 @@ bool EngineJob::openOutput() {
   return true;
 }
 
+bool EngineJob::openGivenInput() {
+  if (!input_.status(inputStat_) || !S_ISREG(inputStat_.st_mode) || !input_.seek(0)) {
+    fail(EngineError::OpenInput,
+         "Cannot read " + quoted(engine_.inFile_) + ": " +
+             (input_.errorText().empty() ? std::string("not a file") : input_.errorText()));
+    return false;
+  }
+  // The output's mode is the one the caller gave, not the copy's own.
+  inputStat_.st_mode = (inputStat_.st_mode & ~mode_t{07777}) | (givenMode_ & 07777);
+  inputSize_ = inputStat_.st_size;
+  engine_.taille_ = total_ = saturate(inputSize_);
+  return true;
+}
+
 bool EngineJob::openInput(bool plaintext) {
+  if (inputGiven_) return openGivenInput();
   const std::string& path = engine_.inFile_;
   settle(path);
   int64_t size = -1;
@@ -266,7 +286,7 @@ void EngineJob::replaceWithGroup(platform::FlushGroup& group, mode_t mode, dev_t
     replacement.path = engine_.outFile_;
     replacement.changedText = quoted(engine_.outFile_) + " " + platform::kChangedWhileRunning;
     replacement.failedText = "Cannot write " + quoted(engine_.outFile_) + ": ";
-    if (engine_.deleteFileIn_) {
+    if (engine_.deleteFileIn_ && !inputGiven_) {
       removal =
           platform::FlushGroup::Removal{std::move(inFolder_), platform::namePart(engine_.inFile_),
                                         expectedIn_, inputStat_, engine_.inFile_};
@@ -296,12 +316,14 @@ void EngineJob::finish(bool durable) {
   }
   std::string error;
   const mode_t mode = outputMode(inputStat_);
+  // A given input has no name to delete.
+  const bool deleteIn = engine_.deleteFileIn_ && !inputGiven_;
   platform::FlushGroup* group = engine_.flushGroup_;
   // Whether the output may wait for the group's flush rather than be
   // flushed on its own.
   const bool replaces = samePath_ || output_.replaces();
   dev_t device = 0;
-  const bool grouped = group != nullptr && !durable && (replaces || engine_.deleteFileIn_) &&
+  const bool grouped = group != nullptr && !durable && (replaces || deleteIn) &&
                        group->accepts(output_.folder(), device);
   if (replaces && grouped && output_.nameless()) {
     replaceWithGroup(*group, mode, device);
@@ -316,7 +338,7 @@ void EngineJob::finish(bool durable) {
   } else {
     input_.close();
     // An output beside its kept original needs no flush.
-    const bool flush = durable || replaces || (engine_.deleteFileIn_ && !grouped);
+    const bool flush = durable || replaces || (deleteIn && !grouped);
     if (!output_.commit(mode, nullptr, error, flush)) {
       if (error == platform::kChangedWhileRunning) {
         // Another file took the name of the one that was to be replaced:
@@ -327,15 +349,14 @@ void EngineJob::finish(bool durable) {
                   "Cannot write " + quoted(engine_.outFile_) + ": " + error);
     }
     const std::string inName = platform::namePart(engine_.inFile_);
-    if (engine_.deleteFileIn_ && !flush) {
+    if (deleteIn && !flush) {
       group->removeAfterFlush(
           device, {std::move(inFolder_), inName, expectedIn_, inputStat_, engine_.inFile_},
           inputSize_);
-    } else if (engine_.deleteFileIn_ &&
-               !inFolder_.removeIfSame(inName, expectedIn_, error, &inputStat_)) {
+    } else if (deleteIn && !inFolder_.removeIfSame(inName, expectedIn_, error, &inputStat_)) {
       // The output is complete and stays; the input is kept and named.
       engine_.notice_ = quoted(engine_.inFile_) + " was kept: " + error;
-    } else if (engine_.deleteFileIn_) {
+    } else if (deleteIn) {
       (void)inFolder_.sync();
     }
   }

@@ -99,6 +99,8 @@ class EngineJob {
   // is refused when it is to be replaced or deleted (call openOutput()
   // first). False after fail().
   bool openInput(bool plaintext = false);
+  // The same for an input handed over open.
+  bool openGivenInput();
   // Lets the host's messages run; call before each block. False after
   // fail() when the stop check asked to stop.
   [[nodiscard]] bool processMessages();
@@ -134,6 +136,10 @@ class EngineJob {
   int64_t inputSize_ = 0;
   int32_t total_ = 0;
   bool samePath_ = false;
+  // The input was handed over open (KVFileEngine::setInputOpened): there is
+  // no name of it to replace or delete.
+  bool inputGiven_ = false;
+  mode_t givenMode_ = 0600;
 };
 
 }  // namespace vaultine::crypto::detail

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/folder.h"
 #include "platform/host.h"
 #include "platform/output_file.h"
@@ -150,6 +151,17 @@ class KVFileEngine {
   void setKeepOutputUnnamed(bool value) { keepOutputUnnamed_ = value; }
   std::optional<KeptOutput> takeKeptOutput() { return std::exchange(kept_, std::nullopt); }
 
+  // The next operation reads `file`, already open (a nameless copy that has
+  // no name to open it by), from its first byte, instead of opening InFile:
+  // InFile then only names it in messages and events, it is neither
+  // replaced nor deleted whatever DeleteFileIn says, and the output takes
+  // `mode`'s permission bits rather than the input's. Used by one operation
+  // only; the file is closed when it ends.
+  void setInputOpened(platform::File file, mode_t mode) {
+    openedInput_ = std::move(file);
+    openedMode_ = mode;
+  }
+
   // What went wrong in the last operation, and a sentence for the user.
   EngineError lastError() const { return lastError_; }
   const std::string& lastErrorText() const { return lastErrorText_; }
@@ -232,6 +244,8 @@ class KVFileEngine {
   bool allowLinked_ = false;
   bool keepOutputUnnamed_ = false;
   std::optional<KeptOutput> kept_;
+  platform::File openedInput_;
+  mode_t openedMode_ = 0600;
   bool renameOnCrypt_ = true;
   bool renameOnDecrypt_ = true;
   EngineError lastError_ = EngineError::None;

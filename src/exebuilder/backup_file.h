@@ -44,6 +44,7 @@
 
 #include "exebuilder/stream.h"
 #include "platform/host.h"
+#include "platform/output_file.h"
 
 namespace vaultine::exebuilder {
 
@@ -102,6 +103,10 @@ class TBackupFile {
   // entry is then no error of the operation.
   using TRestoreFailedEvent = std::function<void(TBackupFile& Sender, const std::string& Filename,
                                                  const std::string& Reason)>;
+  // A complete file kept nameless (setKeepRestoredUnnamed), for its target
+  // path; the handler moves it away, or it is removed.
+  using TFileKeptEvent = std::function<void(TBackupFile& Sender, const std::string& Filename,
+                                            platform::OutputFile& File)>;
 
   TBackupFile() = default;
   TBackupFile(const TBackupFile&) = delete;
@@ -205,6 +210,15 @@ class TBackupFile {
   // the descriptor, which the caller keeps open until the backup returns.
   void setOpenFiles(std::map<std::string, int> files) { openFiles_ = std::move(files); }
 
+  // With this set, a restore never names what it writes: each complete file
+  // stays nameless in its target's folder (the folders on the way are made
+  // as for any restore; a hidden, unguessable name where the file system has
+  // no nameless files), mode 0600, and is handed to OnFileKept, which takes
+  // it; nothing under the target's name is looked at or touched. For the
+  // self-decrypting program, whose encrypted copies must never be seen nor
+  // outlive it.
+  void setKeepRestoredUnnamed(bool value) { keepRestoredUnnamed_ = value; }
+
   // What the last operation counted.
   int32_t FileCount() const { return fileCount_; }
   int32_t FilesDone() const { return filesDone_; }
@@ -225,6 +239,7 @@ class TBackupFile {
   TFileRestoredEvent OnFileRestored;
   TBackupErrorEvent OnError;
   TRestoreFailedEvent OnRestoreFailed;
+  TFileKeptEvent OnFileKept;
 
  private:
   class Writer;
@@ -255,6 +270,7 @@ class TBackupFile {
   std::string restoreBelow_;
   std::string storeBelow_;
   std::map<std::string, int> openFiles_;
+  bool keepRestoredUnnamed_ = false;
 
   int32_t fileCount_ = 0;
   int32_t filesDone_ = 0;

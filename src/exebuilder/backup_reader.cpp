@@ -375,6 +375,7 @@ class TBackupFile::Reader {
   // when the next entry shows that no volume continues it.
   struct Pending {
     NewFile file;
+    platform::OutputFile kept;  // instead of `file` when the restore keeps files unnamed
     TFileStream stream;
     std::string target;
     int32_t date = 0;
@@ -420,14 +421,30 @@ class TBackupFile::Reader {
     const std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
     UniqueFd folder = base_.folderOf(folderPart, true, why);
     auto pending = std::make_unique<Pending>();
-    if (!folder.valid() || !pending->file.create(std::move(folder), name, why)) {
+    if (c_.keepRestoredUnnamed_ && folder.valid()) {
+      if (!startKept(*pending, std::move(folder), why)) {
+        refuse(target, why);
+        return nullptr;
+      }
+    } else if (!folder.valid() || !pending->file.create(std::move(folder), name, why)) {
       refuse(target, why);
       return nullptr;
     }
-    pending->stream.attach(pending->file.fd(), target);
+    pending->stream.attach(
+        pending->kept.isOpen() ? pending->kept.file().descriptor() : pending->file.fd(), target);
     pending->target = target;
     pending->date = date;
     return pending;
+  }
+
+  // Starts a file that stays nameless in `folder`: only the folder matters,
+  // not what is under the target's name.
+  static bool startKept(Pending& pending, UniqueFd folder, std::string& why) {
+    platform::Folder open;
+    open.adopt(folder.release());
+    if (pending.kept.create(open)) return true;
+    why = pending.kept.errorText();
+    return false;
   }
 
   // Hands the file to OnFileRestored and drops it: its data is incomplete
@@ -437,6 +454,7 @@ class TBackupFile::Reader {
     if (c_.OnFileRestored) c_.OnFileRestored(c_, name, file->stream);
     file->stream.close();
     file->file.discard();
+    file->kept.discard();
   }
 
   // Hands the complete file to OnFileRestored, dates it and puts it under
@@ -447,6 +465,11 @@ class TBackupFile::Reader {
     std::string name = file->target;
     if (c_.OnFileRestored) c_.OnFileRestored(c_, name, file->stream);
     file->stream.close();
+    if (file->kept.isOpen()) {
+      if (c_.OnFileKept) c_.OnFileKept(c_, name, file->kept);
+      ++c_.filesDone_;
+      return;
+    }
     const auto when = fromDosDateTime(file->date);
     const struct timespec mtime = {when.value_or(0), 0};
     struct stat st {};

@@ -51,6 +51,8 @@ class Folder {
   [[nodiscard]] bool openBelow(const Folder& parent, const std::string& relative);
   // Opens the same folder as `other`, on a descriptor of its own.
   [[nodiscard]] bool duplicate(const Folder& other);
+  // Takes over an open folder descriptor (closed with the object).
+  void adopt(int fd);
 
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }

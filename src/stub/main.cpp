@@ -3,6 +3,7 @@
 // appended to its own file. With a display it opens its window; with
 // --console, or without a display, it works in the terminal.
 #include <sys/auxv.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +34,16 @@ std::string ownProgramFile() {
   return std::string(buffer.c_str()) + "/" + started;
 }
 
+// Every restored copy stays open, nameless, until it is decrypted (two
+// descriptors each): a stand-alone file of many files needs more than the
+// usual soft limit of 1024, so the program takes what the system allows it.
+void allowEveryOpenFile() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  (void)::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 std::string baseName(const char* argv0) {
   const std::string path = argv0 != nullptr ? argv0 : "vlt-stub";
   const auto slash = path.rfind('/');
@@ -56,6 +67,7 @@ int main(int argc, char** argv) {
     std::fputs(stubUsage(program).c_str(), stdout);
     return kStubExitOk;
   }
+  allowEveryOpenFile();
   const std::string self = ownProgramFile();
   if (options.console || !connectDisplay()) return runConsole(options, self);
   return runWindow(options, self);

@@ -1,14 +1,16 @@
 // The self-decrypting program's main window model: reading the appended
 // archive, the password check (encoded title or Argon2id verifier), the
-// restore below the destination folder and the decryption of every restored
-// file.
+// restore below the destination folder into nameless copies and the
+// decryption of every copy.
 #include "stub/stub_form.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 
+#include "exebuilder/dest_folder.h"
 #include "exebuilder/dos_file.h"
 #include "exebuilder/standalone.h"
 #include "platform/codepage.h"
@@ -70,6 +72,13 @@ bool parseListLine(const std::string& line, TListItem& item) {
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// Whether the open copy starts with the strong format's magic.
+bool isStrongCopy(const platform::File& copy) {
+  std::array<uint8_t, 64> head{};
+  const ssize_t n = ::pread(copy.descriptor(), head.data(), head.size(), 0);
+  return n > 0 && crypto::hasStrongMagic(head.data(), static_cast<std::size_t>(n));
+}
+
 }  // namespace
 
 std::string overwriteQuestion(const std::string& file) {
@@ -86,6 +95,12 @@ TForm1::TForm1(StubHost& host, std::string programFile)
   BackupFile1.setSetArchiveFlag(false);
   BackupFile1.setRestoreFullPath(false);
   BackupFile1.setSaveFileID(false);
+  // The encrypted copies are held nameless until they are decrypted.
+  BackupFile1.setKeepRestoredUnnamed(true);
+  BackupFile1.OnFileKept = [this](exebuilder::TBackupFile&, const std::string& name,
+                                  platform::OutputFile& file) {
+    copies_.emplace_back(name, std::move(file));
+  };
   BackupFile1.OnProgress = [this](exebuilder::TBackupFile&, const std::string& name,
                                   exebuilder::TPercentage percent,
                                   bool& go) { BackupFile1Progress(name, percent, go); };
@@ -108,12 +123,14 @@ TForm1::TForm1(StubHost& host, std::string programFile)
   KVCrypt1.setOverwrite(false);
   KVCrypt1.setVerif(kVerif);
   KVCrypt1.setTir(kTir);
-  KVCrypt1.setDeleteFileIn(true);
+  // The engines read the nameless copies from their descriptors: there is
+  // never a named input to delete.
+  KVCrypt1.setDeleteFileIn(false);
   KVCrypt1.setRenameOnCrypt(false);
   KVCrypt1.setRenameOnDecrypt(true);
   KVCrypt3.setHost(host_);
   KVCrypt3.setOverwrite(false);
-  KVCrypt3.setDeleteFileIn(true);
+  KVCrypt3.setDeleteFileIn(false);
   KVCrypt3.setRenameOnCrypt(false);
   KVCrypt3.setRenameOnDecrypt(true);
   for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
@@ -127,6 +144,7 @@ TForm1::TForm1(StubHost& host, std::string programFile)
       return KVCrypt1AskOverwrite(outFile);
     };
     engine->OnOverWrite = [this](crypto::KVFileEngine&) { overwriting_ = true; };
+    engine->setStopCheck([] { return platform::interruptRequested(); });
   }
 
   kLinkText.loadInto(CryptLabel2);
@@ -254,8 +272,10 @@ bool TForm1::passwordAccepted() {
 void TForm1::Button1Click() {
   PendingEntries = SelectedCount();
   ListBox1.clear();
+  copies_.clear();
   metItems_.assign(ListView.size(), false);
   decryptRequested_ = false;
+  interruptGuard_.emplace();
   host_.setBusyCursor(true);
   bool restored = false;
   if (ExeStream.isOpen() && ExeStream.seek(ArchiveOffset)) {
@@ -265,6 +285,10 @@ void TForm1::Button1Click() {
     restored = BackupFile1.RestoreFromStream(&ExeStream, "");
   }
   Unpacked = true;
+  if (platform::interruptRequested()) {
+    host_.setBusyCursor(false);
+    return stopRestore();
+  }
   if (!restored && !BackupFile1.RaisedError().empty()) {
     // Damage the header check could not see: "Cannot read archive",
     // "Invalid archive type".
@@ -274,16 +298,51 @@ void TForm1::Button1Click() {
   ListViewClick();
   host_.setBusyCursor(false);
 
-  // A file the component removed again (damaged, or more data than its
-  // listed size) is not there to decrypt; after such a failure nothing is.
+  // A file the component dropped again (damaged, or more data than its
+  // listed size) has no copy to decrypt; after such a failure nothing is.
   std::erase_if(ListBox1, [this](const std::string& file) {
-    if (platform::pathExists(file)) return false;
+    for (const auto& copy : copies_) {
+      if (copy.first == file) return false;
+    }
     NotRestored.push_back({file, droppedFileReason(file)});
     return true;
   });
   if (decryptRequested_ && !ArchiveFailed && !ListBox1.empty()) return decryptAll();
-  if (!ArchiveFailed) return;  // nothing to decrypt: the window stays open
+  interruptGuard_.reset();
+  if (!ArchiveFailed) {
+    // Nothing to decrypt: the window stays open, and the copies of a restore
+    // that did not end go (ReportLines names them).
+    copies_.clear();
+    return;
+  }
   reportArchiveFailure();
+}
+
+// A signal stopped the restore: no copy is decrypted, every selected file is
+// named with what became of it, and the program ends.
+void TForm1::stopRestore() {
+  Stopped = true;
+  interruptGuard_.reset();
+  copies_.clear();
+  const std::string reason = tr("the restore was stopped; nothing of it was written");
+  for (const std::string& file : ListBox1) NotRestored.push_back({file, reason});
+  ListBox1.clear();
+  for (std::size_t i = 0; i < ListView.size() && i < metItems_.size(); ++i) {
+    if (!ListView[i].Selected || metItems_[i]) continue;
+    NotRestored.push_back({mapBelow(SelectedFolder, ListView[i].fullPath()), reason});
+  }
+  host_.hideMainWindow();
+  closeForm();
+}
+
+platform::OutputFile TForm1::takeCopy(const std::string& file) {
+  for (auto it = copies_.begin(); it != copies_.end(); ++it) {
+    if (it->first != file) continue;
+    platform::OutputFile copy = std::move(it->second);
+    copies_.erase(it);
+    return copy;
+  }
+  return {};
 }
 
 // Why the component dropped `file` part way, in its own words where its
@@ -303,16 +362,14 @@ std::string TForm1::droppedFileReason(const std::string& file) const {
             {detail.substr(start, end == std::string::npos ? std::string::npos : end - start)});
 }
 
-// The restore broke off: say so, keep what was restored (still encrypted,
-// it opens with the same password), name every selected file with what
-// became of it, and close.
+// The restore broke off: say so, drop what was restored (nothing of it is
+// decrypted), name every selected file with what became of it, and close.
 void TForm1::reportArchiveFailure() {
   for (const std::string& file : ListBox1) {
-    LeftEncrypted.push_back(
-        {file,
-         tr("not decrypted because the archive is damaged; the copy opens with the password")});
+    LeftEncrypted.push_back({file, tr("the archive is damaged; nothing of it was written")});
   }
   ListBox1.clear();
+  copies_.clear();
   for (std::size_t i = 0; i < ListView.size() && i < metItems_.size(); ++i) {
     if (!ListView[i].Selected || metItems_[i]) continue;
     NotRestored.push_back({mapBelow(SelectedFolder, ListView[i].fullPath()),
@@ -367,21 +424,18 @@ void TForm1::BackupFile1RestoreFile(std::string& Filename, int32_t /*FA*/, bool&
       Filename = target;
     }
   }
-  if (DoRestore && platform::pathExists(Filename)) {
-    const int answer =
-        host_.messageBox(overwriteQuestion(Filename), tr(kConfirmCaption), kYesNoCancelQuestion);
-    if (answer != platform::answer::kYes) {
-      DoRestore = false;
-      NotRestored.push_back({Filename, tr("a file of that name is already there")});
-      if (answer == platform::answer::kCancel) BackupFile1.Abort();
-    }
-  }
+  // The copy is never named, so a file under its name is neither in the way
+  // nor asked about; the question comes for the original name only.
   if (DoRestore) ListBox1.push_back(Filename);
   --PendingEntries;
 }
 
 void TForm1::BackupFile1Progress(const std::string& /*Filename*/, exebuilder::TPercentage Percent,
-                                 bool& /*Continue*/) {
+                                 bool& Continue) {
+  if (platform::interruptRequested()) {
+    Continue = false;
+    return;
+  }
   const int p = Percent % 128;
   ProgressBar1.Position = p;
   Label1 = tr("Extraction ...  %1% done", {std::to_string(p)});
@@ -402,36 +456,55 @@ void TForm1::decryptAll() {
   ProgressBar1.Max = static_cast<int>(ListBox1.size());
   ProgressBar1.Position = 0;
   host_.changed();
-  // Strictly one file after another, in restore order; a file that does not
-  // open with the password stays encrypted and the next one follows. Cancel
-  // to an overwrite question leaves the copies not yet decrypted as they are.
+  // Strictly one file after another, in restore order, each from its
+  // nameless copy, which goes once it was read; a file that does not open
+  // with the password is not written and the next one follows. Cancel to an
+  // overwrite question, or a stop signal, ends there: the copies not yet
+  // decrypted go, and nothing of those files is written.
   decryptCancelled_ = false;
   while (!ListBox1.empty()) {
-    if (decryptCancelled_) {
-      for (const std::string& file : ListBox1) {
-        LeftEncrypted.push_back(
-            {file, tr("decryption was cancelled; the copy opens with the password")});
-      }
+    if (decryptCancelled_ || Stopped) {
+      const std::string reason = Stopped
+                                     ? tr("the decryption was stopped; nothing of it was written")
+                                     : tr("decryption was cancelled; nothing of it was written");
+      for (const std::string& file : ListBox1) LeftEncrypted.push_back({file, reason});
       ListBox1.clear();
       break;
     }
     const std::string file = ListBox1.front();
-    crypto::KVFileEngine& engine = crypto::isStrongFile(file)
+    platform::OutputFile copy = takeCopy(file);
+    platform::File input = std::move(copy.file());
+    if (!input.isOpen()) {
+      // Never by its name: whatever stands there is not the copy.
+      NotRestored.push_back({file, tr("it was not written")});
+      ListBox1.erase(ListBox1.begin());
+      continue;
+    }
+    crypto::KVFileEngine& engine = isStrongCopy(input)
                                        ? static_cast<crypto::KVFileEngine&>(KVCrypt3)
                                        : static_cast<crypto::KVFileEngine&>(KVCrypt1);
     engine.setInFile(file);
     engine.setOutFile(file);
     engine.setPassword(EditPass);
+    // The decrypted file takes the mode a restored file takes.
+    engine.setInputOpened(std::move(input), exebuilder::defaultFileMode());
     overwriting_ = false;
     engine.Decrypt();
+    if (engine.lastError() == crypto::EngineError::Stopped) {
+      Stopped = true;
+      continue;  // this file too is named as stopped
+    }
     ++ProgressBar1.Position;
     host_.changed();
     ListBox1.erase(ListBox1.begin());
   }
+  copies_.clear();
+  interruptGuard_.reset();
   KVCrypt1.forgetSecrets();
   KVCrypt3.forgetSecrets();
   host_.hideMainWindow();
-  host_.showCompletion(*this);
+  // A stop ends the program without waiting on a window.
+  if (!Stopped) host_.showCompletion(*this);
   closeForm();
 }
 
@@ -447,12 +520,11 @@ void TForm1::KVCrypt1Error(crypto::KVFileEngine& Sender) {
   } else {
     NotDecrypted.push_back({file, Sender.lastErrorText()});
   }
-  (void)platform::deleteFile(file);
 }
 
 bool TForm1::KVCrypt1AskOverwrite(const std::string& OutFile) {
-  // The restore's question, now about the original name; Cancel keeps this
-  // file and leaves the copies after it encrypted.
+  // The question about the original name; Cancel keeps this file and
+  // writes none of the files after it.
   const int answer =
       host_.messageBox(overwriteQuestion(OutFile), tr(kConfirmCaption), kYesNoCancelQuestion);
   if (answer == platform::answer::kCancel) decryptCancelled_ = true;
@@ -473,7 +545,9 @@ bool TForm1::AllDone() const {
 std::vector<std::string> TForm1::ReportLines() const {
   std::vector<std::string> lines;
   for (const auto& file : StayedEncrypted) {
-    lines.push_back(tr("stayed encrypted (the password does not open it): %1", {quoted(file)}));
+    lines.push_back(
+        tr("not decrypted (the password does not open it); nothing of it was written: %1",
+           {quoted(file)}));
   }
   for (const auto& file : KeptExisting) {
     lines.push_back(
@@ -486,11 +560,11 @@ std::vector<std::string> TForm1::ReportLines() const {
     lines.push_back(tr("not restored: %1: %2", {quoted(problem.path), problem.reason}));
   }
   for (const auto& problem : LeftEncrypted) {
-    lines.push_back(tr("left encrypted: %1: %2", {quoted(problem.path), problem.reason}));
+    lines.push_back(tr("not decrypted: %1: %2", {quoted(problem.path), problem.reason}));
   }
-  // Restored copies left when the restore was cancelled before its end.
+  // Files met by a restore that did not reach its end.
   for (const auto& file : ListBox1) {
-    lines.push_back(tr("restore cancelled; left encrypted: %1", {quoted(file)}));
+    lines.push_back(tr("restore cancelled; nothing of it was written: %1", {quoted(file)}));
   }
   return lines;
 }

@@ -3,7 +3,12 @@
 // destination folder and type the password, checks the password against the
 // archive title (the encoded password, or an Argon2id verifier of it),
 // restores the selected entries below the destination and decrypts them one
-// after another, each with the engine its format needs. Views (FLTK or
+// after another, each with the engine its format needs. The restored
+// encrypted copies are never named: each is held nameless in the folder its
+// file comes back to and decrypted from its open descriptor, so nothing but
+// the decrypted files ever shows there, and a kill leaves nothing behind.
+// Ctrl-C, SIGTERM or SIGHUP during the restore or the decryption stops it at
+// the next block (a second one ends the program at once). Views (FLTK or
 // terminal) bind to it through StubHost; nothing here draws.
 //
 // Usage: construct with the program's own file, FormCreate(), then
@@ -12,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crypto/crypt_label.h"
@@ -20,6 +27,8 @@
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
 #include "exebuilder/stream.h"
+#include "platform/interrupt.h"
+#include "platform/output_file.h"
 #include "stub/stub_host.h"
 
 namespace vaultine::stub {
@@ -30,8 +39,7 @@ constexpr const char* kExtractQuestion = "Extract and decrypt all files ?";
 constexpr const char* kEnterPassword = "You must enter a password";
 constexpr const char* kConfirmCaption = "Confirm";
 
-// The overwrite question, asked for a restored copy's name and for a
-// decrypted file's original name alike.
+// The overwrite question, asked for a decrypted file's original name.
 std::string overwriteQuestion(const std::string& file);
 
 // One stored file as the (hidden) list view shows it.
@@ -118,15 +126,18 @@ class TForm1 {
   bool PasswordRefused = false;
   bool Unpacked = false;
   bool ArchiveFailed = false;
-  std::vector<std::string> Decrypted;        // paths written
-  std::vector<std::string> Replaced;         // of those, files that replaced one there
-  std::vector<std::string> StayedEncrypted;  // restored copies that did not verify
-  std::vector<std::string> KeptExisting;     // originals there, not replaced (copy removed)
-  std::vector<StubProblem> NotDecrypted;     // engine errors (copy removed)
-  std::vector<StubProblem> NotRestored;      // declined, refused, damaged or not met
+  bool Stopped = false;                // a signal stopped the restore or the decryption
+  std::vector<std::string> Decrypted;  // paths written
+  std::vector<std::string> Replaced;   // of those, files that replaced one there
+  // Restored copies that did not verify; nothing of them was written.
+  std::vector<std::string> StayedEncrypted;
+  std::vector<std::string> KeptExisting;  // originals there, not replaced (copy removed)
+  std::vector<StubProblem> NotDecrypted;  // engine errors (copy removed)
+  std::vector<StubProblem> NotRestored;   // declined, refused, damaged or not met
   // Restored copies that were not decrypted for another reason than the
-  // password (the archive broke off, decryption was cancelled); they stay
-  // and open with the same password.
+  // password (the archive broke off, decryption was cancelled or stopped);
+  // they are dropped with the rest of the nameless copies: nothing of those
+  // files was written.
   std::vector<StubProblem> LeftEncrypted;
   // True when every selected entry was restored and decrypted.
   bool AllDone() const;
@@ -151,6 +162,9 @@ class TForm1 {
   void closeForm();
   void reportArchiveFailure();
   std::string droppedFileReason(const std::string& file) const;
+  void stopRestore();
+  // The nameless copy restored for `file` (closed when there is none).
+  platform::OutputFile takeCopy(const std::string& file);
 
   StubHost& host_;
   std::string programFile_;
@@ -160,6 +174,11 @@ class TForm1 {
   bool decryptCancelled_ = false;
   bool overwriting_ = false;    // the running decryption replaces a file
   std::vector<bool> metItems_;  // ListView items met by the restore
+  // The restored encrypted copies, nameless, by the path the restore gave
+  // them (the names ListBox1 lists).
+  std::vector<std::pair<std::string, platform::OutputFile>> copies_;
+  // Catches the stop signals while files are restored and decrypted.
+  std::optional<platform::InterruptGuard> interruptGuard_;
 };
 
 }  // namespace vaultine::stub

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 
 #include "archive_fixture.h"
 #include "exebuilder/dos_file.h"
 #include "platform/file.h"
 #include "platform/fs.h"
+#include "platform/output_file.h"
 #include "support/process.h"
 
 namespace vaultine::test {
@@ -143,6 +146,39 @@ TEST_F(RestoreTest, HandlersChooseTargetsAndSeeEveryRestoredFile) {
   EXPECT_EQ(backup.FilesDone(), 1);
   EXPECT_FALSE(platform::pathExists(dir / "out/b.txt"));
   EXPECT_FALSE(platform::pathExists(dir / "out/FILE:LIST"));
+}
+
+// Kept unnamed: every complete file goes to OnFileKept, open and nameless
+// in its target's folder (made on the way), and nothing under a target's
+// name is looked at, replaced or created.
+TEST_F(RestoreTest, KeptFilesStayNamelessInTheirTargetsFolder) {
+  backup.setRestoreFullPath(true);
+  backup.setKeepRestoredUnnamed(true);
+  std::filesystem::create_directories(dir / "out/vaultine-sample");
+  writeFile(dir / "out/vaultine-sample/empty", "someone's");
+  std::map<std::string, std::string> kept;
+  backup.OnFileKept = [&](TBackupFile&, const std::string& name, platform::OutputFile& file) {
+    EXPECT_TRUE(file.nameless());
+    std::string content(static_cast<std::size_t>(file.file().size()), '\0');
+    EXPECT_TRUE(file.file().seek(0));
+    EXPECT_EQ(file.file().read(content.data(), content.size()),
+              static_cast<int64_t>(content.size()));
+    kept[name.substr((dir / "out/").size())] = content;
+  };
+  ASSERT_TRUE(backup.Restore(sample("good.arc"), dir / "out")) << backup.RaisedError();
+  EXPECT_EQ(backup.FilesDone(), 3);
+  const ReadBack r = readWithPython(sample("good.arc"), dir);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_TRUE(bytesEqual(kept.at("vaultine-sample/r\xC3\xA9sum\xC3\xA9.bin"), r.entries[1].data));
+  EXPECT_EQ(kept.at("vaultine-sample/empty"), "");
+  // Only the folders and the file that was there.
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "out")) {
+    if (!e.is_directory()) files.push_back(e.path());
+  }
+  EXPECT_EQ(files, std::vector<std::string>{dir / "out/vaultine-sample/empty"});
+  EXPECT_EQ(readFile(dir / "out/vaultine-sample/empty"), "someone's");
 }
 
 TEST_F(RestoreTest, VolumesAreAskedForAgainWhileMissing) {

@@ -1,9 +1,10 @@
 // The self-decrypting program's model on stand-alone files made in the
-// test: the password check, the restore below the destination, the
-// overwrite question, decryption that goes on past a file that does not
-// verify, and damaged files that write nothing.
+// test: the password check, the restore below the destination into copies
+// that are never named, the overwrite question, decryption that goes on
+// past a file that does not verify, and damaged files that write nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/standalone.h"
 #include "platform/codepage.h"
+#include "platform/output_file.h"
 #include "standalone_maker.h"
 #include "stub/stub_form.h"
 
@@ -187,7 +189,7 @@ TEST_F(StubFormTest, AnotherCaseIsRefusedAndWritesNothing) {
   EXPECT_EQ(host.windows, (std::vector<std::string>{"wrong password", "closed"}));
 }
 
-TEST_F(StubFormTest, FileThatDoesNotVerifyStaysEncryptedAndTheNextOnesFollow) {
+TEST_F(StubFormTest, FileThatDoesNotVerifyIsNotWrittenAndTheNextOnesFollow) {
   const auto sa = makeStandalone(dir, "sa.exe", kProgram, "secret",
                                  {{"a.txt", "first", "secret"},
                                   {"b.txt", "second", "other password"},
@@ -199,7 +201,12 @@ TEST_F(StubFormTest, FileThatDoesNotVerifyStaysEncryptedAndTheNextOnesFollow) {
   EXPECT_EQ(readFile(folder + "c.txt"), "third");
   EXPECT_FALSE(fs::exists(folder + "b.txt"));
   EXPECT_EQ(form->StayedEncrypted, std::vector<std::string>{folder + "Vlt~000002.tmp"});
-  EXPECT_TRUE(fs::exists(folder + "Vlt~000002.tmp"));
+  EXPECT_EQ(restored(), (std::map<std::string, std::string>{{back(sa, "a.txt"), "first"},
+                                                            {back(sa, "c.txt"), "third"}}));
+  EXPECT_EQ(form->ReportLines(),
+            std::vector<std::string>{"not decrypted (the password does not open it); nothing of "
+                                     "it was written: \"" +
+                                     folder + "Vlt~000002.tmp\""});
   EXPECT_FALSE(form->AllDone());
   EXPECT_EQ(host.windows.front(), "completion");
 }
@@ -223,9 +230,9 @@ TEST_F(StubFormTest, StrongBuildChecksAFilesHeaderAndRestoresStrongCopies) {
   const std::string folder = dir / "dest/" + back(sa, "");
   EXPECT_EQ(readFile(folder + "a.txt"), "first");
   EXPECT_EQ(readFile(folder + "sub/c.bin"), randomBytes(70000, 4));
-  // A copy that does not open with the password stays, still strong.
+  // A copy that does not open with the password is named, and not kept.
   EXPECT_EQ(form->StayedEncrypted, std::vector<std::string>{folder + "Vlt~000002.tmp"});
-  EXPECT_TRUE(crypto::isStrongFile(folder + "Vlt~000002.tmp"));
+  EXPECT_EQ(restored().size(), 2u);
   EXPECT_EQ(form->Decrypted, (std::vector<std::string>{folder + "a.txt", folder + "sub/c.bin"}));
 }
 
@@ -242,40 +249,27 @@ TEST_F(StubFormTest, AStrongRestoreDerivesTheKeyOnce) {
   EXPECT_EQ(form->KVCrypt3.KeyDerivations(), 1u);
 }
 
-TEST_F(StubFormTest, OverwriteQuestionDecidesPerFileAndCancelEndsTheRestore) {
-  struct Case {
-    const char* name;
-    std::vector<int> answers;  // to the questions for the 2nd and the 3rd copy
-    std::set<std::string> expected;
-    bool decrypted;
-  };
-  const Case cases[] = {
-      {"yes replaces", {kYes, kYes}, {"a.txt", "b.txt", "c.txt"}, true},
-      {"no skips", {kNo, kYes}, {"a.txt", "Vlt~000002.tmp", "c.txt"}, true},
-      // Cancel before the last entry: nothing is decrypted, what was restored
-      // stays encrypted and the window stays open.
-      {"cancel early", {kCancel}, {"Vlt~000001.tmp", "Vlt~000002.tmp", "Vlt~000003.tmp"}, false},
-      // Cancel at the last entry: every entry was met, so decryption runs.
-      {"cancel last", {kYes, kCancel}, {"a.txt", "b.txt", "Vlt~000003.tmp"}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ScriptedRestore r({{"a.txt", "A", "pw"}, {"b.txt", "B", "pw"}, {"c.txt", "C", "pw"}},
-                            {{"Vlt~000002.tmp", "in the way"}, {"Vlt~000003.tmp", "in the way"}},
-                            c.answers);
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(r.folder)) names.insert(e.path().filename());
-    EXPECT_EQ(names, c.expected);
-    EXPECT_EQ(r.form.Closed, c.decrypted);
-    EXPECT_EQ(r.host.asked[1], "Confirm|The file \"" + r.folder +
-                                   "Vlt~000002.tmp\" already exists. "
-                                   "Overwrite it ?|35");
+// The copies are never named, so files under their stored names are
+// neither asked about nor touched.
+TEST_F(StubFormTest, FilesUnderTheCopiesNamesAreLeftAlone) {
+  const ScriptedRestore r({{"a.txt", "A", "pw"}, {"b.txt", "B", "pw"}, {"c.txt", "C", "pw"}},
+                          {{"Vlt~000002.tmp", "in the way"}, {"Vlt~000003.tmp", "mine"}}, {});
+  std::map<std::string, std::string> found;
+  for (const auto& e : fs::directory_iterator(r.folder)) {
+    found[e.path().filename()] = readFile(e.path());
   }
+  EXPECT_EQ(found, (std::map<std::string, std::string>{{"a.txt", "A"},
+                                                       {"b.txt", "B"},
+                                                       {"c.txt", "C"},
+                                                       {"Vlt~000002.tmp", "in the way"},
+                                                       {"Vlt~000003.tmp", "mine"}}));
+  EXPECT_TRUE(r.form.AllDone());
+  EXPECT_EQ(r.host.asked.size(), 1u);  // "Extract and decrypt all files ?" only
 }
 
 // An original that is already under its name is asked about once the
 // password has opened its copy: Yes replaces it, No keeps it (its copy is
-// removed), Cancel keeps it and leaves the copies after it encrypted.
+// removed), Cancel keeps it and writes none of the files after it.
 TEST_F(StubFormTest, ExistingOriginalIsAskedAboutAndReplacedOnlyOnYes) {
   struct Case {
     const char* what;
@@ -291,15 +285,12 @@ TEST_F(StubFormTest, ExistingOriginalIsAskedAboutAndReplacedOnlyOnYes) {
        {"kept \"@a.txt\": a file of that name was already there and was not replaced"}},
       {"cancel keeps and stops",
        {kCancel},
-       {{"a.txt", "mine, longer than the new one"},
-        {"c.txt", "mine c"},
-        {"Vlt~000002.tmp", ""},
-        {"Vlt~000003.tmp", ""}},
+       {{"a.txt", "mine, longer than the new one"}, {"c.txt", "mine c"}},
        {"kept \"@a.txt\": a file of that name was already there and was not replaced",
-        "left encrypted: \"@Vlt~000002.tmp\": decryption was cancelled; the copy opens with the "
-        "password",
-        "left encrypted: \"@Vlt~000003.tmp\": decryption was cancelled; the copy opens with the "
-        "password"}},
+        "not decrypted: \"@Vlt~000002.tmp\": decryption was cancelled; nothing of it was "
+        "written",
+        "not decrypted: \"@Vlt~000003.tmp\": decryption was cancelled; nothing of it was "
+        "written"}},
   };
   for (const bool strong : {false, true}) {
     for (const Case& c : cases) {
@@ -314,7 +305,7 @@ TEST_F(StubFormTest, ExistingOriginalIsAskedAboutAndReplacedOnlyOnYes) {
       std::map<std::string, std::string> found;
       for (const auto& e : fs::directory_iterator(folder)) {
         const std::string name = e.path().filename();
-        found[name] = name.starts_with("Vlt~") ? "" : readFile(e.path());
+        found[name] = readFile(e.path());
       }
       EXPECT_EQ(found, c.expected);
       EXPECT_EQ(h.asked[1],
@@ -357,14 +348,149 @@ TEST_F(StubFormTest, ArchiveDamageNamesWhatBecameOfEachFile) {
           "Vlt~000002.tmp\": restoring it failed (Cannot read archive); "
           "nothing of it was kept",
       "not restored: \"" + folder + "Vlt~000003.tmp\": the archive is damaged before its data",
-      "left encrypted: \"" + folder +
-          "Vlt~000001.tmp\": not decrypted because the archive is damaged; the copy opens with "
-          "the password"};
+      "not decrypted: \"" + folder +
+          "Vlt~000001.tmp\": the archive is damaged; nothing of it was written"};
   EXPECT_EQ(form->ReportLines(), expected);
-  EXPECT_EQ(restored(), (std::map<std::string, std::string>{
-                            {back(sa, "Vlt~000001.tmp"), readFile(folder + "Vlt~000001.tmp")}}));
-  EXPECT_NE(readFile(folder + "Vlt~000001.tmp"), "A");  // still encrypted
+  EXPECT_TRUE(restored().empty());
   EXPECT_EQ(host.windows, (std::vector<std::string>{"completion"}));
+}
+
+// Watches the destination each time the restore or an engine lets messages
+// run (after every piece and every block), and can send itself a stop
+// signal there.
+class WatchingHost : public RecordingStubHost {
+ public:
+  void processMessages() override {
+    RecordingStubHost::processMessages();
+    ++looks;
+    if (fs::exists(root)) {
+      for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = e.path().filename();
+        if (name.starts_with("Vlt~")) seen.insert(name);
+        if (name.starts_with(".")) sawHidden = true;
+      }
+    }
+    if (stopAtLook == looks) ::raise(SIGINT);
+  }
+
+  std::string root;
+  std::set<std::string> seen;  // "Vlt~" names met
+  bool sawHidden = false;
+  int looks = 0;
+  int stopAtLook = 0;
+};
+
+// The hidden-name route, where the file system has no nameless files, for
+// one test.
+struct NamedTemporaries {
+  explicit NamedTemporaries(bool on) { platform::testing::forceNamedTemporaries(on); }
+  ~NamedTemporaries() { platform::testing::forceNamedTemporaries(false); }
+};
+
+const std::vector<StoredFile> kWatchedFiles = {{"big.bin", randomBytes(1 << 20, 11), "pw"},
+                                               {"sub/small.txt", "small", "pw"}};
+
+std::map<std::string, std::string> filesBelow(const std::string& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_directory()) out[fs::relative(e.path(), root)] = readFile(e.path());
+  }
+  return out;
+}
+
+// No "Vlt~" name shows in the destination at any time, in either format,
+// whether the copies are nameless or, where the file system cannot make
+// nameless files, under hidden names, which are gone at the end.
+TEST(StubFormWatched, NoCopyIsEverVisibleInTheDestination) {
+  for (const bool strong : {false, true}) {
+    for (const bool hidden : {false, true}) {
+      SCOPED_TRACE(std::string(strong ? "strong" : "compatibility") +
+                   (hidden ? ", hidden names" : ", nameless"));
+      const NamedTemporaries route(hidden);
+      TempDir dir;
+      const auto sa = makeStandalone(dir, "sa.exe", kProgram, "pw", kWatchedFiles, strong);
+      fs::create_directories(dir / "dest");
+      WatchingHost host;
+      host.root = dir / "dest";
+      stub::TForm1 form(host, sa.path);
+      form.FormCreate();
+      form.FormActivate();
+      form.SelectedFolder = dir / "dest/";
+      form.EditPass = "pw";
+      host.answers.push_back(kYes);
+      form.Next2Click();
+      EXPECT_TRUE(form.AllDone());
+      EXPECT_TRUE(host.seen.empty()) << *host.seen.begin();
+      EXPECT_GT(host.looks, 64);  // every piece of the big file was watched
+      EXPECT_EQ(host.sawHidden, hidden);
+      const std::string below = sa.sourceFolder.substr(1);
+      EXPECT_EQ(filesBelow(dir / "dest"),
+                (std::map<std::string, std::string>{{below + "big.bin", kWatchedFiles[0].content},
+                                                    {below + "sub/small.txt", "small"}}));
+    }
+  }
+}
+
+// Ctrl-C (SIGTERM, SIGHUP) while the files are restored or decrypted stops
+// at the next block: nothing of a file not yet decrypted is written, no
+// copy or hidden temporary is left, each file is named, and a second run
+// restores everything without a question.
+TEST(StubFormWatched, AStopSignalLeavesNothingAndASecondRunRestoresAll) {
+  struct Case {
+    const char* when;
+    int look;          // the stop comes at this look of the watching host
+    const char* said;  // how each report line starts
+  };
+  // The restore lets messages run after each of the 64 pieces of the big
+  // file; the engine before each of its 11 blocks.
+  const Case cases[] = {
+      {"restoring the big file", 10, "not restored: "},
+      {"decrypting the big file", 72, "not decrypted: "},
+  };
+  for (const bool hidden : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.when) + (hidden ? ", hidden names" : ", nameless"));
+      const NamedTemporaries route(hidden);
+      TempDir dir;
+      const auto sa = makeStandalone(dir, "sa.exe", kProgram, "pw", kWatchedFiles);
+      fs::create_directories(dir / "dest");
+      {
+        WatchingHost host;
+        host.root = dir / "dest";
+        host.stopAtLook = c.look;
+        stub::TForm1 form(host, sa.path);
+        form.FormCreate();
+        form.FormActivate();
+        form.SelectedFolder = dir / "dest/";
+        form.EditPass = "pw";
+        host.answers.push_back(kYes);
+        form.Next2Click();
+        EXPECT_TRUE(form.Stopped);
+        EXPECT_TRUE(form.Decrypted.empty());
+        EXPECT_TRUE(host.seen.empty());
+        EXPECT_EQ(form.ReportLines().size(), 2u);
+        for (const std::string& line : form.ReportLines()) {
+          EXPECT_TRUE(line.starts_with(c.said)) << line;
+          EXPECT_NE(line.find("was stopped; nothing of it was written"), std::string::npos) << line;
+        }
+        EXPECT_EQ(host.windows, std::vector<std::string>{"closed"});
+        // Only the folders the restore made.
+        for (const auto& [name, content] : filesBelow(dir / "dest")) ADD_FAILURE() << name;
+      }
+      WatchingHost again;
+      again.root = dir / "dest";
+      stub::TForm1 form(again, sa.path);
+      form.FormCreate();
+      form.FormActivate();
+      form.SelectedFolder = dir / "dest/";
+      form.EditPass = "pw";
+      again.answers.push_back(kYes);
+      form.Next2Click();
+      EXPECT_TRUE(form.AllDone());
+      EXPECT_EQ(again.asked.size(), 1u);  // no overwrite question
+      EXPECT_EQ(filesBelow(dir / "dest").size(), 2u);
+    }
+  }
 }
 
 TEST_F(StubFormTest, NothingSelectedRestoresNothing) {

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
@@ -218,13 +221,14 @@ TEST_F(StandaloneProcess, RestoreNeverWritesThroughAPlantedLink) {
     const char* label;
     std::string link;     // below the destination
     std::string to;       // below the outside folder
-    std::string refused;  // the target named, below the destination
+    std::string refused;  // the target named, below the destination; empty: none
     bool oneFileRestored;
   };
   const Case cases[] = {
       {"link at the top of the destination", top, "", data + "/Vlt~000001.tmp", false},
       {"link as a folder", data + "/sub folder", "", data + "/sub folder/Vlt~000002.tmp", true},
-      {"link as the file", data + "/Vlt~000003.tmp", "victim", data + "/Vlt~000003.tmp", true},
+      // The copy is never named: a link under its name is not in the way.
+      {"link as the file", data + "/Vlt~000003.tmp", "victim", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -245,16 +249,18 @@ TEST_F(StandaloneProcess, RestoreNeverWritesThroughAPlantedLink) {
 
     // Even when told to overwrite what is there.
     const auto r = restore(dir / "Files.exe", dest, "Secret pass", {"--overwrite"});
-    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.exitCode, c.refused.empty() ? 0 : 1) << r.err;
     std::map<std::string, std::string> after;
     for (const auto& e : fs::recursive_directory_iterator(outside)) {
       after[e.path().string()] = e.is_regular_file() ? readFile(e.path()) : "";
     }
     EXPECT_EQ(after, before) << "written outside the destination";
-    EXPECT_NE(
-        r.err.find("not restored: \"" + dest + c.refused + "\": a symbolic link is in the way"),
-        std::string::npos)
-        << r.err;
+    if (!c.refused.empty()) {
+      EXPECT_NE(
+          r.err.find("not restored: \"" + dest + c.refused + "\": a symbolic link is in the way"),
+          std::string::npos)
+          << r.err;
+    }
     if (c.oneFileRestored) {
       EXPECT_EQ(readFile(dest + data + "/one file.txt"), "first file");
     }
@@ -431,18 +437,24 @@ TEST_F(StandaloneProcess, DamagedFileSaysSoAndWritesNothing) {
   EXPECT_TRUE(snapshot(dir / "out").empty());
 }
 
-TEST_F(StandaloneProcess, OverwriteQuestionWithoutTerminalIsNo) {
+// The encrypted copies are never named: a file under a copy's stored name
+// (one left by an older release, or anyone's) is neither asked about nor
+// touched, with or without --overwrite.
+TEST_F(StandaloneProcess, AFileUnderACopysNameIsLeftAlone) {
   put(dir / "data/a.txt", "a");
   ASSERT_EQ(sfx("pw", {"-o", dir / "a.exe", dir / "data"}).exitCode, 0);
   const std::string copy = restoredBelow(dir / "out") + "/Vlt~000001.tmp";
   put(copy, "in the way");
-  const auto declined = restore(dir / "a.exe", dir / "out", "pw");
-  EXPECT_EQ(declined.exitCode, 1);
-  EXPECT_EQ(readFile(copy), "in the way");
-  const auto replaced = restore(dir / "a.exe", dir / "out", "pw", {"--overwrite"});
-  EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
-  EXPECT_EQ(readFile(restoredBelow(dir / "out") + "/a.txt"), "a");
-  EXPECT_FALSE(fs::exists(copy));
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite);
+    fs::remove(restoredBelow(dir / "out") + "/a.txt");
+    const auto run =
+        restore(dir / "a.exe", dir / "out", "pw",
+                overwrite ? std::vector<std::string>{"--overwrite"} : std::vector<std::string>{});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFile(copy), "in the way");
+    EXPECT_EQ(readFile(restoredBelow(dir / "out") + "/a.txt"), "a");
+  }
 }
 
 // Names below `root` that start with ".": temporaries left behind.
@@ -532,15 +544,108 @@ TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
               "Vlt~000002.tmp\": restoring it failed (Cannot read archive); nothing of it was kept",
           "vlt: not restored: \"" + below +
               "Vlt~000003.tmp\": the archive is damaged before its data",
-          "vlt: left encrypted: \"" + below +
-              "Vlt~000001.tmp\": not decrypted because the archive is damaged; the copy opens "
-              "with the password"}) {
+          "vlt: not decrypted: \"" + below +
+              "Vlt~000001.tmp\": the archive is damaged; nothing of it was written"}) {
       EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
     }
-    EXPECT_EQ(snapshot(t / "out").size(), 1u);
-    EXPECT_TRUE(fs::exists(below + "Vlt~000001.tmp"));
+    EXPECT_TRUE(snapshot(t / "out").empty());
     EXPECT_TRUE(hiddenEntries(t / "out").empty());
   }
+}
+
+// The files below `root` that the process `pid` holds open with no name:
+// the restored copies and the decrypted file being written.
+int namelessFilesOpenBelow(pid_t pid, const std::string& root) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code gone;
+    const std::string target = fs::read_symlink(e.path(), gone).string();
+    if (!gone && target.starts_with(root + "/") && target.ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
+
+// The console run stopped by each stop signal and killed by SIGKILL while a
+// large file is restored (its copy, nameless, is the only file open there)
+// and while it is decrypted (both copies and the output open): nothing named
+// "Vlt~" and no hidden temporary is left, what is there is only complete
+// originals, and a second run of the same file restores everything without
+// any question.
+TEST_F(StandaloneProcess, StoppedOrKilledRunLeavesNothingAndARetryRestoresAll) {
+  std::string big(24 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 97);
+  put(dir / "data/a big.bin", big);
+  put(dir / "data/b.txt", "small");
+  original = snapshot(dir / "data");
+  ASSERT_EQ(sfx("pw", {"--compat", "-o", dir / "Files", dir / "data"}).exitCode, 0);
+
+  struct Point {
+    const char* what;
+    int open;          // nameless files open below the destination at that point
+    const char* said;  // in the report of a stop
+  };
+  const Point points[] = {
+      {"restoring", 1, "the restore was stopped; nothing of it was written"},
+      {"decrypting", 3, "the decryption was stopped; nothing of it was written"}};
+  for (const Point& point : points) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+      SCOPED_TRACE(std::string(point.what) + ", signal " + std::to_string(sig));
+      bool landed = false;
+      for (int attempt = 0; attempt < 6 && !landed; ++attempt) {
+        const TempDir t;
+        const std::string dest = t / "out";
+        fs::create_directories(dest);
+        RunningProcess process(
+            {dir / "Files.exe", "--console", "--dest", dest, "--password-stdin", "--yes"}, "pw\n");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until && ::kill(process.pid(), 0) == 0 &&
+               namelessFilesOpenBelow(process.pid(), dest) != point.open) {
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        landed = std::chrono::steady_clock::now() < until && ::kill(process.pid(), sig) == 0;
+        const ProcessResult r = process.wait();
+        if (!landed || (r.signal == 0 && r.exitCode == 0)) {
+          landed = false;
+          continue;
+        }
+        if (sig == SIGKILL) {
+          EXPECT_EQ(r.signal, SIGKILL);
+        } else {
+          EXPECT_EQ(r.exitCode, 1) << r.err;
+          EXPECT_NE(r.err.find(point.said), std::string::npos) << r.err;
+        }
+        EXPECT_FALSE(hasTemporaryCopy(dest));
+        EXPECT_TRUE(hiddenEntries(dest).empty());
+        for (const auto& [name, content] : snapshot(restoredBelow(dest))) {
+          EXPECT_TRUE(original.contains(name) && original.at(name) == content) << name;
+        }
+
+        const auto again = restore(dir / "Files.exe", dest, "pw");
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(snapshot(restoredBelow(dest)), original);
+        EXPECT_FALSE(hasTemporaryCopy(dest));
+      }
+      EXPECT_TRUE(landed) << "never caught the program at that point";
+    }
+  }
+}
+
+// Every copy is held open until it is decrypted: a file of more files than
+// a low soft limit on open files allows still restores whole.
+TEST_F(StandaloneProcess, ManyFilesRestoreUnderALowOpenFileLimit) {
+  for (int i = 0; i < 300; ++i)
+    put(dir / ("data/f" + std::to_string(i) + ".txt"), "file " + std::to_string(i));
+  original = snapshot(dir / "data");
+  ASSERT_EQ(sfx("pw", {"--compat", "-o", dir / "Files", dir / "data"}).exitCode, 0);
+  fs::create_directories(dir / "out");
+  const auto run =
+      runProcess({"/bin/sh", "-c",
+                  "ulimit -Sn 256 && exec \"$0\" --console --dest \"$1\" --password-stdin --yes",
+                  dir / "Files.exe", dir / "out"},
+                 "pw\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(snapshot(restoredBelow(dir / "out")), original);
 }
 
 TEST_F(StandaloneProcess, ConsoleUsage) {
