@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -233,7 +234,18 @@ long long offsetIn(pid_t pid, const std::string& path) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/fdinfo/" + e.path().filename().string());
     const std::string info{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto at = info.find("pos:");
-    if (at != std::string::npos) return std::stoll(info.substr(at + 4));
+    if (at == std::string::npos) continue;
+    const long long position = std::stoll(info.substr(at + 4));
+    // Large files are read at known offsets by several threads, which
+    // leaves the position alone: what the process has read so far stands
+    // for it then.
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+      if (key == "rchar:") return std::max(position, value);
+    }
+    return position;
   }
   return -1;
 }
@@ -278,6 +290,8 @@ class SignalTest : public ::testing::Test {
 // either: outputs have no name until complete), and the same command then
 // works in that folder.
 TEST_F(SignalTest, ASignalMidFileLosesNothingAndLeavesNothing) {
+  // Past the header and the first chunk: well inside the file.
+  constexpr long long kSettled = 2 << 20;
   const Job jobs[] = {
       {"encrypt", {"encrypt", "--password-stdin", "--delete-originals"}, nullptr},
       {"encrypt in place", {"encrypt", "--password-stdin", "--keep-names"}, nullptr},
@@ -309,12 +323,12 @@ TEST_F(SignalTest, ASignalMidFileLosesNothingAndLeavesNothing) {
         long long at = -1;
         while (std::chrono::steady_clock::now() < until) {
           at = offsetIn(process.pid(), input);
-          if (at > 0 && at < static_cast<long long>(before.size())) break;
+          if (at > kSettled && at < static_cast<long long>(before.size())) break;
           if (::kill(process.pid(), 0) != 0) break;
           std::this_thread::sleep_for(200us);
         }
-        landed =
-            at > 0 && at < static_cast<long long>(before.size()) && ::kill(process.pid(), sig) == 0;
+        landed = at > kSettled && at < static_cast<long long>(before.size()) &&
+                 ::kill(process.pid(), sig) == 0;
         const ProcessResult r = process.wait();
         if (!landed) continue;
         if (sig == SIGKILL) {
