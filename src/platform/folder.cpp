@@ -115,6 +115,12 @@ bool Folder::duplicate(const Folder& other) {
   return fd_ >= 0 || fail(errno);
 }
 
+void Folder::adopt(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  error_.clear();
+  fd_ = fd;
+}
+
 bool Folder::statEntry(const std::string& name, struct stat& st) const {
   return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }

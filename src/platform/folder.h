@@ -51,6 +51,9 @@ class Folder {
   [[nodiscard]] bool openBelow(const Folder& parent, const std::string& relative);
   // Opens the same folder as `other`, on a descriptor of its own.
   [[nodiscard]] bool duplicate(const Folder& other);
+  // Takes over `fd`, a folder descriptor the caller opened (and no longer
+  // closes itself).
+  void adopt(int fd);
 
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
