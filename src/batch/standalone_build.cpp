@@ -436,6 +436,8 @@ void TBatchForm::Button3Click() {
       for (const auto& kept : lastBuild_.keptOriginals) text += "\n" + kept.reason;
       flags = platform::mb::kWarningOk;
     }
+    // Entries that are not files were never meant to be in it; said apart.
+    if (const std::string skipped = skippedReport(); !skipped.empty()) text += "\n\n" + skipped;
     ask(text, flags);
     ResetFeedback();
     return;

@@ -370,8 +370,14 @@ int extract(const std::vector<std::string>& args) {
     std::cerr << platform::tr("The archive restores to these paths:") << "\n";
     for (const std::string& path : paths)
       std::cerr << "  " << platform::printableName(path) << "\n";
-    const auto answer = platform::readLine(platform::tr(
-        "Restore %1 to these paths? [y/N] ", {files(static_cast<int64_t>(paths.size()))}));
+    std::optional<std::string> answer;
+    {
+      // Ctrl-C at the question is a stop like any other: status 1.
+      const InterruptGuard promptGuard;
+      answer = platform::readLine(platform::tr("Restore %1 to these paths? [y/N] ",
+                                               {files(static_cast<int64_t>(paths.size()))}));
+      if (interruptRequested()) return stoppedAtPrompt();
+    }
     if (!answer || (*answer != "y" && *answer != "Y" && *answer != "yes")) {
       std::cerr << "vaultine-cli: " << platform::tr("nothing restored") << "\n";
       return kExitNotDone;

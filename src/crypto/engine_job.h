@@ -31,6 +31,8 @@ class EngineOutput {
   bool open(const std::string& path, bool replacing, std::string& error,
             const platform::FileIdentity& replaced = {}, platform::FolderCache* folders = nullptr);
   int64_t write(const void* data, std::size_t size) { return file_.write(data, size); }
+  // For positioned writes from several threads.
+  platform::File& file() { return file_.file(); }
   // Names the output; with `expected`, it replaces that very file (which
   // must still be under `path`). Fails with platform::kChangedWhileRunning
   // when the file to replace is no longer the one that was looked at.

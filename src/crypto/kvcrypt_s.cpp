@@ -325,6 +325,12 @@ class TKVCryptS::Job : public detail::EngineJob {
     bool last = false;
     bool busy = false;  // with a worker
     bool good = false;
+    // Where a worker reads and writes it itself (files of several chunks).
+    int64_t inAt = 0;
+    int64_t outAt = 0;
+    int readError = 0;
+    int writeError = 0;
+    bool cut = false;  // fewer bytes than the size found at the start
   };
 
   // Seals or opens slot `s` (on a worker, or here for a file of one chunk).
@@ -340,13 +346,33 @@ class TKVCryptS::Job : public detail::EngineJob {
                                                         nonce.data(), key_) == 0;
   }
 
+  // A whole chunk on a worker: read at its offset, sealed or opened, written
+  // at its offset. The reading and writing stay off this thread, so that
+  // every core seals or opens instead of one of them copying.
+  void transfer(Slot& s, bool sealing) {
+    const int64_t got = input_.readAt(s.bytes.data(), s.count, s.inAt, s.readError);
+    if (got < 0) return;
+    if (static_cast<std::size_t>(got) != s.count) {
+      s.cut = true;
+      return;
+    }
+    if (!work(s, sealing)) return;
+    const std::size_t size = sealing ? s.count + kChunkTag : s.count - kChunkTag;
+    if (output_.file().writeAt(s.bytes.data(), size, s.outAt, s.writeError) ==
+        static_cast<int64_t>(size)) {
+      s.good = true;
+    }
+  }
+
   void post(Slot& s, bool sealing) {
     s.busy = true;
+    s.good = false;
+    s.readError = s.writeError = 0;
+    s.cut = false;
     s_.workers_->post([this, &s, sealing] {
-      const bool good = work(s, sealing);
+      transfer(s, sealing);
       {
         const std::lock_guard lock(slotsMutex_);
-        s.good = good;
         s.busy = false;
       }
       slotDone_.notify_all();
@@ -363,68 +389,97 @@ class TKVCryptS::Job : public detail::EngineJob {
     for (const Slot& s : slots_) waitFor(s);
   }
 
-  // The data chunks of version 2. This thread reads ahead and writes in the
-  // file's order, and raises the events and runs the host's messages; the
-  // workers seal or open up to two chunks each meanwhile. A file of one
+  // The data chunks of version 2. The workers read, seal or open and write
+  // whole chunks at their own offsets, up to two each at a time; this
+  // thread hands them out in the file's order, reports the progress of the
+  // chunks done in that order, and runs the host's messages. A file of one
   // chunk is done here without any thread. `position` is the input offset
   // of the first chunk. False after fail().
   bool pumpChunks(bool sealing, int64_t position) {
     const std::size_t full = sealing ? strong::kChunkSize : strong::kChunkSize + kChunkTag;
     if (!processMessages()) return false;
-    // A small file takes a buffer of its own size, not a whole chunk: in a
-    // batch of many small files, zeroing 1 MiB per file would cost more
-    // than the file. (Bytes beyond the size found at the start are not
-    // read; finish() refuses a file that changed meanwhile.)
+    // Bytes beyond the size found at the start are not read; finish()
+    // refuses a file that changed meanwhile.
     const auto remaining = static_cast<uint64_t>(std::max<int64_t>(inputSize_ - position, 0));
-    const std::size_t first = static_cast<std::size_t>(std::min<uint64_t>(full, remaining));
-    slots_.resize(1);
-    Slot* s = &slots_[0];
-    s->bytes.resize(first + kChunkTag);
-    int64_t n = input_.read(s->bytes.data(), first);
-    if (n < 0) return readFailed(), false;
-    if (static_cast<std::size_t>(n) < full) {
-      if (!sealing && static_cast<std::size_t>(n) < kChunkTag)
+    if (remaining < full) {
+      // A small file takes a buffer of its own size, not a whole chunk: in
+      // a batch of many small files, zeroing 1 MiB per file would cost more
+      // than the file.
+      const auto first = static_cast<std::size_t>(remaining);
+      slots_.resize(1);
+      Slot& s = slots_[0];
+      s.bytes.resize(first + kChunkTag);
+      const int64_t n = input_.read(s.bytes.data(), first);
+      if (n < 0) return readFailed(), false;
+      if (!sealing && static_cast<std::size_t>(n) < kChunkTag) {
         return incomplete("cut short"), false;
-      s->count = static_cast<std::size_t>(n);
-      s->last = true;
-      if (!work(*s, sealing)) return incomplete("last block"), false;
-      return writeSlot(*s, sealing, position);
+      }
+      s.count = static_cast<std::size_t>(n);
+      s.last = true;
+      if (!work(s, sealing)) return incomplete("last block"), false;
+      return writeSlot(s, sealing, position);
     }
+
+    // Every chunk but the last is full; the last holds what is left, maybe
+    // nothing (but its tag when opening).
+    const uint64_t chunks = remaining / full + 1;
+    const auto lastCount = static_cast<std::size_t>(remaining % full);
+    if (!sealing && lastCount < kChunkTag) return incomplete("cut short"), false;
+    const std::size_t outFull = sealing ? full + kChunkTag : full - kChunkTag;
+    const int64_t inStart = position;
+    const int64_t outStart = output_.file().position();
+    if (outStart < 0) return writeFailed(), false;
 
     const std::size_t window = 2 * s_.workers_->threads() + 2;
     slots_.resize(window);
     for (Slot& slot : slots_) slot.bytes.resize(strong::kChunkSize + kChunkTag);
-    s = &slots_[0];
-    s->count = full;
-    post(*s, sealing);
-    uint64_t read = 1, written = 0;
-    bool reading = true;
+    uint64_t posted = 0, done = 0;
+    int64_t outEnd = outStart;
     for (;;) {
-      while (reading && read - written < window) {
-        Slot& next = slots_[read % window];
-        n = input_.read(next.bytes.data(), full);
-        if (n < 0) return drain(), readFailed(), false;
-        if (!sealing && static_cast<std::size_t>(n) < kChunkTag) {
-          return drain(), incomplete("cut short"), false;
-        }
-        next.count = static_cast<std::size_t>(n);
-        next.index = read++;
-        next.last = next.count < full;
-        reading = !next.last;
+      while (posted < chunks && posted - done < window) {
+        Slot& next = slots_[posted % window];
+        next.index = posted;
+        next.last = posted + 1 == chunks;
+        next.count = next.last ? lastCount : full;
+        next.inAt = inStart + static_cast<int64_t>(posted * full);
+        next.outAt = outStart + static_cast<int64_t>(posted * outFull);
         post(next, sealing);
+        ++posted;
       }
-      Slot& done = slots_[written % window];
-      waitFor(done);
-      if (!done.good) return drain(), incomplete(done.last ? "last block" : "data"), false;
-      if (!writeSlot(done, sealing, position)) return drain(), false;
-      ++written;
-      if (done.last) return true;
+      Slot& finished = slots_[done % window];
+      waitFor(finished);
+      if (!finished.good) {
+        drain();
+        if (finished.readError != 0) {
+          input_.noteFailure(finished.readError);
+          return readFailed(), false;
+        }
+        if (finished.cut) {
+          return fail(EngineError::Changed,
+                      quoted(s_.InFile()) + " " + platform::kChangedWhileRunning),
+                 false;
+        }
+        if (finished.writeError != 0) {
+          output_.file().noteFailure(finished.writeError);
+          return writeFailed(), false;
+        }
+        return incomplete(finished.last ? "last block" : "data"), false;
+      }
+      position += static_cast<int64_t>(finished.count);
+      outEnd = finished.outAt + static_cast<int64_t>(sealing ? finished.count + kChunkTag
+                                                             : finished.count - kChunkTag);
+      progress(position);
+      ++done;
+      if (finished.last) break;
       if (stopAsked()) {
         drain();
         stop();
         return false;
       }
     }
+    // Whatever follows writes after the last chunk.
+    if (!output_.file().seek(outEnd)) return writeFailed(), false;
+    return true;
   }
 
   // Writes a sealed or opened chunk and reports the input consumed.

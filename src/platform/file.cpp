@@ -21,12 +21,14 @@ std::atomic<int64_t> writeBudget{-1};
 std::atomic<int64_t> readBudget{-1};
 
 // Takes up to `wanted` bytes out of a fault budget; returns what may pass.
+// Several threads may take from it at once (positioned reads and writes).
 std::size_t takeBudget(std::atomic<int64_t>& budget, std::size_t wanted) {
   int64_t left = budget.load();
-  if (left < 0) return wanted;
-  const auto granted =
-      static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(wanted)));
-  budget.store(left - static_cast<int64_t>(granted));
+  std::size_t granted = 0;
+  do {
+    if (left < 0) return wanted;
+    granted = static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(wanted)));
+  } while (!budget.compare_exchange_weak(left, left - static_cast<int64_t>(granted)));
   return granted;
 }
 
@@ -225,6 +227,53 @@ int64_t File::write(const void* buffer, std::size_t size) {
   }
   return static_cast<int64_t>(done);
 }
+
+int64_t File::readAt(void* buffer, std::size_t size, int64_t offset, int& error) const {
+  if (fd_ < 0) return error = EBADF, -1;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t want = takeBudget(readBudget, size - done);
+    if (want == 0) return error = EIO, -1;
+    const ssize_t n =
+        ::pread(fd_, out + done, want, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error = errno, -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t File::writeAt(const void* buffer, std::size_t size, int64_t offset, int& error) const {
+  if (fd_ < 0) return error = EBADF, 0;
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t want = takeBudget(writeBudget, size - done);
+    if (want == 0) return error = ENOSPC, static_cast<int64_t>(done);
+    const ssize_t n =
+        ::pwrite(fd_, in + done, want, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error = errno, static_cast<int64_t>(done);
+    }
+    if (n == 0) return error = ENOSPC, static_cast<int64_t>(done);
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t File::position() {
+  if (fd_ < 0) return -1;
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0) fail(errno);
+  return at;
+}
+
+void File::noteFailure(int error) { fail(error); }
 
 bool File::seek(int64_t position) {
   if (fd_ < 0) return false;

@@ -48,7 +48,17 @@ class File {
   [[nodiscard]] int64_t read(void* buffer, std::size_t size);
   // Writes all `size` bytes; returns the count stored, less on failure.
   [[nodiscard]] int64_t write(const void* buffer, std::size_t size);
+  // The same at `offset`, leaving the file's position alone. Several
+  // threads may use them at once on one file: a failure is returned in
+  // `error` (an errno value) and not kept; noteFailure() keeps it for
+  // errorText() once the threads are done.
+  [[nodiscard]] int64_t readAt(void* buffer, std::size_t size, int64_t offset, int& error) const;
+  [[nodiscard]] int64_t writeAt(const void* buffer, std::size_t size, int64_t offset,
+                                int& error) const;
+  void noteFailure(int error);
   [[nodiscard]] bool seek(int64_t position);
+  // Where the next read or write goes, or -1.
+  [[nodiscard]] int64_t position();
   // Size of the open file, or -1.
   [[nodiscard]] int64_t size();
   // What the open file is (fstat); false on failure.

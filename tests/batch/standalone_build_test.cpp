@@ -108,6 +108,26 @@ TEST(StandaloneNames, ExeIsAppendedUnlessThereInAnyCase) {
   EXPECT_EQ(exebuilder::temporaryCopyName("/d/", 1234567), "/d/Vlt~1234567.tmp");
 }
 
+// A link in a selected folder is left out of the stand-alone file by the
+// listing and said apart in the end report, which still says success.
+TEST_F(StandaloneBuildTest, TheReportNamesWhatTheListingSkipped) {
+  file("sub/c.txt", "gamma");
+  fs::create_symlink(dir / "sub/c.txt", dir / "sub/link");
+  form.CB3.setChecked(true);
+  form.selected = {"sub"};
+  host.expect(kKeepOriginals, kOk, 49);
+  host.expect(kRiskWarning, kYes, 52);
+  host.answerSaveDialog(dir / "Out");
+  form.SE2Click();
+  ASSERT_EQ(host.reports.size(), 1u);
+  EXPECT_EQ(host.reports[0].flags, 64);
+  const std::string& text = host.reports[0].text;
+  EXPECT_EQ(text.rfind(dir / "Out.exe\n\nhas been created with success.", 0), 0u) << text;
+  EXPECT_NE(text.find("These items of the selection were left as they are:"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(dir / "sub/link"), std::string::npos) << text;
+}
+
 TEST_F(StandaloneBuildTest, BuildsTheProgramArchiveAndTrailerAndWipesTheCopies) {
   file("a.txt", "alpha");
   file("b.txt", "beta");

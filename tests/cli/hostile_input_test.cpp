@@ -320,10 +320,14 @@ TEST_F(CliHostile, RestoringToStoredPathsListsThemAndAsksFirst) {
 }
 
 // Ctrl-C at the question that starts each command (the password, the
-// wipe confirmation) stops it with status 1, says so, and changes nothing.
+// wipe confirmation, the stored paths of a restore) stops it with status 1,
+// says so, and changes nothing.
 TEST_F(CliHostile, CtrlCAtThePromptIsAStop) {
   const std::string in = put("in.txt", "data");
   put("d/a.txt", "a");
+  const std::string victim = put("home/victim.txt", "mine");
+  const std::string archive =
+      put("x.arc", ForgedArchive("", 5, 1).entry(victim).segment("PWNED").finish());
   struct Case {
     std::vector<std::string> args;
     const char* question;
@@ -334,6 +338,7 @@ TEST_F(CliHostile, CtrlCAtThePromptIsAStop) {
       {{"wipe", dir / "d"}, "[y/N] "},
       {{"engine", "encrypt", in, dir / "out.vlt"}, "Password: "},
       {{"sfx", "-o", dir / "stand-alone", dir / "d"}, "Password: "},
+      {{"archive", "extract", "--to-stored-paths", "--mode", "all", archive}, "[y/N] "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -344,6 +349,7 @@ TEST_F(CliHostile, CtrlCAtThePromptIsAStop) {
     EXPECT_EQ(readFile(dir / "d/a.txt"), "a");
     EXPECT_FALSE(fs::exists(dir / "out.vlt"));
     EXPECT_FALSE(fs::exists(dir / "stand-alone"));
+    EXPECT_EQ(readFile(victim), "mine");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "d"), fs::directory_iterator()), 1);
   }
 }
