@@ -1,19 +1,42 @@
 // Whole-file reading and atomic replacement.
 #include "desktop/file_write.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/file.h"
+#include "platform/folder.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace vaultine::desktop {
+namespace {
+
+// Whether `path` is a regular file with `mode` and exactly `content`. Read
+// through the folder's descriptor without following a link (a link there is
+// always rewritten), and only when the sizes already agree.
+bool holds(const std::string& path, const std::string& content, mode_t mode) {
+  platform::Folder folder;
+  const std::string absolute = platform::absolutePath(path);
+  if (!folder.open(platform::extractFilePath(absolute))) return false;
+  const std::string name = platform::extractFileName(absolute);
+  struct stat st {};
+  if (!folder.statEntry(name, st) || !S_ISREG(st.st_mode) || (st.st_mode & 07777) != mode ||
+      static_cast<uint64_t>(st.st_size) != content.size()) {
+    return false;
+  }
+  const platform::FileIdentity seen = platform::identityOf(st);
+  platform::File file;
+  if (!file.openReadAt(folder, name, &seen)) return false;
+  std::string old(content.size() + 1, '\0');
+  return file.read(old.data(), old.size()) == static_cast<int64_t>(content.size()) &&
+         old.compare(0, content.size(), content) == 0;
+}
+
+}  // namespace
 
 std::optional<std::string> readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -24,34 +47,11 @@ std::optional<std::string> readWholeFile(const std::string& path) {
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& content, mode_t mode) {
-  const std::string folder = platform::extractFilePath(platform::absolutePath(path));
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  std::string temp = folder + ".vaultine-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n <= 0) {
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+  return platform::writeWholeFile(path, content, mode);
 }
 
 bool updateFile(const std::string& path, const std::string& content, mode_t mode) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 07777) == mode) {
-    if (auto old = readWholeFile(path); old && *old == content) return false;
-  }
+  if (holds(path, content, mode)) return false;
   if (!writeFileAtomically(path, content, mode)) {
     throw std::runtime_error("cannot write " + path);
   }

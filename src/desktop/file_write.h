@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -12,9 +13,10 @@ namespace vaultine::desktop {
 // The bytes of a file; nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);
 
-// Writes `content` to a temporary file beside `path`, flushes it, gives it
-// `mode` and renames it over `path`, creating missing parent folders. False
-// when any step fails; `path` is then unchanged.
+// Writes `content` as `path` with `mode`, creating missing parent folders;
+// the old file is replaced only once the new one is complete and on the
+// disk (platform::writeWholeFile). False when any step fails; `path` is then
+// unchanged.
 [[nodiscard]] bool writeFileAtomically(const std::string& path, const std::string& content,
                                        mode_t mode = 0644);
 

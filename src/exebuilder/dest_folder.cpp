@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +13,6 @@
 
 namespace vaultine::exebuilder {
 namespace {
-
-bool hiddenOnly = false;
 
 std::string systemError(int err) { return std::strerror(err); }
 
@@ -28,22 +24,6 @@ void makeFolders(const std::string& path) {
     ::mkdir(path.substr(0, at).c_str(), 0777);
   }
   ::mkdir(path.c_str(), 0777);
-}
-
-std::string hiddenName() {
-  unsigned char bytes[8] = {};
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  char text[3 * sizeof bytes];
-  for (std::size_t k = 0; k < sizeof bytes; ++k) {
-    std::snprintf(text + 2 * k, 3, "%02x", static_cast<unsigned>(bytes[k]));
-  }
-  return ".vlt-restore-" + std::string(text, 2 * sizeof bytes) + ".tmp";
 }
 
 // Why `existing` keeps a file from going under its name; empty when it
@@ -169,117 +149,60 @@ bool NewFile::create(UniqueFd folder, const std::string& name, std::string& why)
     why = refused;
     return false;
   }
-  if (!hiddenOnly) {
-    file_.reset(::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    // Only a file system without O_TMPFILE sends us to a hidden name.
-    if (!file_.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      why = systemError(errno);
-      return false;
-    }
-  }
-  for (int attempt = 0; !file_.valid() && attempt < 8; ++attempt) {
-    hiddenName_ = hiddenName();
-    file_.reset(::openat(folder.get(), hiddenName_.c_str(),
-                         O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0600));
-    if (!file_.valid()) {
-      const int err = errno;
-      hiddenName_.clear();
-      if (err != EEXIST) {
-        why = systemError(err);
-        return false;
-      }
-    }
-  }
-  if (!file_.valid()) {
-    why = "no temporary name is free";
+  folder_.adopt(folder.release());
+  if (!out_.create(folder_)) {
+    why = out_.errorText();
     return false;
   }
-  folder_ = std::move(folder);
   name_ = name;
   return true;
 }
 
 bool NewFile::commit(mode_t mode, const struct timespec* mtime, std::string& why) {
-  if (!file_.valid()) {
+  if (!out_.isOpen()) {
     why = "the file is not open";
-    return false;
-  }
-  if (::fchmod(file_.get(), mode & 0777) != 0) {
-    why = systemError(errno);
     return false;
   }
   if (mtime != nullptr) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, *mtime};
-    (void)::futimens(file_.get(), times);
+    (void)::futimens(out_.file().descriptor(), times);
   }
-  if (::fsync(file_.get()) != 0) {
-    why = systemError(errno);
+  // Each restored file is flushed on its own; the folder's entries are left
+  // to the system, as for any file a program makes.
+  if (!out_.file().flush()) {
+    why = out_.errorText();
     return false;
   }
-  if (!putInPlace(why)) return false;
-  file_.reset();
-  folder_.reset();
-  return true;
+  return putInPlace(mode, why);
 }
 
-bool NewFile::putInPlace(std::string& why) {
-  const Existing existing = existingEntry(folder_.get(), name_);
-  if (const std::string refused = refusalFor(existing); !refused.empty()) {
-    why = refused;
-    return false;
-  }
-  if (hiddenName_.empty()) {
-    // An invisible file gets its name by a link: straight under its name
-    // when that is free, else under a hidden name renamed over the old file.
-    const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
-    auto linkAs = [&](const std::string& name) {
-      if (::linkat(AT_FDCWD, self.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return true;
-      }
-      return errno == ENOENT &&
-             ::linkat(file_.get(), "", folder_.get(), name.c_str(), AT_EMPTY_PATH) == 0;
-    };
-    if (existing == Existing::Absent) {
-      if (linkAs(name_)) return true;
-      if (errno != EEXIST) {
-        why = errno == ENAMETOOLONG ? "the name is too long" : systemError(errno);
-        return false;
-      }
-      if (const std::string refused = refusalFor(existingEntry(folder_.get(), name_));
-          !refused.empty()) {
-        why = refused;
-        return false;
-      }
-    }
-    for (int attempt = 0; hiddenName_.empty() && attempt < 8; ++attempt) {
-      const std::string hidden = hiddenName();
-      if (linkAs(hidden)) {
-        hiddenName_ = hidden;
-      } else if (errno != EEXIST) {
-        why = systemError(errno);
-        return false;
-      }
-    }
-    if (hiddenName_.empty()) {
-      why = "no temporary name is free";
+bool NewFile::putInPlace(mode_t mode, std::string& why) {
+  // What is under the name is looked at again now: it is replaced only
+  // while it is that very file, and a name that was free is taken only
+  // while it still is; one that changes in between is looked at once more.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    struct stat st {};
+    const bool exists = folder_.statEntry(name_, st);
+    const Existing existing = existingEntry(folder_.fd(), name_);
+    if (const std::string refused = refusalFor(existing); !refused.empty()) {
+      why = refused;
       return false;
     }
-  }
-  if (::renameat(folder_.get(), hiddenName_.c_str(), folder_.get(), name_.c_str()) != 0) {
-    why = errno == ENAMETOOLONG ? "the name is too long" : systemError(errno);
+    const platform::FileIdentity old = platform::identityOf(st);
+    const bool done = exists && existing == Existing::File
+                          ? out_.publish(name_, mode, true, &old, false)
+                          : out_.publish(name_, mode, false, nullptr, false);
+    if (done) return true;
+    if (out_.errorText() == platform::kChangedWhileRunning ||
+        (!exists && folder_.hasEntry(name_))) {
+      continue;
+    }
+    why =
+        out_.errorText() == std::strerror(ENAMETOOLONG) ? "the name is too long" : out_.errorText();
     return false;
   }
-  hiddenName_.clear();
-  return true;
-}
-
-void NewFile::discard() {
-  if (!hiddenName_.empty() && folder_.valid()) {
-    (void)::unlinkat(folder_.get(), hiddenName_.c_str(), 0);
-  }
-  hiddenName_.clear();
-  file_.reset();
-  folder_.reset();
+  why = platform::kChangedWhileRunning;
+  return false;
 }
 
 // Read with plain system calls: the self-decrypting program links this, and
@@ -305,7 +228,7 @@ mode_t defaultFileMode() {
 }
 
 namespace testing {
-void forceHiddenTemporaries(bool on) { hiddenOnly = on; }
+void forceHiddenTemporaries(bool on) { platform::testing::forceNamedTemporaries(on); }
 }  // namespace testing
 
 }  // namespace vaultine::exebuilder

@@ -16,6 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folder.h"
+#include "platform/output_file.h"
+
 namespace vaultine::exebuilder {
 
 // A file descriptor, closed by its destructor.
@@ -69,13 +72,13 @@ enum class Existing { Absent, File, ReadOnlyFile, Folder, Link, Other };
 // `name` in `folder`, without following a link.
 Existing existingEntry(int folder, const std::string& name);
 
-// A restored file in the making: invisible (O_TMPFILE) where the file
-// system allows it, else under an unguessable hidden name; mode 0600 until
-// commit. Dropped (removed) unless committed.
+// A restored file in the making: a platform::OutputFile in the file's
+// folder (nameless where the file system allows it, else under an
+// unguessable hidden name), mode 0600 until commit. Dropped (removed)
+// unless committed.
 class NewFile {
  public:
   NewFile() = default;
-  ~NewFile() { discard(); }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
@@ -83,23 +86,23 @@ class NewFile {
   // name that cannot be a file's, and anything but a writable regular file
   // under that name.
   [[nodiscard]] bool create(UniqueFd folder, const std::string& name, std::string& why);
-  int fd() const { return file_.get(); }
-  bool isOpen() const { return file_.valid(); }
+  int fd() const { return out_.isOpen() ? out_.file().descriptor() : -1; }
+  bool isOpen() const { return out_.isOpen(); }
 
   // Gives the file `mode` (set-id bits dropped) and `mtime`, flushes it and
   // puts it under its name; an existing file there is replaced in one
-  // rename, only now that the new content is complete.
+  // rename, only now that the new content is complete, and only while it is
+  // still the file that was looked at.
   [[nodiscard]] bool commit(mode_t mode, const struct timespec* mtime, std::string& why);
   // Removes the unfinished file.
-  void discard();
+  void discard() { out_.discard(); }
 
  private:
-  bool putInPlace(std::string& why);
+  bool putInPlace(mode_t mode, std::string& why);
 
-  UniqueFd folder_;
-  UniqueFd file_;
+  platform::Folder folder_;
+  platform::OutputFile out_;
   std::string name_;
-  std::string hiddenName_;  // empty for an O_TMPFILE file
 };
 
 // 0666 minus the process's umask: the mode of a new file when nothing else
@@ -107,7 +110,8 @@ class NewFile {
 mode_t defaultFileMode();
 
 namespace testing {
-// Makes NewFile use hidden names as on a file system without O_TMPFILE.
+// Makes NewFile use hidden names as on a file system without nameless files
+// (platform::testing::forceNamedTemporaries, for every output).
 void forceHiddenTemporaries(bool on);
 }  // namespace testing
 

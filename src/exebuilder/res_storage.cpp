@@ -273,10 +273,12 @@ bool TResStoredItem::SaveToStream(TStream* stream) {
 bool TResStoredItem::SaveToFile(const std::string& fileName) {
   TFileStream file;
   if (!file.create(fileName)) return false;
-  const bool ok = SaveToStream(&file);
-  if (file.close() && ok) return true;
-  (void)platform::deleteFile(fileName);
-  return false;
+  // An unfinished file never takes the name: a file already there stays.
+  if (!SaveToStream(&file)) {
+    file.discard();
+    return false;
+  }
+  return file.close();
 }
 
 void TResStoredItem::Assign(const TResStoredItem& source) {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/fs.h"
+#include "exebuilder/dest_folder.h"
 
 namespace vaultine::exebuilder {
 
@@ -19,34 +19,52 @@ bool TStream::writeAll(const void* buffer, std::size_t size) {
   return write(buffer, size) == static_cast<int64_t>(size);
 }
 
-bool TFileStream::openRead(const std::string& path) {
+void TFileStream::reset(const std::string& path) {
+  file_.close();
+  created_.discard();
+  createdName_.clear();
+  replaces_.reset();
   attached_ = -1;
   error_.clear();
   position_ = 0;
   path_ = path;
+}
+
+bool TFileStream::openRead(const std::string& path) {
+  reset(path);
   return file_.openRead(path);
 }
 
 bool TFileStream::create(const std::string& path) {
-  attached_ = -1;
-  error_.clear();
-  position_ = 0;
-  path_ = path;
-  file_.close();
-  if (platform::pathExists(path) && !platform::isDirectory(path)) {
-    std::string why;
-    if (!platform::deleteFile(path, &why)) {
-      error_ = why;
+  reset(path);
+  const std::string name = platform::namePart(path);
+  platform::Folder folder;
+  if (name.empty() || name == "." || name == "..") {
+    error_ = std::strerror(EISDIR);
+    return false;
+  }
+  if (!folder.open(platform::folderPart(path))) {
+    error_ = folder.errorText();
+    return false;
+  }
+  struct stat st {};
+  if (folder.statEntry(name, st)) {
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0)) {
+      error_ = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
       return false;
     }
+    replaces_ = platform::identityOf(st);
   }
-  return file_.createNew(path);
+  if (!created_.create(folder)) {
+    error_ = created_.errorText();
+    return false;
+  }
+  createdName_ = name;
+  return true;
 }
 
 bool TFileStream::openAppend(const std::string& path) {
-  attached_ = -1;
-  error_.clear();
-  path_ = path;
+  reset(path);
   if (!file_.openWrite(path)) return false;
   const int64_t end = file_.size();
   if (end < 0 || !file_.seek(end)) {
@@ -58,11 +76,8 @@ bool TFileStream::openAppend(const std::string& path) {
 }
 
 void TFileStream::attach(int fd, const std::string& path) {
-  file_.close();
-  error_.clear();
-  path_ = path;
+  reset(path);
   attached_ = fd;
-  position_ = 0;
 }
 
 bool TFileStream::close() {
@@ -70,13 +85,24 @@ bool TFileStream::close() {
     attached_ = -1;
     return true;
   }
-  return file_.close();
+  if (!created_.isOpen()) return file_.close();
+  const platform::FileIdentity* expected = replaces_ ? &*replaces_ : nullptr;
+  if (!created_.publish(createdName_, defaultFileMode(), expected != nullptr, expected)) {
+    error_ = created_.errorText();
+    created_.discard();
+    return false;
+  }
+  createdName_.clear();
+  replaces_.reset();
+  return true;
 }
+
+void TFileStream::discard() { reset({}); }
 
 int64_t TFileStream::read(void* buffer, std::size_t size) {
   int64_t n = 0;
   if (attached_ < 0) {
-    n = file_.read(buffer, size);
+    n = active().read(buffer, size);
   } else {
     auto* out = static_cast<char*>(buffer);
     while (static_cast<std::size_t>(n) < size) {
@@ -97,7 +123,7 @@ int64_t TFileStream::read(void* buffer, std::size_t size) {
 int64_t TFileStream::write(const void* buffer, std::size_t size) {
   int64_t n = 0;
   if (attached_ < 0) {
-    n = file_.write(buffer, size);
+    n = active().write(buffer, size);
   } else {
     const auto* in = static_cast<const char*>(buffer);
     while (static_cast<std::size_t>(n) < size) {
@@ -116,7 +142,7 @@ int64_t TFileStream::write(const void* buffer, std::size_t size) {
 
 bool TFileStream::seek(int64_t position) {
   if (position < 0) return false;
-  if (attached_ >= 0 ? ::lseek(attached_, position, SEEK_SET) < 0 : !file_.seek(position)) {
+  if (attached_ >= 0 ? ::lseek(attached_, position, SEEK_SET) < 0 : !active().seek(position)) {
     return false;
   }
   position_ = position;
@@ -124,7 +150,7 @@ bool TFileStream::seek(int64_t position) {
 }
 
 int64_t TFileStream::size() {
-  if (attached_ < 0) return file_.size();
+  if (attached_ < 0) return active().size();
   struct stat st {};
   return ::fstat(attached_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }

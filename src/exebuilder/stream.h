@@ -7,10 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/folder.h"
+#include "platform/output_file.h"
 
 namespace vaultine::exebuilder {
 
@@ -43,16 +46,24 @@ class TFileStream : public TStream {
 
   // Opens an existing file for reading at its start.
   [[nodiscard]] bool openRead(const std::string& path);
-  // Creates the file, replacing an existing one (but never a read-only file,
-  // and never writing through a symbolic link).
+  // Creates the file, to replace an existing one (but never a read-only
+  // file or a folder; a symbolic link is replaced, never written through).
+  // The new content is written to a private output in the same folder and
+  // takes the name at close(), so the old file stays whole until then;
+  // discard() or dropping the stream unclosed leaves it as it was.
   [[nodiscard]] bool create(const std::string& path);
   // Opens an existing file for writing, positioned at its end.
   [[nodiscard]] bool openAppend(const std::string& path);
   // Works on a descriptor that the caller keeps and closes (a restored file
   // still being written), named `path` in reports; close() lets it go.
   void attach(int fd, const std::string& path);
+  // Lets the file go; a created file is flushed and named now (false, with
+  // the old file kept, when that fails or the name no longer holds the file
+  // that was there at create()).
   bool close();
-  bool isOpen() const { return file_.isOpen() || attached_ >= 0; }
+  // Drops a created file that is not to be kept.
+  void discard();
+  bool isOpen() const { return active().isOpen() || attached_ >= 0; }
   const std::string& path() const { return path_; }
 
   int64_t read(void* buffer, std::size_t size) override;
@@ -60,10 +71,18 @@ class TFileStream : public TStream {
   bool seek(int64_t position) override;
   int64_t position() const override { return position_; }
   int64_t size() override;
-  std::string errorText() const override { return error_.empty() ? file_.errorText() : error_; }
+  std::string errorText() const override { return error_.empty() ? active().errorText() : error_; }
 
  private:
+  platform::File& active() { return created_.isOpen() ? created_.file() : file_; }
+  const platform::File& active() const { return created_.isOpen() ? created_.file() : file_; }
+  void reset(const std::string& path);
+
   platform::File file_;
+  // A file made by create(), with the name it takes and what it replaces.
+  platform::OutputFile created_;
+  std::string createdName_;
+  std::optional<platform::FileIdentity> replaces_;
   int attached_ = -1;
   std::string path_;
   std::string error_;

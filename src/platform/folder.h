@@ -51,7 +51,8 @@ class Folder {
   [[nodiscard]] bool openBelow(const Folder& parent, const std::string& relative);
   // Opens the same folder as `other`, on a descriptor of its own.
   [[nodiscard]] bool duplicate(const Folder& other);
-  // Takes over an open folder descriptor (closed with the object).
+  // Takes over `fd`, a folder descriptor the caller opened (and no longer
+  // closes itself).
   void adopt(int fd);
 
   bool isOpen() const { return fd_ >= 0; }

@@ -39,6 +39,7 @@ class OutputFile {
     return file_.write(data, size);
   }
   File& file() { return file_; }
+  const File& file() const { return file_; }
 
   // Gives the file `mode`'s permission bits (set-id bits dropped), flushes
   // it (with `flush`: its data, and after the naming the folder) and names

@@ -1,20 +1,16 @@
 // INI reading and atomic INI writing.
 #include "platform/profile.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <fstream>
 #include <vector>
 
-#include "platform/fs.h"
 #include "platform/integer_text.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace vaultine::platform {
 namespace {
@@ -58,34 +54,6 @@ std::optional<std::string> keyOf(const std::string& line) {
   const auto eq = t.find('=');
   if (eq == std::string::npos) return std::nullopt;
   return trim(t.substr(0, eq));
-}
-
-bool makeFolders(const std::string& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return isDirectory(folder);
-}
-
-bool writeAtomically(const std::string& file, const std::string& content) {
-  const std::string folder = extractFilePath(absolutePath(file));
-  if (!makeFolders(folder)) return false;
-  std::string temp = folder + ".settings-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
 }
 
 }  // namespace
@@ -166,7 +134,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     content += l;
     content += '\n';
   }
-  return writeAtomically(file, content);
+  return writeWholeFile(file, content, 0600);
 }
 
 std::optional<int32_t> parseProfileInteger(const std::string& text) {
