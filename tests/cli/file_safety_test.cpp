@@ -41,6 +41,35 @@ std::set<std::string> namesIn(const std::string& folder) {
   return names;
 }
 
+// Swaps two entries of a folder again and again (RENAME_EXCHANGE) on a
+// thread of its own until stop() or the end of the object.
+class FolderSwapper {
+ public:
+  FolderSwapper(std::string a, std::string b, std::chrono::microseconds pause)
+      : thread_([this, a = std::move(a), b = std::move(b), pause] {
+          while (!stop_.load()) {
+            if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+              ++swaps_;
+            }
+            std::this_thread::sleep_for(pause);
+          }
+        }) {}
+  ~FolderSwapper() { stop(); }
+  FolderSwapper(const FolderSwapper&) = delete;
+  FolderSwapper& operator=(const FolderSwapper&) = delete;
+  // Stops the swapping; returns how many swaps were made.
+  int stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return swaps_.load();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> swaps_{0};
+  std::thread thread_;
+};
+
 // A subfolder of the selection is swapped, again and again, with a link to
 // a folder outside it whose files have the same names. Whenever the swap
 // lands, the wipe must find the link and leave the outside folder alone.
@@ -56,20 +85,9 @@ TEST(CliFileSafety, WipeNeverFollowsAFolderSwappedForALink) {
   }
   fs::create_symlink("../victim", top + "/lnk");
 
-  std::atomic<bool> stop{false};
-  std::atomic<int> swaps{0};
-  std::thread swapper([&] {
-    const std::string a = top + "/sub";
-    const std::string b = top + "/lnk";
-    while (!stop.load()) {
-      if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-      std::this_thread::sleep_for(300us);
-    }
-  });
+  FolderSwapper swapper(top + "/sub", top + "/lnk", 300us);
   const ProcessResult r = cli({"wipe", "--yes", top}, "");
-  stop = true;
-  swapper.join();
-  ASSERT_GT(swaps.load(), 2) << "the swap never ran during the wipe";
+  ASSERT_GT(swapper.stop(), 2) << "the swap never ran during the wipe";
   for (int i = 0; i < 400; ++i) {
     const std::string name = "f" + std::to_string(i);
     ASSERT_EQ(readFile(base / ("victim/" + name)), "not selected " + name) << r.err;
@@ -118,22 +136,11 @@ TEST(CliFileSafety, OutputsNeverGoThroughAFolderSwappedForALink) {
       }
       fs::create_symlink("../victim", top + "/lnk");
 
-      std::atomic<bool> stop{false};
-      std::atomic<int> swaps{0};
-      std::thread swapper([&] {
-        const std::string a = top + "/sub";
-        const std::string b = top + "/lnk";
-        while (!stop.load()) {
-          if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-          std::this_thread::sleep_for(200us);
-        }
-      });
+      FolderSwapper swapper(top + "/sub", top + "/lnk", 200us);
       std::vector<std::string> args = c.command;
       args.push_back(top);
       const ProcessResult r = cli(args);
-      stop = true;
-      swapper.join();
-      ASSERT_GT(swaps.load(), 2) << "the swap never ran";
+      ASSERT_GT(swapper.stop(), 2) << "the swap never ran";
       std::set<std::string> expected;
       for (int i = 0; i < kFiles; ++i) {
         const std::string name = "f" + std::to_string(i);
