@@ -213,6 +213,9 @@ int main(int argc, char** argv) {
       runner.shareKeysOf(engine);
       runner.setInFile(plain);
       runner.setOutFile(enc);
+      // Every run writes a new file, as openssl does above: freeing the
+      // previous run's gigabyte is not part of encrypting.
+      ::unlink(enc.c_str());
       start = Clock::now();
       runner.Crypt();
       bestCrypt[row] = std::min(bestCrypt[row], secondsSince(start));
