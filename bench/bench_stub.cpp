@@ -246,7 +246,10 @@ double verifierCheckTime(int runs) {
   std::vector<double> times;
   for (int i = 0; i < runs && !verifier.empty(); ++i) {
     const auto begin = Clock::now();
-    if (!vaultine::crypto::checkStrongVerifier(verifier, "pw")) return -1;
+    if (vaultine::crypto::checkStrongVerifier(verifier, "pw") !=
+        vaultine::crypto::PasswordCheck::Accepted) {
+      return -1;
+    }
     times.push_back(millisecondsSince(begin));
   }
   return times.empty() ? -1 : median(times);

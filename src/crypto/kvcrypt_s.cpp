@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -690,19 +691,19 @@ std::string TKVCryptS::lastPasswordCheck() const {
   return text + encoded.data();
 }
 
-bool TKVCryptS::checkPassword(std::string_view check) {
-  if (!sodiumReady() || !isStrongPasswordCheck(check)) return false;
+PasswordCheck TKVCryptS::checkPassword(std::string_view check) {
+  if (!sodiumReady() || !isStrongPasswordCheck(check)) return PasswordCheck::Refused;
   check.remove_prefix(kCheckPrefix.size());
   // Bounded before anything is decoded or derived: a header, the longest
   // name message, and nothing else.
   constexpr std::size_t kMost = strong::kPrefixSize + strong::kMaxNameSize + kStreamTag;
-  if (check.size() > sodium_base64_ENCODED_LEN(kMost, kBase64)) return false;
+  if (check.size() > sodium_base64_ENCODED_LEN(kMost, kBase64)) return PasswordCheck::Refused;
   std::vector<uint8_t> bytes(check.size());
   std::size_t size = 0;
   if (::sodium_base642bin(bytes.data(), bytes.size(), check.data(), check.size(), nullptr, &size,
                           nullptr, kBase64) != 0 ||
       size < strong::kPrefixSize) {
-    return false;
+    return PasswordCheck::Refused;
   }
   Prefix prefix{};
   std::memcpy(prefix.data(), bytes.data(), prefix.size());
@@ -710,7 +711,7 @@ bool TKVCryptS::checkPassword(std::string_view check) {
   const char* why = "";
   if (parseHeader(prefix, header, why) != HeaderCheck::Good ||
       size != strong::kPrefixSize + header.sealedName) {
-    return false;
+    return PasswordCheck::Refused;
   }
   const uint8_t* sealed = bytes.data() + strong::kPrefixSize;
   const PasswordBytes password(Password());
@@ -718,18 +719,20 @@ bool TKVCryptS::checkPassword(std::string_view check) {
   std::string rawName;
   bool opened = false;
   SecureBytes key(kKeySize);
-  if (!key.ok()) return false;
+  if (!key.ok()) return PasswordCheck::Failed;
+  bool derived = true;
   if (keys_->forReading(password, header.ops, header.mem, header.salt, key.data())) {
     opened = openName(prefix, header, sealed, key.data(), stream, rawName);
   } else {
     keys_->countDerivation();
-    opened = deriveKey(key.data(), password, header.ops, header.mem, header.salt) &&
-             openName(prefix, header, sealed, key.data(), stream, rawName);
+    derived = deriveKey(key.data(), password, header.ops, header.mem, header.salt);
+    opened = derived && openName(prefix, header, sealed, key.data(), stream, rawName);
     if (opened) keys_->keepForReading(password, header.ops, header.mem, header.salt, key.data());
   }
   ::sodium_memzero(&stream, sizeof stream);
   ::sodium_memzero(rawName.data(), rawName.size());
-  return opened;
+  if (!derived) return PasswordCheck::Failed;
+  return opened ? PasswordCheck::Accepted : PasswordCheck::Refused;
 }
 
 bool hasStrongMagic(const uint8_t* data, std::size_t size) {
@@ -803,15 +806,21 @@ bool verifierCostIsSane(std::string_view text) {
 
 }  // namespace
 
-bool checkStrongVerifier(std::string_view verifier, const std::string& password) {
+PasswordCheck checkStrongVerifier(std::string_view verifier, const std::string& password) {
   if (!sodiumReady() || !isStrongVerifier(verifier) ||
       verifier.size() >= crypto_pwhash_argon2id_STRBYTES ||
       verifier.find('\0') != std::string_view::npos || !verifierCostIsSane(verifier)) {
-    return false;
+    return PasswordCheck::Refused;
   }
   const std::string text(verifier);
   const PasswordBytes bytes(password);
-  return ::crypto_pwhash_str_verify(text.c_str(), bytes.data(), bytes.size()) == 0;
+  // The library says EINVAL for a password that does not match; anything
+  // else is a check it could not make (memory refused).
+  errno = 0;
+  if (::crypto_pwhash_str_verify(text.c_str(), bytes.data(), bytes.size()) == 0) {
+    return PasswordCheck::Accepted;
+  }
+  return errno == EINVAL ? PasswordCheck::Refused : PasswordCheck::Failed;
 }
 
 namespace testing {

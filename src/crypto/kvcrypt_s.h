@@ -42,6 +42,10 @@ inline constexpr const char* kTooCostly =
     "The file asks for more work than Vaultine allows; it was not made by Vaultine";
 }  // namespace strong
 
+// What a password check found. Failed says nothing about the password: the
+// check could not be made (Argon2id was refused its memory).
+enum class PasswordCheck { Accepted, Refused, Failed };
+
 class TKVCryptS : public KVFileEngine {
  public:
   TKVCryptS();
@@ -71,9 +75,9 @@ class TKVCryptS : public KVFileEngine {
   // header and name message of the last file this engine encrypted (empty
   // before the first). It costs a guesser the files' own key derivation.
   std::string lastPasswordCheck() const;
-  // True when Password() opens such a check. The key that opened it is kept
-  // for the files of this batch, so reading them derives nothing more.
-  [[nodiscard]] bool checkPassword(std::string_view check);
+  // Accepted when Password() opens such a check. The key that opened it is
+  // kept for the files of this batch, so reading them derives nothing more.
+  [[nodiscard]] PasswordCheck checkPassword(std::string_view check);
 
   // The Argon2id cost of new files (a reader takes it from the file). Kept
   // within what a reader accepts.
@@ -112,9 +116,10 @@ class TKVCryptS : public KVFileEngine {
 [[nodiscard]] std::string strongVerifier(std::string_view password);
 // True when the text is such a verifier ("$argon2id$" prefix).
 [[nodiscard]] bool isStrongVerifier(std::string_view text);
-// crypto_pwhash_str_verify; false for a wrong password or a malformed verifier (also one whose
+// crypto_pwhash_str_verify; Refused for a wrong password or a malformed verifier (also one whose
 // cost is outside what a reader of files accepts).
-[[nodiscard]] bool checkStrongVerifier(std::string_view verifier, const std::string& password);
+[[nodiscard]] PasswordCheck checkStrongVerifier(std::string_view verifier,
+                                                const std::string& password);
 // True when the text is a password check of strong files ("$vltstrg$"
 // prefix; TKVCryptS::checkPassword checks it).
 [[nodiscard]] bool isStrongPasswordCheck(std::string_view text);

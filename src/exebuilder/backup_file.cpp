@@ -46,6 +46,7 @@ int32_t TBackupFile::CompressionRatio() const {
 
 void TBackupFile::startOperation() {
   errorCode_ = 0;
+  damagedFiles_ = 0;
   raisedError_.clear();
   errorDetail_.clear();
   busy_ = true;

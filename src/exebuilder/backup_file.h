@@ -154,6 +154,11 @@ class TBackupFile {
   // earlier in the same run.
   static constexpr const char* kRestoredThisRun =
       "another entry of this archive was restored under this name";
+  // Why a restore lost a file to damage in its own data (the entries after
+  // it are still restored); DamagedFiles() counts them.
+  static constexpr const char* kDamagedData = "damaged compressed data";
+  static constexpr const char* kOverlongData =
+      "File corrupted (more data than the archive lists for it)";
   // Reads the title, TotalSize and FileCount, and the file-ID list into
   // FileList when it is the first entry and FileList is given. Failures to
   // open (3) or to read (5) are reported at once; a missing file is not.
@@ -230,6 +235,7 @@ class TBackupFile {
   int ErrorCode() const { return errorCode_; }
   const std::string& RaisedError() const { return raisedError_; }
   const std::string& ErrorDetail() const { return errorDetail_; }
+  int32_t DamagedFiles() const { return damagedFiles_; }
 
   void setHost(platform::Host& host) { host_ = &host; }
 
@@ -274,6 +280,7 @@ class TBackupFile {
 
   int32_t fileCount_ = 0;
   int32_t filesDone_ = 0;
+  int32_t damagedFiles_ = 0;
   int64_t totalSize_ = 0;
   int64_t bytesDone_ = 0;
   int64_t bytesWritten_ = 0;

@@ -265,15 +265,26 @@ class TBackupFile::Reader {
   }
 
   // Reads one segment into `output` (a file), into `memory`, or over nothing.
+  // A file's piece that does not inflate, overflows the file's listed size
+  // or cannot be written loses that file alone: the segment's other pieces
+  // are passed over and the result says what went wrong, so that the
+  // entries after it are still read. Damage to the pieces' framing ends the
+  // archive (Truncated, BadType).
   Segment segment(TFileStream* output, std::string* memory) {
     char magic[4];
     if (!source().readExact(magic, 4)) return Segment::Truncated;
     if (std::memcmp(magic, kSegmentMagic, 4) != 0) return Segment::BadType;
-    const bool keep = output != nullptr || memory != nullptr;
+    bool keep = output != nullptr || memory != nullptr;
+    Segment lost = Segment::Ok;
+    const auto loseFile = [&](Segment why) {
+      lost = why;
+      output = nullptr;
+      keep = false;
+    };
     while (c_.continue_) {
       const auto length = readInt32(source());
       if (!length) return Segment::Truncated;
-      if (*length == 0) return Segment::Ok;
+      if (*length == 0) return lost;
       const int64_t size = *length < 0 ? -int64_t{*length} : *length;
       if (size > static_cast<int64_t>(kPieceSize)) return Segment::BadType;
       if (!keep) {
@@ -289,7 +300,11 @@ class TBackupFile::Reader {
         if (*length > 0) {
           const auto inflated =
               decompressor_.inflate(chunk_.data(), produced, piece_.data(), kPieceSize);
-          if (!inflated) return Segment::InflateFailed;
+          if (!inflated) {
+            if (output == nullptr) return Segment::InflateFailed;
+            loseFile(Segment::InflateFailed);
+            continue;
+          }
           data = piece_.data();
           produced = *inflated;
         }
@@ -309,9 +324,13 @@ class TBackupFile::Reader {
           entryBytes_ += static_cast<int64_t>(produced);
           if ((entryLimit_ >= 0 && entryBytes_ > entryLimit_) ||
               c_.bytesDone_ + static_cast<int64_t>(produced) > c_.totalSize_) {
-            return Segment::TooLong;
+            loseFile(Segment::TooLong);
+            continue;
           }
-          if (!output->writeAll(data, produced)) return Segment::WriteFailed;
+          if (!output->writeAll(data, produced)) {
+            loseFile(Segment::WriteFailed);
+            continue;
+          }
         }
         c_.host_->processMessages();
         if (output != nullptr) {
@@ -350,10 +369,11 @@ class TBackupFile::Reader {
       case Segment::Stopped:
         return false;
       case Segment::InflateFailed:
-        c_.fail(backup_error::kCompressionError, output.path() + ": damaged compressed data");
+        ++c_.damagedFiles_;
+        lose(output, backup_error::kCompressionError, TBackupFile::kDamagedData);
         return false;
       case Segment::WriteFailed:
-        c_.fail(backup_error::kCannotReadFile, output.path() + ": " + output.errorText());
+        lose(output, backup_error::kCannotReadFile, output.errorText());
         return false;
       case Segment::BadType:
         c_.fail(backup_error::kCannotReadFile,
@@ -364,11 +384,23 @@ class TBackupFile::Reader {
                 output.path() + ": " + backupErrorText(backup_error::kCannotReadArchive));
         return false;
       case Segment::TooLong:
-        c_.fail(backup_error::kCannotReadFile,
-                output.path() + ": File corrupted (more data than the archive lists for it)");
+        ++c_.damagedFiles_;
+        lose(output, backup_error::kCannotReadFile, TBackupFile::kOverlongData);
         return false;
     }
     return false;
+  }
+
+  // A file lost to its own damage or a failed write; the entries after it
+  // are still restored. Named through OnRestoreFailed, else recorded with
+  // `code` and the file's name in the detail.
+  void lose(const TFileStream& output, int code, const std::string& reason) {
+    if (c_.OnRestoreFailed) {
+      c_.OnRestoreFailed(c_, output.path(), reason);
+      return;
+    }
+    if (c_.errorCode_ == 0) c_.errorCode_ = code;
+    c_.addDetail(output.path() + ": " + reason);
   }
 
   // A restored file whose data has all been read so far: it takes its name

@@ -190,16 +190,13 @@ int runConsole(const StubOptions& options, const std::string& programFile) {
       host.reports.end()) {
     return kStubExitUsage;
   }
-  if (form.PasswordRefused) return kStubExitNotDone;
+  if (form.PasswordRefused || form.CheckFailed) return kStubExitNotDone;
   if (!form.Unpacked) {
     report(tr("nothing restored"));
     return kStubExitNotDone;
   }
   reportProblems(form);
-  if (form.ArchiveFailed && form.Decrypted.empty() && form.NotDecrypted.empty()) {
-    return kStubExitUsage;
-  }
-  return form.AllDone() ? kStubExitOk : kStubExitNotDone;
+  return form.ExitStatus();
 }
 
 }  // namespace vaultine::stub

@@ -507,8 +507,7 @@ int runWindow(const StubOptions& options, const std::string& programFile) {
   window.password->take_focus();
   Fl::run();
   host.main = nullptr;
-  if (form.AllDone()) return kStubExitOk;
-  return form.ArchiveFailed ? kStubExitUsage : kStubExitNotDone;
+  return form.ExitStatus();
 }
 
 }  // namespace vaultine::stub

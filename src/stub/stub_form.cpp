@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/printable.h"
 #include "stub/captions.h"
+#include "stub/stub_options.h"
 #include "stub/stub_texts.h"
 
 namespace vaultine::stub {
@@ -116,7 +117,7 @@ TForm1::TForm1(StubHost& host, std::string programFile)
   BackupFile1.OnRestoreFailed = [this](exebuilder::TBackupFile&, const std::string& name,
                                        const std::string& reason) {
     std::erase(ListBox1, name);
-    NotRestored.push_back({name, reason});
+    NotRestored.push_back({name, tr(reason)});
   };
 
   KVCrypt1.setHost(host_);
@@ -238,8 +239,16 @@ void TForm1::Next2Click() {
   }
   ProgressBar1 = {100, 0};
   host_.changed();
-  if (passwordAccepted()) {
+  const crypto::PasswordCheck check = checkPassword();
+  if (check == crypto::PasswordCheck::Accepted) {
     Button1Click();
+    return;
+  }
+  if (check == crypto::PasswordCheck::Failed) {
+    // Not the password's fault: say what is missing, and nothing is written.
+    CheckFailed = true;
+    host_.messageBox(tr(kNoMemoryForCheck), kCaption, platform::mb::kErrorOk);
+    closeForm();
     return;
   }
   PasswordRefused = true;
@@ -248,25 +257,29 @@ void TForm1::Next2Click() {
   closeForm();
 }
 
-bool TForm1::passwordAccepted() {
-  if (ArchiveTitle.empty()) return false;
+crypto::PasswordCheck TForm1::checkPassword() {
+  using crypto::PasswordCheck;
+  if (ArchiveTitle.empty()) return PasswordCheck::Refused;
   // A strong build's title is the header of one of its files: the password
   // is right when it opens it, and the key that did opens every copy.
   if (crypto::isStrongPasswordCheck(ArchiveTitle)) {
     KVCrypt3.setPassword(EditPass);
-    if (KVCrypt3.checkPassword(ArchiveTitle)) return true;
+    const PasswordCheck check = KVCrypt3.checkPassword(ArchiveTitle);
+    if (check != PasswordCheck::Refused) return check;
   }
   // A compatibility build's title is an Argon2id verifier of the password
   // (of its code-page bytes, which the check takes itself, as the engines do).
-  if (crypto::isStrongVerifier(ArchiveTitle) &&
-      crypto::checkStrongVerifier(ArchiveTitle, EditPass)) {
-    return true;
+  if (crypto::isStrongVerifier(ArchiveTitle)) {
+    const PasswordCheck check = crypto::checkStrongVerifier(ArchiveTitle, EditPass);
+    if (check != PasswordCheck::Refused) return check;
   }
   // Otherwise it is the password encoded as the builder encodes it: encoding
   // the typed password the same way and comparing the bytes checks it
   // exactly. (Also tried after a title that looks like a check or a
   // verifier, which an encoded password could in principle be.)
-  return exebuilder::passwordTitle(platform::toCodePageBytes(EditPass)) == ArchiveTitle;
+  return exebuilder::passwordTitle(platform::toCodePageBytes(EditPass)) == ArchiveTitle
+             ? PasswordCheck::Accepted
+             : PasswordCheck::Refused;
 }
 
 void TForm1::Button1Click() {
@@ -298,8 +311,8 @@ void TForm1::Button1Click() {
   ListViewClick();
   host_.setBusyCursor(false);
 
-  // A file the component dropped again (damaged, or more data than its
-  // listed size) has no copy to decrypt; after such a failure nothing is.
+  // A file the component dropped again (its data broke off) has no copy to
+  // decrypt.
   std::erase_if(ListBox1, [this](const std::string& file) {
     for (const auto& copy : copies_) {
       if (copy.first == file) return false;
@@ -307,15 +320,21 @@ void TForm1::Button1Click() {
     NotRestored.push_back({file, droppedFileReason(file)});
     return true;
   });
-  if (decryptRequested_ && !ArchiveFailed && !ListBox1.empty()) return decryptAll();
+  if (ArchiveFailed) return reportArchiveFailure();
+  nameUnmetFiles(tr("the archive holds no entry of this name (a damaged name?)"));
+  if (decryptRequested_ && !ListBox1.empty()) return decryptAll();
   interruptGuard_.reset();
-  if (!ArchiveFailed) {
-    // Nothing to decrypt: the window stays open, and the copies of a restore
-    // that did not end go (ReportLines names them).
-    copies_.clear();
-    return;
+  // Nothing to decrypt: the window stays open, and the copies of a restore
+  // that did not end go (ReportLines names them).
+  copies_.clear();
+}
+
+void TForm1::nameUnmetFiles(const std::string& reason) {
+  for (std::size_t i = 0; i < ListView.size() && i < metItems_.size(); ++i) {
+    if (!ListView[i].Selected || metItems_[i]) continue;
+    metItems_[i] = true;
+    NotRestored.push_back({mapBelow(SelectedFolder, ListView[i].fullPath()), reason});
   }
-  reportArchiveFailure();
 }
 
 // A signal stopped the restore: no copy is decrypted, every selected file is
@@ -362,21 +381,15 @@ std::string TForm1::droppedFileReason(const std::string& file) const {
             {detail.substr(start, end == std::string::npos ? std::string::npos : end - start)});
 }
 
-// The restore broke off: say so, drop what was restored (nothing of it is
-// decrypted), name every selected file with what became of it, and close.
+// The restore broke off: say so, name every selected file the archive
+// did not reach, and decrypt the files restored whole before the damage.
 void TForm1::reportArchiveFailure() {
-  for (const std::string& file : ListBox1) {
-    LeftEncrypted.push_back({file, tr("the archive is damaged; nothing of it was written")});
-  }
-  ListBox1.clear();
-  copies_.clear();
-  for (std::size_t i = 0; i < ListView.size() && i < metItems_.size(); ++i) {
-    if (!ListView[i].Selected || metItems_[i]) continue;
-    NotRestored.push_back({mapBelow(SelectedFolder, ListView[i].fullPath()),
-                           tr("the archive is damaged before its data")});
-  }
+  nameUnmetFiles(tr("the archive is damaged before its data"));
   const std::string text = BackupFile1.RaisedError().empty() ? archiveError_ : tr(kCorrupted);
   host_.messageBox(text, kCaption, platform::mb::kErrorOk);
+  if (!ListBox1.empty()) return decryptAll();
+  interruptGuard_.reset();
+  copies_.clear();
   if (!ReportLines().empty()) {
     host_.hideMainWindow();
     host_.showCompletion(*this);
@@ -403,12 +416,20 @@ std::string TForm1::mapBelow(const std::string& destination, const std::string& 
 
 void TForm1::BackupFile1RestoreFile(std::string& Filename, int32_t /*FA*/, bool& DoRestore) {
   DoRestore = false;
+  bool listed = false;
   for (std::size_t i = 0; i < ListView.size(); ++i) {
-    if (ListView[i].Selected && ListView[i].fullPath() == Filename) {
+    if (ListView[i].fullPath() != Filename) continue;
+    listed = true;
+    if (ListView[i].Selected) {
       DoRestore = true;
       if (i < metItems_.size()) metItems_[i] = true;
       break;
     }
+  }
+  if (!listed) {
+    // Never restored: nothing says where it belongs (the list and the entry
+    // disagree, so one of the two names is damaged).
+    NotRestored.push_back({Filename, tr("the list of stored files does not name it")});
   }
   if (DoRestore && platform::hasControlCharacter(Filename)) {
     // Never created: such a name would act on a terminal that lists it.
@@ -533,6 +554,17 @@ bool TForm1::KVCrypt1AskOverwrite(const std::string& OutFile) {
 
 void TForm1::KVCrypt1BadPassword(crypto::KVFileEngine& Sender) {
   StayedEncrypted.push_back(ListBox1.empty() ? Sender.InFile() : ListBox1.front());
+}
+
+int TForm1::ExitStatus() const {
+  if (AllDone()) return kStubExitOk;
+  // Damage that gave back nothing is a damaged file; damage beside files
+  // restored whole is a restore that did not do everything.
+  const bool damaged = ArchiveFailed || BackupFile1.DamagedFiles() > 0;
+  if (Corrupted || (damaged && Decrypted.empty() && NotDecrypted.empty())) {
+    return kStubExitUsage;
+  }
+  return kStubExitNotDone;
 }
 
 bool TForm1::AllDone() const {

@@ -38,6 +38,9 @@ constexpr const char* kCorrupted = "File corrupted";
 constexpr const char* kExtractQuestion = "Extract and decrypt all files ?";
 constexpr const char* kEnterPassword = "You must enter a password";
 constexpr const char* kConfirmCaption = "Confirm";
+constexpr const char* kNoMemoryForCheck =
+    "Not enough memory to check the password: nothing has been written. Close other programs "
+    "and try again.";
 
 // The overwrite question, asked for a decrypted file's original name.
 std::string overwriteQuestion(const std::string& file);
@@ -124,6 +127,7 @@ class TForm1 {
 
   // What happened, for the completion window and the exit status.
   bool PasswordRefused = false;
+  bool CheckFailed = false;  // the password could not be checked (memory refused)
   bool Unpacked = false;
   bool ArchiveFailed = false;
   bool Stopped = false;                // a signal stopped the restore or the decryption
@@ -141,6 +145,9 @@ class TForm1 {
   std::vector<StubProblem> LeftEncrypted;
   // True when every selected entry was restored and decrypted.
   bool AllDone() const;
+  // The exit status once the form has closed: 0 all done; 2 a damaged file
+  // that gave back nothing; 1 otherwise.
+  int ExitStatus() const;
   // One line for each file that did not come back, saying what happened
   // to it and why (lower case first, paths as they are); the views print
   // or show them. The archive error itself is reported on its own.
@@ -155,12 +162,14 @@ class TForm1 {
   static std::string mapBelow(const std::string& destination, const std::string& stored);
 
  private:
-  bool passwordAccepted();
+  crypto::PasswordCheck checkPassword();
   void markCorrupted();
   void startTimer1();
   void decryptAll();
   void closeForm();
   void reportArchiveFailure();
+  // Names every selected file the restore never met, with `reason`.
+  void nameUnmetFiles(const std::string& reason);
   std::string droppedFileReason(const std::string& file) const;
   void stopRestore();
   // The nameless copy restored for `file` (closed when there is none).

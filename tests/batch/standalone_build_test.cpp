@@ -22,9 +22,9 @@ bool titleAccepts(const std::string& title, const std::string& password) {
   if (crypto::isStrongPasswordCheck(title)) {
     crypto::TKVCryptS engine;
     engine.setPassword(password);
-    return engine.checkPassword(title);
+    return engine.checkPassword(title) == crypto::PasswordCheck::Accepted;
   }
-  return crypto::checkStrongVerifier(title, password);
+  return crypto::checkStrongVerifier(title, password) == crypto::PasswordCheck::Accepted;
 }
 
 namespace fs = std::filesystem;

@@ -131,9 +131,9 @@ TEST_F(StrongBatch, APasswordCheckCostsTheFilesKeyAndOpensThemAll) {
   auto other = reader(readLog);
   auto& strong = static_cast<crypto::TKVCryptS&>(*other);
   other->setPassword("Secret");
-  EXPECT_FALSE(strong.checkPassword(check));
+  EXPECT_EQ(strong.checkPassword(check), crypto::PasswordCheck::Refused);
   other->setPassword("secret");
-  EXPECT_TRUE(strong.checkPassword(check));
+  EXPECT_EQ(strong.checkPassword(check), crypto::PasswordCheck::Accepted);
   const uint64_t afterCheck = strong.KeyDerivations();
   EXPECT_EQ(afterCheck, 2u);
   ASSERT_EQ(::mkdir((dir / "out").c_str(), 0700), 0);
@@ -163,7 +163,7 @@ TEST_F(StrongBatch, APasswordCheckCostsTheFilesKeyAndOpensThemAll) {
   };
   for (const auto& f : forged) {
     SCOPED_TRACE(f.what);
-    EXPECT_FALSE(strong.checkPassword(f.text));
+    EXPECT_EQ(strong.checkPassword(f.text), crypto::PasswordCheck::Refused);
   }
 }
 
@@ -389,7 +389,8 @@ TEST(StrongSamplesV2, TitlesOfTheIndependentWriterCheckThePassword) {
     for (const char* password : {"secret", "Secret"}) {
       crypto::TKVCryptS engine;
       engine.setPassword(password);
-      EXPECT_EQ(engine.checkPassword(title), !forged && std::string(password) == "secret");
+      EXPECT_EQ(engine.checkPassword(title) == crypto::PasswordCheck::Accepted,
+                !forged && std::string(password) == "secret");
     }
   }
 }

@@ -699,10 +699,12 @@ TEST(StrongVerifier, AcceptsOnlyItsPassword) {
   ASSERT_FALSE(verifier.empty());
   EXPECT_TRUE(crypto::isStrongVerifier(verifier));
   EXPECT_NE(verifier.find("m=8,t=1,"), std::string::npos) << verifier;
-  EXPECT_TRUE(crypto::checkStrongVerifier(verifier, "caf\xC3\xA9 pass"));
-  EXPECT_TRUE(crypto::checkStrongVerifier(verifier, "caf\xE9 pass"));  // same code-page bytes
-  EXPECT_FALSE(crypto::checkStrongVerifier(verifier, "cafe pass"));
-  EXPECT_FALSE(crypto::checkStrongVerifier(verifier, ""));
+  EXPECT_EQ(crypto::checkStrongVerifier(verifier, "caf\xC3\xA9 pass"),
+            crypto::PasswordCheck::Accepted);
+  EXPECT_EQ(crypto::checkStrongVerifier(verifier, "caf\xE9 pass"),
+            crypto::PasswordCheck::Accepted);  // same code-page bytes
+  EXPECT_EQ(crypto::checkStrongVerifier(verifier, "cafe pass"), crypto::PasswordCheck::Refused);
+  EXPECT_EQ(crypto::checkStrongVerifier(verifier, ""), crypto::PasswordCheck::Refused);
   EXPECT_EQ(verifier.find("pass"), std::string::npos);
 }
 
@@ -710,7 +712,7 @@ TEST(StrongVerifier, RefusesMalformedOrCostlyVerifiers) {
   crypto::testing::setStrongTestLimits(true);
   const std::string good = crypto::strongVerifier("pw");
   crypto::testing::setStrongTestLimits(false);
-  ASSERT_TRUE(crypto::checkStrongVerifier(good, "pw"));
+  ASSERT_EQ(crypto::checkStrongVerifier(good, "pw"), crypto::PasswordCheck::Accepted);
   std::string costly = good;
   costly.replace(costly.find("m=8,"), 4, "m=8388608,");  // 8 GiB
   std::string slow = good;
@@ -728,7 +730,7 @@ TEST(StrongVerifier, RefusesMalformedOrCostlyVerifiers) {
                                good + std::string(200, 'A')};
   for (const auto& text : cases) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(crypto::checkStrongVerifier(text, "pw"));
+    EXPECT_EQ(crypto::checkStrongVerifier(text, "pw"), crypto::PasswordCheck::Refused);
   }
   EXPECT_FALSE(crypto::isStrongVerifier("$argon2i$v=19"));
   EXPECT_FALSE(crypto::isStrongVerifier("plain title"));

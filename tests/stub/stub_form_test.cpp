@@ -328,10 +328,10 @@ TEST_F(StubFormTest, ExistingOriginalIsAskedAboutAndReplacedOnlyOnYes) {
   }
 }
 
-// After damage in the archive nothing is decrypted, and each selected
-// file is named with what became of it: never as a file whose password
-// does not open it.
-TEST_F(StubFormTest, ArchiveDamageNamesWhatBecameOfEachFile) {
+// Damage in the archive loses the files it reaches: the files restored
+// whole before it are decrypted, and each other selected file is named
+// with what became of it, never as a file whose password does not open it.
+TEST_F(StubFormTest, ArchiveDamageKeepsTheFilesBeforeItAndNamesTheRest) {
   const auto sa = makeStandalone(
       dir, "sa.exe", kProgram, "pw",
       {{"a.txt", "A", "pw"}, {"b.bin", randomBytes(200000, 5), "pw"}, {"c.txt", "C", "pw"}});
@@ -347,12 +347,11 @@ TEST_F(StubFormTest, ArchiveDamageNamesWhatBecameOfEachFile) {
       "not restored: \"" + folder +
           "Vlt~000002.tmp\": restoring it failed (Cannot read archive); "
           "nothing of it was kept",
-      "not restored: \"" + folder + "Vlt~000003.tmp\": the archive is damaged before its data",
-      "not decrypted: \"" + folder +
-          "Vlt~000001.tmp\": the archive is damaged; nothing of it was written"};
+      "not restored: \"" + folder + "Vlt~000003.tmp\": the archive is damaged before its data"};
   EXPECT_EQ(form->ReportLines(), expected);
-  EXPECT_TRUE(restored().empty());
-  EXPECT_EQ(host.windows, (std::vector<std::string>{"completion"}));
+  EXPECT_EQ(restored(), (std::map<std::string, std::string>{{back(sa, "a.txt"), "A"}}));
+  EXPECT_EQ(form->ExitStatus(), 1);
+  EXPECT_EQ(host.windows, (std::vector<std::string>{"completion", "closed"}));
 }
 
 // Watches the destination each time the restore or an engine lets messages

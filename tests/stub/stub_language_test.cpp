@@ -181,8 +181,10 @@ std::set<std::string> programSources() {
     code << in.rdbuf();
     for (std::string& text : literalSources(code.str())) sources.insert(std::move(text));
   }
-  for (const char* named : {stub::kCorrupted, stub::kExtractQuestion, stub::kEnterPassword,
-                            stub::kConfirmCaption, stub::kUsageText}) {
+  for (const char* named :
+       {stub::kCorrupted, stub::kExtractQuestion, stub::kEnterPassword, stub::kConfirmCaption,
+        stub::kUsageText, stub::kNoMemoryForCheck, exebuilder::TBackupFile::kDamagedData,
+        exebuilder::TBackupFile::kOverlongData}) {
     sources.insert(named);
   }
   for (const stub::ScrambledText& caption :

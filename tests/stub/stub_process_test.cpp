@@ -521,8 +521,9 @@ TEST_F(StandaloneProcess, ExistingOriginalsAreReplacedOnlyWithOverwrite) {
   }
 }
 
-// Damage in the archive after the first file: the report names each file
-// with what became of it, and none as a file the password does not open.
+// Damage in the archive after the first file: the first file comes back,
+// the report names each other file with what became of it, and none as a
+// file the password does not open.
 TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
   put(dir / "data/a.txt", "first");
   put(dir / "data/b.bin", randomBytes(200000, 9));
@@ -536,19 +537,17 @@ TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
               bytes.substr(0, bytes.size() - 4 - 100000) + bytes.substr(bytes.size() - 4));
     fs::create_directories(t / "out");
     const auto run = restore(t / "Files.exe", t / "out", "pw");
-    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
     const std::string below = restoredBelow(t / "out") + "/";
     EXPECT_EQ(run.err.find("password does not open it"), std::string::npos) << run.err;
     for (const std::string& line :
          {"vlt: not restored: \"" + below +
               "Vlt~000002.tmp\": restoring it failed (Cannot read archive); nothing of it was kept",
           "vlt: not restored: \"" + below +
-              "Vlt~000003.tmp\": the archive is damaged before its data",
-          "vlt: not decrypted: \"" + below +
-              "Vlt~000001.tmp\": the archive is damaged; nothing of it was written"}) {
+              "Vlt~000003.tmp\": the archive is damaged before its data"}) {
       EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
     }
-    EXPECT_TRUE(snapshot(t / "out").empty());
+    EXPECT_EQ(snapshot(t / "out"), (Tree{{"data/a.txt", "first"}}));
     EXPECT_TRUE(hiddenEntries(t / "out").empty());
   }
 }
