@@ -7,13 +7,13 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -789,12 +789,13 @@ bool readNumber(std::string_view& text, char end, uint64_t& value) {
 }
 
 // The verifier's cost within what a file reader accepts, so that a
-// forged verifier cannot make us allocate or compute without bound.
-bool verifierCostIsSane(std::string_view text) {
+// forged verifier cannot make us allocate or compute without bound; its
+// memory in `memKiB`.
+bool verifierCostIsSane(std::string_view text, uint64_t& memKiB) {
   constexpr std::string_view lead = "$argon2id$v=19$m=";
   if (!text.starts_with(lead)) return false;
   text.remove_prefix(lead.size());
-  uint64_t memKiB = 0, ops = 0, lanes = 0;
+  uint64_t ops = 0, lanes = 0;
   if (!readNumber(text, ',', memKiB) || !text.starts_with("t=")) return false;
   text.remove_prefix(2);
   if (!readNumber(text, ',', ops) || !text.starts_with("p=")) return false;
@@ -804,23 +805,32 @@ bool verifierCostIsSane(std::string_view text) {
          ops <= strong::kMaxOpsLimit && lanes == 1;
 }
 
+// Whether `bytes` of memory can be had at all (the address space allows
+// them): the library reports an Argon2id that could not get its memory as
+// a mismatch, and this tells the two apart after a refusal.
+bool memoryObtainable(uint64_t bytes) {
+  void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return false;
+  ::munmap(block, bytes);
+  return true;
+}
+
 }  // namespace
 
 PasswordCheck checkStrongVerifier(std::string_view verifier, const std::string& password) {
   if (!sodiumReady() || !isStrongVerifier(verifier) ||
       verifier.size() >= crypto_pwhash_argon2id_STRBYTES ||
-      verifier.find('\0') != std::string_view::npos || !verifierCostIsSane(verifier)) {
+      verifier.find('\0') != std::string_view::npos) {
     return PasswordCheck::Refused;
   }
+  uint64_t memKiB = 0;
+  if (!verifierCostIsSane(verifier, memKiB)) return PasswordCheck::Refused;
   const std::string text(verifier);
   const PasswordBytes bytes(password);
-  // The library says EINVAL for a password that does not match; anything
-  // else is a check it could not make (memory refused).
-  errno = 0;
   if (::crypto_pwhash_str_verify(text.c_str(), bytes.data(), bytes.size()) == 0) {
     return PasswordCheck::Accepted;
   }
-  return errno == EINVAL ? PasswordCheck::Refused : PasswordCheck::Failed;
+  return memoryObtainable(memKiB * 1024) ? PasswordCheck::Refused : PasswordCheck::Failed;
 }
 
 namespace testing {

@@ -4,7 +4,6 @@
 // the command says it did not finish, nothing claims success, and no
 // original is lost.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "platform/fs.h"
 #include "support/process.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace vaultine::test {
@@ -32,35 +32,6 @@ std::string noise(std::size_t size, unsigned seed) {
   for (char& c : s) c = static_cast<char>(gen());
   return s;
 }
-
-// A tmpfs of `kib` KiB on a fresh folder, unmounted at the end.
-class SmallDisk {
- public:
-  SmallDisk(const std::string& where, int kib) : path_(where) {
-    fs::create_directories(path_);
-    const std::string options = "size=" + std::to_string(kib) + "k";
-    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  bool mounted() const { return mounted_; }
-  bool makeReadOnly() {
-    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
-
-#define REQUIRE_SMALL_DISK(disk)                         \
-  if (::geteuid() != 0 || !(disk).mounted()) {           \
-    GTEST_SKIP() << "needs root to mount a small tmpfs"; \
-  }
 
 std::set<std::string> namesIn(const std::string& folder) {
   std::set<std::string> names;

@@ -354,6 +354,33 @@ TEST_F(StubFormTest, ArchiveDamageKeepsTheFilesBeforeItAndNamesTheRest) {
   EXPECT_EQ(host.windows, (std::vector<std::string>{"completion", "closed"}));
 }
 
+// An entry whose name was damaged matches no listed file: the files
+// around it come back, and both the entry and the listed file it should
+// have been are named.
+TEST_F(StubFormTest, ADamagedEntryNameIsNamedAndTheOthersComeBack) {
+  const auto sa =
+      makeStandalone(dir, "sa.exe", kProgram, "pw",
+                     {{"a.txt", "A", "pw"}, {"b.txt", "B", "pw"}, {"c.txt", "C", "pw"}});
+  std::string bytes = readFile(sa.path);
+  const auto at = bytes.rfind("Vlt~000002.tmp");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 13] = 'q';  // the entry now says Vlt~000002.tmq
+  writeFile(sa.path, bytes);
+  auto form = open(sa.path);
+  ASSERT_FALSE(form->Corrupted);
+  run(*form, "pw");
+  const std::string folder = dir / "dest/" + back(sa, "");
+  const std::vector<std::string> expected = {
+      "not restored: \"" + sa.sourceFolder +
+          "Vlt~000002.tmq\": the list of stored files does not name it",
+      "not restored: \"" + folder +
+          "Vlt~000002.tmp\": the archive holds no entry of this name (a damaged name?)"};
+  EXPECT_EQ(form->ReportLines(), expected);
+  EXPECT_EQ(restored(), (std::map<std::string, std::string>{{back(sa, "a.txt"), "A"},
+                                                            {back(sa, "c.txt"), "C"}}));
+  EXPECT_EQ(form->ExitStatus(), 1);
+}
+
 // Watches the destination each time the restore or an engine lets messages
 // run (after every piece and every block), and can send itself a stop
 // signal there.
