@@ -111,6 +111,14 @@ void EngineJob::stop() {
   raise(engine_.OnFinish);
 }
 
+void EngineJob::nameFound(std::string name) {
+  input_.close();
+  output_.discard();
+  releaseBuffers();
+  engine_.storedName_ = std::move(name);
+  raise(engine_.OnFinish);
+}
+
 void EngineJob::pickFreeName() {
   const std::string folder = platform::extractFilePath(engine_.outFile_);
   engine_.outFile_ = folder + "Vl1.vlt";
@@ -264,7 +272,9 @@ bool EngineJob::processMessages() {
 void EngineJob::progress(int64_t position) {
   engine_.progressTotal64_ = inputSize_;
   engine_.progressPosition64_ = position;
-  if (engine_.OnProgress) engine_.OnProgress(engine_, total_, saturate(position));
+  if (engine_.OnProgress && !engine_.nameOnly_) {
+    engine_.OnProgress(engine_, total_, saturate(position));
+  }
 }
 
 void EngineJob::replaceWithGroup(platform::FlushGroup& group, mode_t mode, dev_t device) {

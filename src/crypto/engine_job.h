@@ -78,14 +78,19 @@ class EngineJob {
   // Frees the operation's buffers before the closing events run.
   virtual void releaseBuffers() {}
 
+  // Reading only the stored name raises no event.
   void raise(const KVFileEngine::NotifyEvent& event) {
-    if (event) event(engine_);
+    if (event && !engine_.nameOnly_) event(engine_);
   }
   // Ends the operation: removes the output, raises OnBadPassword or OnError,
   // then OnFinish.
   void fail(EngineError error, std::string text);
   // Ends a stopped operation: removes the output, raises only OnFinish.
   void stop();
+  // Whether the operation only reads the stored name (ReadStoredName);
+  // nameFound() then ends it with that name.
+  bool nameOnly() const { return engine_.nameOnly_; }
+  void nameFound(std::string name);
 
   // With RenameOnCrypt: OutFile becomes the first free "VlN.vlt" of its folder.
   void pickFreeName();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "crypto/engine_job.h"
@@ -163,6 +164,7 @@ class KVFileEngine::Operation : public detail::EngineJob {
                   "Cannot read " + quoted(e_.inFile_) + ": " + input_.errorText());
     auto storedName = readHeader();
     if (!storedName) return;
+    if (nameOnly()) return nameFound(*storedName);
     if (e_.renameOnDecrypt_) e_.outFile_ = platform::extractFilePath(e_.outFile_) + *storedName;
     if (!openOutput()) return;
     position_ = headerLength_;
@@ -301,5 +303,13 @@ class KVFileEngine::Operation : public detail::EngineJob {
 
 void KVFileEngine::Crypt() { Operation(*this).crypt(); }
 void KVFileEngine::Decrypt() { Operation(*this).decrypt(); }
+
+std::optional<std::string> KVFileEngine::ReadStoredName() {
+  storedName_.reset();
+  nameOnly_ = true;
+  Decrypt();
+  nameOnly_ = false;
+  return std::exchange(storedName_, std::nullopt);
+}
 
 }  // namespace vaultine::crypto

@@ -162,6 +162,13 @@ class KVFileEngine {
     openedMode_ = mode;
   }
 
+  // Opens the header of InFile (or of the input handed over) with the
+  // password and returns the original name stored in it; nothing is
+  // written and no event is raised. Used to name a file whose
+  // data is lost (a damaged or cut copy). nullopt when the header does not
+  // open (lastError() says why).
+  std::optional<std::string> ReadStoredName();
+
   // What went wrong in the last operation, and a sentence for the user.
   EngineError lastError() const { return lastError_; }
   const std::string& lastErrorText() const { return lastErrorText_; }
@@ -246,6 +253,8 @@ class KVFileEngine {
   std::optional<KeptOutput> kept_;
   platform::File openedInput_;
   mode_t openedMode_ = 0600;
+  bool nameOnly_ = false;  // the running Decrypt stops at the stored name
+  std::optional<std::string> storedName_;
   bool renameOnCrypt_ = true;
   bool renameOnDecrypt_ = true;
   EngineError lastError_ = EngineError::None;

@@ -253,6 +253,7 @@ class TKVCryptS::Job : public detail::EngineJob {
         name.find('/') != std::string::npos) {
       return incomplete("stored name");
     }
+    if (nameOnly()) return nameFound(name);
     if (s_.RenameOnDecrypt()) s_.setOutFile(platform::extractFilePath(s_.OutFile()) + name);
     if (!openOutput()) return;
 

@@ -246,6 +246,11 @@ class TBackupFile {
   TBackupErrorEvent OnError;
   TRestoreFailedEvent OnRestoreFailed;
   TFileKeptEvent OnFileKept;
+  // With KeepRestoredUnnamed: a file lost part way (its data damaged, a
+  // write failed), just before OnRestoreFailed names it: its incomplete
+  // nameless copy, to learn what it was from its first bytes. The copy is
+  // removed afterwards, whatever the handler did with it.
+  TFileKeptEvent OnFileLost;
 
  private:
   class Writer;

@@ -363,7 +363,12 @@ class TBackupFile::Reader {
   // is complete; a failure is recorded with the entry's error code, a stop
   // by the run flag is not a failure.
   bool restoreSegment(TFileStream& output) {
-    switch (segment(&output, nullptr)) {
+    const Segment result = segment(&output, nullptr);
+    if (result != Segment::Ok && result != Segment::Stopped && pending_ &&
+        pending_->kept.isOpen() && c_.OnFileLost) {
+      c_.OnFileLost(c_, output.path(), pending_->kept);
+    }
+    switch (result) {
       case Segment::Ok:
         return true;
       case Segment::Stopped:

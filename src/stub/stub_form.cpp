@@ -4,6 +4,7 @@
 // decryption of every copy.
 #include "stub/stub_form.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,10 @@ TForm1::TForm1(StubHost& host, std::string programFile)
                                   platform::OutputFile& file) {
     copies_.emplace_back(name, std::move(file));
   };
+  BackupFile1.OnFileLost = [this](exebuilder::TBackupFile&, const std::string& name,
+                                  platform::OutputFile& copy) {
+    if (auto original = storedNameOf(name, copy)) lostNames_[name] = *original;
+  };
   BackupFile1.OnProgress = [this](exebuilder::TBackupFile&, const std::string& name,
                                   exebuilder::TPercentage percent,
                                   bool& go) { BackupFile1Progress(name, percent, go); };
@@ -117,7 +122,7 @@ TForm1::TForm1(StubHost& host, std::string programFile)
   BackupFile1.OnRestoreFailed = [this](exebuilder::TBackupFile&, const std::string& name,
                                        const std::string& reason) {
     std::erase(ListBox1, name);
-    NotRestored.push_back({name, tr(reason)});
+    NotRestored.push_back({shownName(name), tr(reason)});
   };
 
   KVCrypt1.setHost(host_);
@@ -286,6 +291,7 @@ void TForm1::Button1Click() {
   PendingEntries = SelectedCount();
   ListBox1.clear();
   copies_.clear();
+  lostNames_.clear();
   metItems_.assign(ListView.size(), false);
   decryptRequested_ = false;
   interruptGuard_.emplace();
@@ -317,7 +323,7 @@ void TForm1::Button1Click() {
     for (const auto& copy : copies_) {
       if (copy.first == file) return false;
     }
-    NotRestored.push_back({file, droppedFileReason(file)});
+    NotRestored.push_back({shownName(file), droppedFileReason(file)});
     return true;
   });
   if (ArchiveFailed) return reportArchiveFailure();
@@ -352,6 +358,28 @@ void TForm1::stopRestore() {
   }
   host_.hideMainWindow();
   closeForm();
+}
+
+std::optional<std::string> TForm1::storedNameOf(const std::string& file,
+                                                const platform::OutputFile& copy) {
+  // The copy stays with the archive component, which removes it: the
+  // engine reads a second descriptor of it.
+  const int fd = ::fcntl(copy.file().descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  platform::File input;
+  input.adoptNameless(fd);
+  crypto::KVFileEngine& engine = isStrongCopy(input) ? static_cast<crypto::KVFileEngine&>(KVCrypt3)
+                                                     : static_cast<crypto::KVFileEngine&>(KVCrypt1);
+  engine.setInFile(file);
+  engine.setOutFile(file);
+  engine.setPassword(EditPass);
+  engine.setInputOpened(std::move(input), exebuilder::defaultFileMode());
+  return engine.ReadStoredName();
+}
+
+std::string TForm1::shownName(const std::string& file) const {
+  const auto lost = lostNames_.find(file);
+  return lost == lostNames_.end() ? file : platform::extractFilePath(file) + lost->second;
 }
 
 platform::OutputFile TForm1::takeCopy(const std::string& file) {

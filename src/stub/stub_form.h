@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -174,6 +175,12 @@ class TForm1 {
   void stopRestore();
   // The nameless copy restored for `file` (closed when there is none).
   platform::OutputFile takeCopy(const std::string& file);
+  // `file`, the path the restore gave a copy, under the copy's original
+  // name where the copy was lost part way and its header could be read.
+  std::string shownName(const std::string& file) const;
+  // The original name in the header of `file`'s copy, when it opens.
+  std::optional<std::string> storedNameOf(const std::string& file,
+                                          const platform::OutputFile& copy);
 
   StubHost& host_;
   std::string programFile_;
@@ -186,6 +193,9 @@ class TForm1 {
   // The restored encrypted copies, nameless, by the path the restore gave
   // them (the names ListBox1 lists).
   std::vector<std::pair<std::string, platform::OutputFile>> copies_;
+  // The original names of copies lost part way, by the path the restore
+  // gave them.
+  std::map<std::string, std::string> lostNames_;
   // Catches the stop signals while files are restored and decrypted.
   std::optional<platform::InterruptGuard> interruptGuard_;
 };

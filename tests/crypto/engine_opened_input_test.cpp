@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "engine_fixture.h"
 #include "platform/output_file.h"
@@ -88,6 +89,40 @@ TYPED_TEST(OpenedInput, AWrongPasswordWritesNothing) {
   EXPECT_EQ(this->log.outcome(), (std::vector<std::string>{"BadPassword", "Finish"}));
   EXPECT_NE(this->engine->lastErrorText().find("Vlt~000001.tmp"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(this->dir / "out"));
+}
+
+// A copy whose data was lost part way still tells its original name when
+// its header came through; nothing is written and no event is raised.
+TYPED_TEST(OpenedInput, TheStoredNameOfACutCopyIsReadAndNothingIsWritten) {
+  writeFile(this->dir / "report.txt", randomBytes(300000, 4));
+  this->crypt(this->dir / "report.txt", this->dir / "enc.vlt");
+  const std::string encrypted = readFile(this->dir / "enc.vlt");
+  struct Case {
+    const char* what;
+    std::size_t keep;  // bytes of the copy that came through
+    const char* password;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"cut in its data", 2000, "secret", "report.txt"},
+      {"whole", encrypted.size(), "secret", "report.txt"},
+      {"another password", 2000, "not the password", std::nullopt},
+      {"cut in its header", 5, "secret", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = this->dir / "out/";
+    std::filesystem::create_directories(out);
+    platform::OutputFile copy = namelessCopy(out, encrypted.substr(0, c.keep));
+    this->engine->setPassword(c.password);
+    this->engine->setInFile(out + "Vlt~000001.tmp");
+    this->engine->setOutFile(out + "Vlt~000001.tmp");
+    this->engine->setInputOpened(std::move(copy.file()), 0600);
+    this->log.clear();
+    EXPECT_EQ(this->engine->ReadStoredName(), c.name);
+    EXPECT_TRUE(this->log.outcome().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+  }
 }
 
 }  // namespace

@@ -56,8 +56,7 @@ TEST(StandaloneFailure, AFullDiskIsNamedForTheFileItStopped) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.signal, 0);
     EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
-    // The copy of big.bin, the second stored file.
-    EXPECT_NE(run.err.find("Vlt~000002.tmp\": No space left on device"), std::string::npos)
+    EXPECT_NE(run.err.find("data/big.bin\": No space left on device"), std::string::npos)
         << run.err;
     for (const char* wrong : {"damaged", "Wrong password", "corrupted"}) {
       EXPECT_EQ(run.err.find(wrong), std::string::npos) << wrong << "\n" << run.err;

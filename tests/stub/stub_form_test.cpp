@@ -330,7 +330,8 @@ TEST_F(StubFormTest, ExistingOriginalIsAskedAboutAndReplacedOnlyOnYes) {
 
 // Damage in the archive loses the files it reaches: the files restored
 // whole before it are decrypted, and each other selected file is named
-// with what became of it, never as a file whose password does not open it.
+// with what became of it (by its own name where its copy's header came
+// through), never as a file whose password does not open it.
 TEST_F(StubFormTest, ArchiveDamageKeepsTheFilesBeforeItAndNamesTheRest) {
   const auto sa = makeStandalone(
       dir, "sa.exe", kProgram, "pw",
@@ -345,7 +346,7 @@ TEST_F(StubFormTest, ArchiveDamageKeepsTheFilesBeforeItAndNamesTheRest) {
   const std::string folder = dir / "dest/" + back(sa, "");
   const std::vector<std::string> expected = {
       "not restored: \"" + folder +
-          "Vlt~000002.tmp\": restoring it failed (Cannot read archive); "
+          "b.bin\": restoring it failed (Cannot read archive); "
           "nothing of it was kept",
       "not restored: \"" + folder + "Vlt~000003.tmp\": the archive is damaged before its data"};
   EXPECT_EQ(form->ReportLines(), expected);

@@ -542,7 +542,7 @@ TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
     EXPECT_EQ(run.err.find("password does not open it"), std::string::npos) << run.err;
     for (const std::string& line :
          {"vlt: not restored: \"" + below +
-              "Vlt~000002.tmp\": restoring it failed (Cannot read archive); nothing of it was kept",
+              "b.bin\": restoring it failed (Cannot read archive); nothing of it was kept",
           "vlt: not restored: \"" + below +
               "Vlt~000003.tmp\": the archive is damaged before its data"}) {
       EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
