@@ -9,7 +9,8 @@
 //   release's speed), version 1 as it runs now (the cipher on a side thread,
 //   reading and writing on the other) and `openssl enc -aes-256-cbc -pbkdf2
 //   -iter 1` (goal: at least 1.8 times version 1 on one core, on 2 cores;
-//   at least 3.8 times openssl).
+//   at least 3.8 times openssl), and the machine's ceiling for version 2:
+//   the seal loop alone (read, seal, write) on every core, with no engine.
 // Everything in RAM (/dev/shm) by default, best of 3; the one-time key
 // derivation is left out of the 1 GiB figures and printed on its own.
 // Usage: bench_strong [FOLDER] [MiB]
@@ -20,10 +21,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/kvcrypt.h"
@@ -97,6 +102,53 @@ double batchRoundTrip(vaultine::crypto::KVFileEngine& writer,
   }
   ::rmdir(outFolder.c_str());
   return seconds;
+}
+
+// The ceiling of this machine for the version 2 format: each of `threads`
+// threads reads a 1 MiB chunk at its offset, seals it with the library's
+// XChaCha20-Poly1305 and writes it at its offset, with no engine, no
+// header and no naming of the output. Seconds for the whole file.
+double bareSealLoop(const std::string& in, const std::string& out, std::size_t threads) {
+  const int input = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+  ::unlink(out.c_str());
+  const int output = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  struct stat st {};
+  if (input < 0 || output < 0 || ::fstat(input, &st) != 0) return 1e30;
+  constexpr std::size_t kChunk = 1 << 20;
+  const auto chunks = static_cast<std::size_t>(st.st_size) / kChunk;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> good{true};
+  unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
+  ::randombytes_buf(key, sizeof key);
+  const auto start = Clock::now();
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 0; t < threads; ++t) {
+      workers.emplace_back([&] {
+        std::vector<unsigned char> buffer(kChunk + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+        unsigned char nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES] = {};
+        for (std::size_t i = next++; i < chunks; i = next++) {
+          std::memcpy(nonce, &i, sizeof i);
+          const auto at = static_cast<off_t>(i * kChunk);
+          if (::pread(input, buffer.data(), kChunk, at) != static_cast<ssize_t>(kChunk)) {
+            good = false;
+          }
+          ::crypto_aead_xchacha20poly1305_ietf_encrypt(buffer.data(), nullptr, buffer.data(),
+                                                       kChunk, nullptr, 0, nullptr, nonce, key);
+          const auto outAt = static_cast<off_t>(i * buffer.size());
+          if (::pwrite(output, buffer.data(), buffer.size(), outAt) !=
+              static_cast<ssize_t>(buffer.size())) {
+            good = false;
+          }
+        }
+      });
+    }
+  }
+  const double seconds = secondsSince(start);
+  ::close(input);
+  ::close(output);
+  ::unlink(out.c_str());
+  return good ? seconds : 1e30;
 }
 
 // Both engines of a format set up alike.
@@ -182,7 +234,8 @@ int main(int argc, char** argv) {
   engine.setOutFile(enc);
   engine.Crypt();
 
-  double bestOpenssl = 1e30;
+  double bestOpenssl = 1e30, bestBare = 1e30;
+  const std::size_t threads = vaultine::crypto::detail::WorkQueue().threads();
   double bestCrypt[3] = {1e30, 1e30, 1e30}, bestDecrypt[3] = {1e30, 1e30, 1e30};
   for (int trial = 0; trial < 3 && ok; ++trial) {
     ::unlink(reference.c_str());
@@ -190,6 +243,7 @@ int main(int argc, char** argv) {
     ok = runOpenssl(plain, reference) && ok;
     bestOpenssl = std::min(bestOpenssl, secondsSince(start));
     ::unlink(reference.c_str());
+    bestBare = std::min(bestBare, bareSealLoop(plain, reference, threads));
 
     // Row 0: version 1 with the whole process on one core, the previous
     // release's speed; rows 1 and 2: versions 1 and 2 on every core.
@@ -251,7 +305,7 @@ int main(int argc, char** argv) {
   const double mb = static_cast<double>(mib) * 1.048576;
   std::printf("%ld MiB in %s, best of 3; Argon2id opslimit %llu, memlimit %zu MiB; %zu threads\n",
               mib, folder.c_str(), static_cast<unsigned long long>(engine.OpsLimit()),
-              engine.MemLimit() >> 20, vaultine::crypto::detail::WorkQueue().threads());
+              engine.MemLimit() >> 20, threads);
   std::printf("%-40s %8s %8s %8s %8s %9s %6s\n", "operation", "seconds", "MB/s", "x openssl",
               "goal", "x 1 core", "goal");
   std::printf("%-40s %8.3f %8.0f %8s\n", "openssl enc -aes-256-cbc", bestOpenssl, mb / bestOpenssl,
@@ -267,6 +321,12 @@ int main(int argc, char** argv) {
                   best[0] / best[row], row == 2 ? ">=1.80" : "");
     }
   }
+  std::printf("%-40s %8.3f %8.0f %8.2f %8s %9.2f\n", "ceiling: seal loop alone, every core",
+              bestBare, mb / bestBare, bestOpenssl / bestBare, "", bestCrypt[0] / bestBare);
+  std::printf(
+      "  (read, seal, write 1 MiB chunks on %zu threads with no engine: what this machine\n"
+      "   allows the version 2 format at most)\n",
+      threads);
   std::printf("%-36s %9.3f\n", "key derivation (Argon2id)", derivation);
   return 0;
 }
