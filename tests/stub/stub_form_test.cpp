@@ -502,13 +502,14 @@ TEST_F(StubFormTest, NothingSelectedRestoresNothing) {
   EXPECT_FALSE(form->Closed);
 }
 
-TEST_F(StubFormTest, ProgramAloneOpensAndRefusesEveryPassword) {
+// Nothing appended (a trailer of 0): said at once, no password asked.
+TEST_F(StubFormTest, ProgramAloneSaysItCarriesNoFiles) {
   writeFile(dir / "alone", kProgram + int32Bytes(0));
   auto form = open(dir / "alone");
-  EXPECT_FALSE(form->Corrupted);
+  EXPECT_TRUE(form->Corrupted);
   EXPECT_TRUE(form->ListView.empty());
-  run(*form, "anything");
-  EXPECT_TRUE(form->PasswordRefused);
+  ASSERT_FALSE(host.asked.empty());
+  EXPECT_NE(host.asked.back().find(stub::kNoFiles), std::string::npos) << host.asked.back();
   EXPECT_TRUE(restored().empty());
 }
 

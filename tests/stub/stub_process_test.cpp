@@ -416,11 +416,12 @@ TEST_F(StandaloneProcess, RestoresInAnEmptyRoot) {
   }
 }
 
-TEST_F(StandaloneProcess, ProgramAloneRefusesEveryPasswordAndWritesNothing) {
+TEST_F(StandaloneProcess, ProgramAloneSaysItCarriesNoFilesAndWritesNothing) {
   fs::create_directories(dir / "out");
   const auto run = restore(VLT_STUB, dir / "out", "any");
-  EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_NE(run.out.find("0 files stored:"), std::string::npos);
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_EQ(run.out.find("files stored:"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("carries no files"), std::string::npos) << run.err;
   EXPECT_TRUE(snapshot(dir / "out").empty());
 }
 
