@@ -16,6 +16,7 @@
 
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
+#include "exebuilder/seal_layout.h"
 #include "exebuilder/standalone.h"
 #include "exebuilder/stream.h"
 #include "platform/codepage.h"
@@ -63,6 +64,21 @@ ProcessResult restore(const std::string& file, const std::string& dest, const st
   std::vector<std::string> args{file, "--console", "--dest", dest, "--password-stdin", "--yes"};
   args.insert(args.end(), more.begin(), more.end());
   return runProcess(args, password + "\n");
+}
+
+// A stand-alone file with its seal's archive size and hash cleared: what
+// the builder wrote before files were sealed.
+std::string unsealed(std::string bytes) {
+  exebuilder::TMemoryStream in(bytes);
+  const auto seal = exebuilder::readSeal(in);
+  EXPECT_TRUE(seal.has_value());
+  if (seal) {
+    namespace seal_record = exebuilder::seal;
+    const std::size_t length = 8 + seal_record::kArchiveHashSize;  // the size, then the hash
+    bytes.replace(static_cast<std::size_t>(seal->recordOffset) + seal_record::kArchiveSizeField,
+                  length, std::string(length, '\0'));
+  }
+  return bytes;
 }
 
 bool hasTemporaryCopy(const std::string& root) {
@@ -400,8 +416,8 @@ TEST_F(StandaloneProcess, RestoresInAnEmptyRoot) {
                 {"/Files.exe", "--console", "--password-stdin", "--yes", "--dest", "/"});
     const auto run = runProcess(args, "Secret pass\n");
     // chroot and unshare report their own failures with 125 or 1 and their
-    // name; the program's own messages start with "vlt:".
-    if (run.exitCode != 0 && run.err.find("vlt:") == std::string::npos &&
+    // name; the program's own messages start with the file's name.
+    if (run.exitCode != 0 && run.err.find("Files.exe:") == std::string::npos &&
         (run.err.find("chroot:") != std::string::npos ||
          run.err.find("unshare:") != std::string::npos)) {
       GTEST_SKIP() << "cannot change root here: " << run.err;
@@ -511,7 +527,7 @@ TEST_F(StandaloneProcess, ExistingOriginalsAreReplacedOnlyWithOverwrite) {
         expected["sub folder/three.txt"] = "mine too";
         EXPECT_EQ(snapshot(below), expected);
         for (const char* kept : {"/one file.txt", "/sub folder/three.txt"}) {
-          EXPECT_NE(run.err.find("vlt: kept \"" + below + kept +
+          EXPECT_NE(run.err.find("Files.exe: kept \"" + below + kept +
                                  "\": a file of that name was already there and was not "
                                  "replaced"),
                     std::string::npos)
@@ -532,7 +548,9 @@ TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
     const TempDir t;
     ASSERT_EQ(sfx("pw", {"-o", t / "Files", dir / "data"}).exitCode, 0);
     // Cut inside the data of b.bin (the second entry); the trailer stays.
-    const std::string bytes = readFile(t / "Files.exe");
+    // Unsealed, as files were built before the seal: a sealed file is
+    // refused whole before its archive is read.
+    const std::string bytes = unsealed(readFile(t / "Files.exe"));
     writeFile(t / "Files.exe",
               bytes.substr(0, bytes.size() - 4 - 100000) + bytes.substr(bytes.size() - 4));
     fs::create_directories(t / "out");
@@ -541,11 +559,11 @@ TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
     const std::string below = restoredBelow(t / "out") + "/";
     EXPECT_EQ(run.err.find("password does not open it"), std::string::npos) << run.err;
     for (const std::string& line :
-         {"vlt: not restored: \"" + below +
+         {"Files.exe: not restored: \"" + below +
               "Vlt~000002.tmp\": restoring it failed (Cannot read archive); nothing of it was kept",
-          "vlt: not restored: \"" + below +
+          "Files.exe: not restored: \"" + below +
               "Vlt~000003.tmp\": the archive is damaged before its data",
-          "vlt: not decrypted: \"" + below +
+          "Files.exe: not decrypted: \"" + below +
               "Vlt~000001.tmp\": the archive is damaged; nothing of it was written"}) {
       EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
     }
