@@ -181,8 +181,8 @@ std::set<std::string> programSources() {
     code << in.rdbuf();
     for (std::string& text : literalSources(code.str())) sources.insert(std::move(text));
   }
-  for (const char* named : {stub::kCorrupted, stub::kExtractQuestion, stub::kEnterPassword,
-                            stub::kConfirmCaption, stub::kUsageText}) {
+  for (const char* named : {stub::kCorrupted, stub::kNoFiles, stub::kExtractQuestion,
+                            stub::kEnterPassword, stub::kConfirmCaption, stub::kUsageText}) {
     sources.insert(named);
   }
   for (const stub::ScrambledText& caption :

@@ -148,11 +148,12 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   EXPECT_FALSE(hasTemporaryCopy(dir / "data"));
   EXPECT_EQ(snapshot(dir / "data"), original);  // originals kept
 
-  // Program, archive, then the program's size.
+  // Program (its seal filled in), archive, then the program's size.
   const std::string bytes = readFile(target);
   const std::string program = readFile(VLT_STUB);
   ASSERT_EQ(trailerOf(bytes), static_cast<int32_t>(program.size()));
-  EXPECT_EQ(bytes.substr(0, program.size()), program);
+  EXPECT_EQ(unsealed(bytes).substr(0, program.size()), program);
+  EXPECT_NE(bytes.substr(0, program.size()), program) << "no seal filled in";
   const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
   ASSERT_TRUE(archive.ok);
   EXPECT_TRUE(titleAccepts(archive.title, "Secret pass")) << archive.title;
@@ -682,8 +683,13 @@ TEST_F(StandaloneProcess, ConsoleUsage) {
        "is not a folder"},
       {{"--help"}, 0, "Usage:"},
   };
+  // A file that carries files: the program alone says so before anything
+  // else.
+  const TempDir built;
+  put(built / "data/a.txt", "a");
+  ASSERT_EQ(sfx("pw", {"--compat", "-o", built / "Files", built / "data"}).exitCode, 0);
   for (const Case& c : cases) {
-    std::vector<std::string> args{VLT_STUB};
+    std::vector<std::string> args{built / "Files.exe"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const auto run = runProcess(args, "pw\n", dir.path());
     EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
