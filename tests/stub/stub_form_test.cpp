@@ -548,6 +548,60 @@ TEST_F(StubFormTest, DamagedFilesAreCorruptedAndWriteNothing) {
   }
 }
 
+// A sealed file's archive is hashed before its list is read: a changed
+// byte anywhere in it, or a stop while it is hashed, says so and reads
+// nothing further; the intact file lists its files.
+TEST_F(StubFormTest, SealedArchiveIsCheckedBeforeItsListIsRead) {
+  // Large enough for the check to report its progress between blocks.
+  const std::string big(3 << 20, 'b');
+  const auto sa = makeStandalone(dir, "sa.exe", sealedProgram(), "pw",
+                                 {{"a.txt", "A", "pw"}, {"big.bin", big, "pw"}});
+  sealStandalone(sa.path);
+  const std::string good = readFile(sa.path);
+  const std::size_t archiveAt = sealedProgram().size();
+  // A host that sends itself Ctrl-C the first time the check lets the
+  // window draw.
+  class StoppingHost : public RecordingStubHost {
+   public:
+    void processMessages() override {
+      if (!sent) ::raise(SIGINT);
+      sent = true;
+    }
+    bool sent = false;
+  };
+  const struct {
+    const char* change;
+    std::size_t at;  // 0: none
+    bool stop;
+    const char* said;  // empty: nothing said, the list is read
+  } cases[] = {
+      {"none", 0, false, ""},
+      {"title length", archiveAt, false, "File corrupted"},
+      {"the stored data", good.size() - 1000, false, "File corrupted"},
+      {"the trailer", good.size() - 2, false, "File corrupted"},
+      {"none, stopped while hashed", 0, true, "the check of the file was stopped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    std::string bytes = good;
+    if (c.at != 0) bytes[c.at] ^= 0x10;
+    writeFile(dir / "checked", bytes);
+    StoppingHost h;
+    h.sent = !c.stop;
+    stub::TForm1 form(h, dir / "checked");
+    form.FormCreate();
+    EXPECT_EQ(form.Corrupted, *c.said != '\0');
+    if (*c.said == '\0') {
+      EXPECT_EQ(form.ListView.size(), 2u);
+      EXPECT_TRUE(h.asked.empty());
+      continue;
+    }
+    EXPECT_TRUE(form.ListView.empty());
+    ASSERT_EQ(h.asked.size(), 1u);
+    EXPECT_NE(h.asked[0].find(c.said), std::string::npos) << h.asked[0];
+  }
+}
+
 TEST(StubMapBelow, StaysBelowTheDestination) {
   EXPECT_EQ(stub::TForm1::mapBelow("/out/", "/home/u/a.txt"), "/out/home/u/a.txt");
   EXPECT_EQ(stub::TForm1::mapBelow("/out", "//a.txt"), "/out/a.txt");
