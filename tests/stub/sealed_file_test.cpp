@@ -232,25 +232,38 @@ TEST_P(SealedFile, BytesAfterTheEndAreFileCorrupted) {
 INSTANTIATE_TEST_SUITE_P(Formats, SealedFile, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Compat" : "Strong"; });
 
-// Mode 0711: another user may start the file but not read it. Root reads
-// every file, so as root the file is run as nobody.
-TEST(SealedFileAccess, UnreadableFileSaysItCannotReadItself) {
+// Another user's file: with mode 0711 they may start it but not read it,
+// and it says so; with 0755 it reads itself (the program alone then says
+// it carries no files). Root reads every file, so as root the file is run
+// as nobody.
+TEST(SealedFileAccess, AnotherUsersFileSaysWhetherItCanReadItself) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the file as another user";
   if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv to drop root";
-  TempDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  fs::create_directories(dir / "out");
-  ASSERT_EQ(::chown((dir / "out").c_str(), 65534, 65534), 0);
-  writeFile(dir / kName, readFile(VLT_STUB));
-  ASSERT_EQ(::chmod((dir / kName).c_str(), 0711), 0);
-  const ProcessResult result =
-      runAs(dir / kName, dir / "out",
-            {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-  if (result.exitCode == 126 || result.exitCode == kNotStarted) {
-    GTEST_SKIP() << "nobody may not reach the test folder here";
+  const struct {
+    mode_t mode;
+    const char* says;
+  } cases[] = {
+      {0711, ": cannot read its own file (Permission denied).\n"},
+      {0755, ": This file carries no files to restore.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    fs::create_directories(dir / "out");
+    ASSERT_EQ(::chown((dir / "out").c_str(), 65534, 65534), 0);
+    writeFile(dir / kName, readFile(VLT_STUB));
+    ASSERT_EQ(::chmod((dir / kName).c_str(), c.mode), 0);
+    const ProcessResult result =
+        runAs(dir / kName, dir / "out",
+              {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (result.exitCode == 126 || result.exitCode == kNotStarted) {
+      GTEST_SKIP() << "nobody may not reach the test folder here";
+    }
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(result.err, kName + std::string(c.says));
   }
-  EXPECT_EQ(result.exitCode, 2) << result.err;
-  EXPECT_EQ(result.err, std::string(kName) + ": cannot read its own file (Permission denied).\n");
 }
 
 TEST(SealedFileAccess, ProgramAloneSaysItCarriesNoFiles) {
