@@ -100,6 +100,23 @@ std::optional<Seal> readSeal(TStream& file) {
   return result;
 }
 
+bool isProgramAlone(TStream& file) {
+  unsigned char header[64];
+  if (!file.seek(0) || !file.readExact(header, sizeof header) ||
+      std::memcmp(header,
+                  "\x7f"
+                  "ELF",
+                  4) != 0) {
+    return false;
+  }
+  // e_shoff at 40, e_shentsize at 58, e_shnum at 60.
+  const uint64_t tableAt = seal::readU64(header + 40);
+  const uint64_t entrySize = header[58] | header[59] << 8;
+  const uint64_t count = header[60] | header[61] << 8;
+  return tableAt != 0 && tableAt < (uint64_t{1} << 40) &&
+         static_cast<int64_t>(tableAt + entrySize * count) == file.size();
+}
+
 std::optional<std::array<uint8_t, 32>> hashArchive(
     TStream& file, int64_t offset, int64_t size,
     const std::function<bool(int64_t done)>& progress) {

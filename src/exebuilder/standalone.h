@@ -65,6 +65,11 @@ struct Seal {
 // not fit the file's start. The position is left undefined.
 std::optional<Seal> readSeal(TStream& file);
 
+// Whether `file` is an ELF executable with nothing after it: the file
+// ends where its section header table ends (a program without a seal
+// record, alone). The position is left undefined.
+bool isProgramAlone(TStream& file);
+
 // BLAKE2b-256 of `size` bytes of `file` from `offset`; `progress` is told
 // the bytes done after each block and stops the hashing by returning false.
 // Empty when stopped or when the bytes cannot be read.

@@ -165,7 +165,8 @@ void TForm1::FormCreate() {
   // A sealed file is checked whole before anything of its archive is read;
   // files sealed by no build (of earlier releases) are read as they are.
   const auto seal = exebuilder::readSeal(ExeStream);
-  if (seal && seal->archiveSize == 0 && ExeStream.size() == seal->programSize) {
+  if (seal ? seal->archiveSize == 0 && ExeStream.size() == seal->programSize
+           : exebuilder::isProgramAlone(ExeStream)) {
     return markCorrupted(tr(kNoFiles));
   }
   if (seal && seal->archiveSize != 0 && !archiveIntact(*seal)) return;

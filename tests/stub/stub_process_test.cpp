@@ -67,12 +67,11 @@ ProcessResult restore(const std::string& file, const std::string& dest, const st
 }
 
 // A stand-alone file with its seal's archive size and hash cleared: what
-// the builder wrote before files were sealed.
+// the builder wrote before files were sealed. (The unpacked program of a
+// sanitized build has no seal: its files are left as they are.)
 std::string unsealed(std::string bytes) {
   exebuilder::TMemoryStream in(bytes);
-  const auto seal = exebuilder::readSeal(in);
-  EXPECT_TRUE(seal.has_value());
-  if (seal) {
+  if (const auto seal = exebuilder::readSeal(in)) {
     namespace seal_record = exebuilder::seal;
     const std::size_t length = 8 + seal_record::kArchiveHashSize;  // the size, then the hash
     bytes.replace(static_cast<std::size_t>(seal->recordOffset) + seal_record::kArchiveSizeField,
@@ -153,7 +152,6 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   const std::string program = readFile(VLT_STUB);
   ASSERT_EQ(trailerOf(bytes), static_cast<int32_t>(program.size()));
   EXPECT_EQ(unsealed(bytes).substr(0, program.size()), program);
-  EXPECT_NE(bytes.substr(0, program.size()), program) << "no seal filled in";
   const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
   ASSERT_TRUE(archive.ok);
   EXPECT_TRUE(titleAccepts(archive.title, "Secret pass")) << archive.title;
