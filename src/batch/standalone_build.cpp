@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -110,6 +111,23 @@ class ProgramStream : public exebuilder::TStream {
   platform::OutputFile& out_;
   int64_t position_ = 0;
 };
+
+// Seals a complete stand-alone file written to `out` (program, archive,
+// trailer): the program's record gets the archive's size and BLAKE2b-256
+// hash, read back from the file, so that the program can tell a cut or
+// changed file before it asks for the password. A program without a record
+// (the unpacked one of a sanitized build) is left as it is. `go` is asked
+// after each block and stops the hashing by returning false.
+bool sealArchive(exebuilder::TStream& out, int64_t programSize, const std::function<bool()>& go) {
+  const int64_t end = out.position();
+  const auto seal = exebuilder::readSeal(out);
+  if (!seal) return out.seek(end);
+  if (seal->programSize != programSize || seal->archiveSize != 0) return false;
+  const int64_t archiveSize = end - 4 - programSize;
+  const auto hash =
+      exebuilder::hashArchive(out, programSize, archiveSize, [&](int64_t) { return go(); });
+  return hash && exebuilder::writeSeal(out, *seal, archiveSize, *hash) && out.seek(end);
+}
 
 // The encrypted copies of a build, nameless in their files' folders (or
 // hidden, and removed on a signal, where the file system cannot make
@@ -403,7 +421,12 @@ void TBatchForm::Button3Click() {
   } else if (built) {
     char trailer[4];
     putInt32(trailer, static_cast<int32_t>(programSize));
-    built = out.writeAll(trailer, 4);
+    bool stopped = false;
+    built = out.writeAll(trailer, 4) && sealArchive(out, programSize, [&] {
+              stopped = ConfirmStop();
+              return !stopped;
+            });
+    if (stopped) return endBuild(true);
   }
   // Only a complete program takes the target's name (replacing the earlier
   // one, which the user agreed to, in one step).

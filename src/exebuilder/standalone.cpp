@@ -1,10 +1,15 @@
 // The stand-alone layout helpers: password title, temporary copy names,
-// target names and the trailer.
+// target names, the trailer and the seal record.
 #include "exebuilder/standalone.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "crypto/digest.h"
 #include "crypto/text_encoder.h"
+#include "exebuilder/seal_layout.h"
 
 namespace vaultine::exebuilder {
 
@@ -52,6 +57,90 @@ Trailer readTrailer(TStream& file) {
   if (value == 0) return {Trailer::Kind::NothingAppended, 0};
   if (value < 0 || value > size - 4 - kHeaderSize) return {};
   return {Trailer::Kind::Archive, value};
+}
+
+std::optional<Seal> readSeal(TStream& file) {
+  // The ELF header's e_phoff (at 32) and e_phnum (at 56): the record lies
+  // just before the program header table.
+  unsigned char header[64];
+  if (!file.seek(0) || !file.readExact(header, sizeof header) ||
+      std::memcmp(header,
+                  "\x7f"
+                  "ELF",
+                  4) != 0) {
+    return std::nullopt;
+  }
+  const uint64_t tableAt = seal::readU64(header + 32);
+  const uint64_t tableEnd =
+      tableAt + 56 * uint64_t{static_cast<uint16_t>(header[56] | header[57] << 8)};
+  const int64_t size = file.size();
+  if (tableAt < seal::kSize || tableAt > (uint64_t{1} << 31) ||
+      static_cast<int64_t>(tableAt) > size) {
+    return std::nullopt;
+  }
+  unsigned char record[seal::kSize];
+  if (!file.seek(static_cast<int64_t>(tableAt - seal::kSize)) ||
+      !file.readExact(record, sizeof record) ||
+      std::memcmp(record, seal::kMagic, sizeof seal::kMagic) != 0) {
+    return std::nullopt;
+  }
+  const uint64_t payloadAt = seal::readU64(record + seal::kPayloadAtField);
+  const uint64_t programSize = seal::readU64(record + seal::kProgramSizeField);
+  const uint64_t archiveSize = seal::readU64(record + seal::kArchiveSizeField);
+  if (payloadAt != tableEnd || programSize < payloadAt || programSize > (uint64_t{1} << 31) ||
+      archiveSize > (uint64_t{1} << 62)) {
+    return std::nullopt;
+  }
+  Seal result;
+  result.recordOffset = static_cast<int64_t>(tableAt - seal::kSize);
+  result.payloadOffset = static_cast<int64_t>(payloadAt);
+  result.programSize = static_cast<int64_t>(programSize);
+  result.archiveSize = static_cast<int64_t>(archiveSize);
+  std::memcpy(result.archiveHash.data(), record + seal::kArchiveHashField, seal::kArchiveHashSize);
+  return result;
+}
+
+bool isProgramAlone(TStream& file) {
+  unsigned char header[64];
+  if (!file.seek(0) || !file.readExact(header, sizeof header) ||
+      std::memcmp(header,
+                  "\x7f"
+                  "ELF",
+                  4) != 0) {
+    return false;
+  }
+  // e_shoff at 40, e_shentsize at 58, e_shnum at 60.
+  const uint64_t tableAt = seal::readU64(header + 40);
+  const uint64_t entrySize = header[58] | header[59] << 8;
+  const uint64_t count = header[60] | header[61] << 8;
+  return tableAt != 0 && tableAt < (uint64_t{1} << 40) &&
+         static_cast<int64_t>(tableAt + entrySize * count) == file.size();
+}
+
+std::optional<std::array<uint8_t, 32>> hashArchive(
+    TStream& file, int64_t offset, int64_t size,
+    const std::function<bool(int64_t done)>& progress) {
+  if (offset < 0 || size < 0 || !file.seek(offset)) return std::nullopt;
+  crypto::Blake2b256 hash;
+  std::vector<unsigned char> block(std::size_t{1} << 20);
+  for (int64_t done = 0; done < size;) {
+    const auto n = static_cast<std::size_t>(std::min<int64_t>(size - done, block.size()));
+    if (!file.readExact(block.data(), n)) return std::nullopt;
+    hash.update(block.data(), n);
+    done += static_cast<int64_t>(n);
+    if (progress && !progress(done)) return std::nullopt;
+  }
+  return hash.finish();
+}
+
+bool writeSeal(TStream& file, const Seal& seal, int64_t archiveSize,
+               const std::array<uint8_t, 32>& archiveHash) {
+  unsigned char fields[8 + seal::kArchiveHashSize];
+  seal::writeU64(fields, static_cast<uint64_t>(archiveSize));
+  std::memcpy(fields + 8, archiveHash.data(), archiveHash.size());
+  const int64_t end = file.position();
+  return file.seek(seal.recordOffset + static_cast<int64_t>(seal::kArchiveSizeField)) &&
+         file.writeAll(fields, sizeof fields) && file.seek(end);
 }
 
 }  // namespace vaultine::exebuilder

@@ -17,13 +17,17 @@
 namespace vaultine::stub {
 namespace {
 
-constexpr const char* kName = "vlt";
+// The file's name as the recipient started it: every report starts with it.
+std::string& reportName() {
+  static std::string name;
+  return name;
+}
 
 // Output goes through stdio rather than iostreams: the C++ stream library
 // would double the program's size.
 void print(const std::string& text) { std::fputs(text.c_str(), stdout); }
 void report(const std::string& text) {
-  std::fputs((std::string(kName) + ": " + text + "\n").c_str(), stderr);
+  std::fputs((reportName() + ": " + text + "\n").c_str(), stderr);
 }
 
 std::string lower(std::string text) {
@@ -154,7 +158,9 @@ void reportProblems(const TForm1& form) {
 
 }  // namespace
 
-int runConsole(const StubOptions& options, const std::string& programFile) {
+int runConsole(const StubOptions& options, const std::string& programFile,
+               const std::string& programName) {
+  reportName() = programName;
   const bool terminal = platform::haveTerminal();
   std::string destination;
   if (!options.dest.empty()) {

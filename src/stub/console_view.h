@@ -10,7 +10,9 @@
 
 namespace vaultine::stub {
 
-// Runs the program in the terminal; returns the exit status.
-int runConsole(const StubOptions& options, const std::string& programFile);
+// Runs the program in the terminal; returns the exit status. Reports start
+// with `programName`, the file's name as it was started.
+int runConsole(const StubOptions& options, const std::string& programFile,
+               const std::string& programName);
 
 }  // namespace vaultine::stub

@@ -44,8 +44,12 @@ void allowEveryOpenFile() {
   (void)::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// The file's name as the recipient started it (argv[0], else the path the
+// kernel was given), for the messages.
 std::string baseName(const char* argv0) {
-  const std::string path = argv0 != nullptr ? argv0 : "vlt-stub";
+  if (argv0 == nullptr || *argv0 == '\0')
+    argv0 = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  const std::string path = argv0 != nullptr && *argv0 != '\0' ? argv0 : "this program";
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -69,6 +73,6 @@ int main(int argc, char** argv) {
   }
   allowEveryOpenFile();
   const std::string self = ownProgramFile();
-  if (options.console || !connectDisplay()) return runConsole(options, self);
+  if (options.console || !connectDisplay()) return runConsole(options, self, program);
   return runWindow(options, self);
 }

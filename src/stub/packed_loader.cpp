@@ -2,8 +2,15 @@
 //
 // vlt-stub-compress compresses the static, position-dependent program
 // vlt-stub-unpacked in parts, one brotli stream each (after the call/jump
-// transform of x86_calls.h); this file is linked with those streams inside
-// it, at kLoaderBase, far above where the program runs. At start it:
+// transform of x86_calls.h), and puts those streams after this loader
+// (linked at kLoaderBase, far above where the program runs) in the file,
+// outside every segment the kernel maps, with the seal record of
+// exebuilder/seal_layout.h in front of them. At start it:
+//   0. opens its own file (/proc/self/exe, or the path it was started by
+//      where /proc is missing), checks the file's length against the
+//      record (a cut file says how many of its bytes are there), reads the
+//      loader's part and the streams into anonymous memory and checks the
+//      loader's part against the record's hash;
 //   1. decodes the parts into anonymous memory with brotli's decoder, at
 //      the same time in helper threads (or one after the other when no
 //      thread can be started), undoes the transform and checks each part's
@@ -13,8 +20,8 @@
 //      already in use), moves the decoded pages there (copying only the
 //      bytes on each segment's first and last page), leaves the rest of
 //      each segment zeroed and gives each page its protection;
-//   3. frees every decode buffer, the helpers' stacks and the compressed
-//      streams' pages;
+//   3. frees every decode buffer, the helpers' stacks and the file's bytes
+//      it read;
 //   4. points the auxiliary vector at the program's own headers and entry
 //      point and jumps there with the stack the kernel gave the loader.
 // Nothing is written to disk and nothing is executed again, so the program
@@ -24,14 +31,17 @@
 //
 // Built with no C library: system calls are made directly, and the few
 // functions the decoder needs (memory, byte copies) are defined below.
-// When a stream is damaged, or decodes to bytes other than the packer's,
-// the loader says "File corrupted" on standard error and exits with 2, as
-// the program does for a damaged archive.
+// When the file is cut, a stream is damaged, or decodes to bytes other than
+// the packer's, the loader says "File corrupted" on standard error (after
+// the file's name as it was started) and exits with 2, as the program does
+// for a damaged archive; a file it cannot read (run by another user who may
+// only execute it) says so, with the reason.
 #include <brotli/decode.h>
 #include <elf.h>
 #include <stddef.h>
 #include <stdint.h>
 
+#include "exebuilder/seal_layout.h"
 #include "stub/packed_layout.h"
 #include "stub/x86_calls.h"
 
@@ -45,9 +55,11 @@
 namespace {
 
 namespace packed = vaultine::stub::packed;
+namespace seal = vaultine::exebuilder::seal;
 
-constexpr long kWrite = 1, kMmap = 9, kMprotect = 10, kMunmap = 11, kMremap = 25, kFutex = 202,
-               kPrctl = 157, kArchPrctl = 158, kSetrlimit = 160, kExitGroup = 231;
+constexpr long kWrite = 1, kClose = 3, kFstat = 5, kPread = 17, kOpen = 2, kMmap = 9,
+               kMprotect = 10, kMunmap = 11, kMremap = 25, kFutex = 202, kPrctl = 157,
+               kArchPrctl = 158, kSetrlimit = 160, kExitGroup = 231;
 constexpr long kPrSetDumpable = 4, kRlimitCore = 4;
 constexpr long kProtRead = 1, kProtWrite = 2, kProtExec = 4;
 // Mappings the loader fills whole are populated when made: one call instead
@@ -55,6 +67,8 @@ constexpr long kProtRead = 1, kProtWrite = 2, kProtExec = 4;
 constexpr long kMapPrivate = 0x02, kMapAnonymous = 0x20, kMapPopulate = 0x8000,
                kMapFixedNoReplace = 0x100000;
 constexpr long kArchSetFs = 0x1002;
+constexpr long kOpenReadOnly = 0, kOpenCloseOnExec = 0x80000;
+constexpr long kEnoent = 2, kEintr = 4;
 constexpr long kMremapMayMove = 1, kMremapFixed = 2;
 constexpr uintptr_t kPage = 4096;
 
@@ -91,11 +105,88 @@ size_t length(const char* text) {
   return n;
 }
 
-[[noreturn]] void fail(const char* why) {
-  const char* parts[] = {"vlt-stub: File corrupted: its program cannot be unpacked (", why, ").\n"};
-  for (const char* part : parts)
+// The file's name as the recipient started it, which every message starts
+// with: the last part of argv[0] (or of the path given to execve).
+const char* programName = "this program";
+
+void setProgramName(const char* path) {
+  if (path == nullptr || *path == '\0') return;
+  programName = path;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '/' && c[1] != '\0') programName = c + 1;
+  }
+}
+
+// Writes "NAME: " and the parts on standard error and exits with 2.
+[[noreturn]] void say(const char* const* parts, int count) {
+  const char* name[] = {programName, ": "};
+  for (const char* part : name)
     syscall6(kWrite, 2, reinterpret_cast<long>(part), static_cast<long>(length(part)));
+  for (int k = 0; k < count; ++k)
+    syscall6(kWrite, 2, reinterpret_cast<long>(parts[k]), static_cast<long>(length(parts[k])));
   for (;;) syscall6(kExitGroup, 2);
+}
+
+[[noreturn]] void fail(const char* why) {
+  const char* parts[] = {"File corrupted: its program cannot be unpacked (", why, ").\n"};
+  say(parts, 3);
+}
+
+// `value` in decimal, in `text` (at least 21 bytes).
+const char* decimal(uint64_t value, char* text) {
+  char* end = text + 20;
+  *end = '\0';
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return end;
+}
+
+[[noreturn]] void incomplete(uint64_t present, uint64_t expected) {
+  char have[21], want[21];
+  const char* parts[] = {"File corrupted: the file is incomplete (", decimal(present, have), " of ",
+                         decimal(expected, want), " bytes).\n"};
+  say(parts, 5);
+}
+
+[[noreturn]] void tooLong(uint64_t present, uint64_t expected) {
+  char have[21], want[21];
+  const char* parts[] = {"File corrupted: the file has bytes after its end (",
+                         decimal(present, have), " bytes, ", decimal(expected, want),
+                         " expected).\n"};
+  say(parts, 5);
+}
+
+// The C library's words for the errors opening or reading a file can give.
+const char* errorText(long error) {
+  switch (error) {
+    case 1:
+      return "Operation not permitted";
+    case 2:
+      return "No such file or directory";
+    case 5:
+      return "Input/output error";
+    case 12:
+      return "Cannot allocate memory";
+    case 13:
+      return "Permission denied";
+    case 23:
+      return "Too many open files in system";
+    case 24:
+      return "Too many open files";
+    case 40:
+      return "Too many levels of symbolic links";
+    case 116:
+      return "Stale file handle";
+    default:
+      return "error while reading";
+  }
+}
+
+[[noreturn]] void unreadable(long error) {
+  const char* parts[] = {"cannot read its own file (", errorText(error), ").\n"};
+  say(parts, 3);
 }
 
 // The decoder's code is built with stack protection, which reads its guard
@@ -194,29 +285,12 @@ void free(void* pointer) noexcept {
 
 [[noreturn]] void loaderMain(uintptr_t* stack);
 
-extern const unsigned char vlt_payload[];
-extern const unsigned char vlt_payload_end[];
-
 // Runs fn(argument) in a new thread of this process on the stack ending at
 // `stackTop`; the kernel clears *thread and wakes its waiters when the
 // thread ends. The new thread's id, or a negative error.
 long vlt_spawn(void (*fn)(void*), void* argument, void* stackTop, int* thread);
 
 }  // extern "C"
-
-// The compressed program, written by vlt-stub-compress at build time, on pages
-// of its own so that they can be returned before the jump.
-__asm__(
-    ".section .rodata.vlt_payload,\"a\"\n"
-    ".balign 4096\n"
-    ".globl vlt_payload\n"
-    "vlt_payload:\n"
-    ".incbin \"" VLT_PAYLOAD_FILE
-    "\"\n"
-    ".globl vlt_payload_end\n"
-    "vlt_payload_end:\n"
-    ".balign 4096\n"
-    ".text\n");
 
 // CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD |
 // CLONE_SYSVSEM | CLONE_CHILD_CLEARTID. The function and its argument wait
@@ -261,10 +335,6 @@ __asm__(
     "  hlt\n");
 
 namespace {
-
-uint64_t payloadSize() {
-  return reinterpret_cast<uintptr_t>(vlt_payload_end) - reinterpret_cast<uintptr_t>(vlt_payload);
-}
 
 void prepareRuntime(const Elf64_auxv_t* aux) {
   for (; aux->a_type != AT_NULL; ++aux) {
@@ -378,11 +448,10 @@ void joinHelper(Part& part, void* stack) {
   unmap(stack, kHelperStack);
 }
 
-// Reads the part table and decodes every part, the first in this thread
-// and the others in helper threads (or here, when none can be started).
-void decode(Image& image) {
-  const unsigned char* header = vlt_payload;
-  const uint64_t available = payloadSize();
+// Reads the part table of the packed program at `header` (`available`
+// bytes) and decodes every part, the first in this thread and the others in
+// helper threads (or here, when none can be started).
+void decode(Image& image, const unsigned char* header, uint64_t available) {
   const uint64_t count = packed::readU64(header + 16);
   if (count == 0 || count > packed::kMaxParts) fail("part count");
   const uint64_t tableEnd = packed::kHeaderSize + count * packed::kPartEntrySize;
@@ -418,6 +487,112 @@ void decode(Image& image) {
   }
   if (!decoded) fail("stream");
 }
+
+// The loader's own file, open for reading: /proc/self/exe, or where /proc
+// is missing (an empty chroot) the path the kernel was given, as it was
+// given (the working folder has not changed since). Ends the process with
+// the reason when neither opens.
+class OwnFile {
+ public:
+  explicit OwnFile(const char* startedAs) {
+    fd_ =
+        syscall6(kOpen, reinterpret_cast<long>("/proc/self/exe"), kOpenReadOnly | kOpenCloseOnExec);
+    if (fd_ == -kEnoent && startedAs != nullptr) {
+      fd_ = syscall6(kOpen, reinterpret_cast<long>(startedAs), kOpenReadOnly | kOpenCloseOnExec);
+    }
+    if (failed(fd_)) unreadable(-fd_);
+    struct {
+      uint64_t unused[6];
+      int64_t size;  // st_size, at offset 48 of x86-64's struct stat
+      uint64_t rest[11];
+    } status{};
+    const long result = syscall6(kFstat, fd_, reinterpret_cast<long>(&status));
+    if (failed(result)) unreadable(-result);
+    size_ = status.size < 0 ? 0 : static_cast<uint64_t>(status.size);
+  }
+  ~OwnFile() { syscall6(kClose, fd_); }
+  OwnFile(const OwnFile&) = delete;
+  OwnFile& operator=(const OwnFile&) = delete;
+  uint64_t size() const { return size_; }
+
+  // Reads `count` bytes at `offset`; a read error ends the process, and
+  // so does a file shorter than `expected` bytes (the file changed under
+  // the loader).
+  void read(unsigned char* to, uint64_t count, uint64_t offset, uint64_t expected) const {
+    while (count > 0) {
+      const long n = syscall6(kPread, fd_, reinterpret_cast<long>(to), static_cast<long>(count),
+                              static_cast<long>(offset));
+      if (n == -kEintr) continue;
+      if (failed(n)) unreadable(-n);
+      if (n == 0) incomplete(offset, expected);
+      to += n;
+      count -= static_cast<uint64_t>(n);
+      offset += static_cast<uint64_t>(n);
+    }
+  }
+
+ private:
+  long fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+// The program's part of the file (the loader's part and the packed program
+// after it), read into anonymous memory once the seal record says the file
+// is whole; unmapped by the destructor.
+class PackedProgram {
+ public:
+  explicit PackedProgram(const OwnFile& file) {
+    // The record lies just before the program header table the kernel has
+    // read; the ELF header the kernel mapped says where that is.
+    const auto* elf = reinterpret_cast<const Elf64_Ehdr*>(__executable_start);
+    const uint64_t tableEnd = elf->e_phoff + uint64_t{elf->e_phnum} * sizeof(Elf64_Phdr);
+    if (elf->e_phoff < seal::kSize) fail("record");
+    unsigned char record[seal::kSize];
+    file.read(record, seal::kSize, elf->e_phoff - seal::kSize, tableEnd);
+    if (memcmp(record, seal::kMagic, sizeof seal::kMagic) != 0) fail("record");
+    payloadAt_ = seal::readU64(record + seal::kPayloadAtField);
+    size_ = seal::readU64(record + seal::kProgramSizeField);
+    const uint64_t archiveSize = seal::readU64(record + seal::kArchiveSizeField);
+    if (payloadAt_ != tableEnd || size_ < payloadAt_ + packed::kHeaderSize ||
+        size_ > (uint64_t{1} << 31) || archiveSize > (uint64_t{1} << 62)) {
+      fail("record");
+    }
+    // A sealed file ends with its archive and the 4-byte trailer; the
+    // program alone, or one an earlier build appended an archive to
+    // without sealing it, needs only its own bytes.
+    const uint64_t expected = archiveSize != 0 ? size_ + archiveSize + 4 : size_;
+    if (file.size() < expected) incomplete(file.size(), expected);
+    if (archiveSize != 0 && file.size() > expected) tooLong(file.size(), expected);
+
+    bytes_ =
+        static_cast<unsigned char*>(mapAnonymous(0, size_, kProtRead | kProtWrite, kMapPopulate));
+    if (bytes_ == nullptr) fail("not enough memory");
+    file.read(bytes_, size_, 0, expected);
+    // The loader's part is checked as the packer hashed it: with the
+    // fields the stand-alone build fills in, and the hash, as zero.
+    unsigned char* loaderRecord = bytes_ + (elf->e_phoff - seal::kSize);
+    const uint64_t hash = seal::readU64(loaderRecord + seal::kLoaderHashField);
+    memset(loaderRecord + seal::kUnhashedFrom, 0, seal::kSize - seal::kUnhashedFrom);
+    if (XXH3_64bits(bytes_, payloadAt_) != hash) fail("loader");
+    if (memcmp(payload(), packed::kMagic, sizeof packed::kMagic) != 0) fail("header");
+  }
+  ~PackedProgram() { unmap(bytes_, size_); }
+  PackedProgram(const PackedProgram&) = delete;
+  PackedProgram& operator=(const PackedProgram&) = delete;
+
+  const unsigned char* payload() const { return bytes_ + payloadAt_; }
+  uint64_t payloadSize() const { return size_ - payloadAt_; }
+  uint64_t programSize() const {
+    const uint64_t size = packed::readU64(payload() + 8);
+    if (size < sizeof(Elf64_Ehdr) || size > (uint64_t{1} << 30)) fail("program size");
+    return size;
+  }
+
+ private:
+  uint64_t payloadAt_ = 0;
+  uint64_t size_ = 0;
+  unsigned char* bytes_ = nullptr;
+};
 
 struct Program {
   uintptr_t entry = 0;
@@ -567,24 +742,22 @@ extern "C" [[noreturn]] void loaderMain(uintptr_t* stack) {
   syscall6(kPrctl, kPrSetDumpable, 0);
   const uint64_t noCore[2] = {0, 0};
   syscall6(kSetrlimit, kRlimitCore, reinterpret_cast<long>(noCore));
+  const char* startedAs = nullptr;
+  for (const Elf64_auxv_t* a = aux; a->a_type != AT_NULL; ++a) {
+    if (a->a_type == AT_EXECFN) startedAs = reinterpret_cast<const char*>(a->a_un.a_val);
+  }
+  setProgramName(startedAs);
+  if (argc > 0) setProgramName(reinterpret_cast<const char*>(stack[1]));
   prepareRuntime(aux);
 
-  if (payloadSize() < packed::kHeaderSize ||
-      memcmp(vlt_payload, packed::kMagic, sizeof packed::kMagic) != 0) {
-    fail("header");
-  }
-  const uint64_t programSize = packed::readU64(vlt_payload + 8);
-  if (programSize < sizeof(Elf64_Ehdr) || programSize > (uint64_t{1} << 30)) fail("program size");
   Program program;
   {
-    Image image(programSize);
-    decode(image);
+    const OwnFile file(startedAs);
+    const PackedProgram packedProgram(file);
+    Image image(packedProgram.programSize());
+    decode(image, packedProgram.payload(), packedProgram.payloadSize());
     program = place(image);
   }
-  // The compressed stream is no longer needed either.
-  const uintptr_t streamFrom = pageUp(reinterpret_cast<uintptr_t>(vlt_payload));
-  const uintptr_t streamTo = pageDown(reinterpret_cast<uintptr_t>(vlt_payload_end));
-  if (streamTo > streamFrom) unmap(reinterpret_cast<void*>(streamFrom), streamTo - streamFrom);
   retarget(aux, program);
 
   // The program's own start-up sets the thread pointer again, and takes a

@@ -7,10 +7,20 @@
 // x86_calls.h, at brotli's strongest quality and largest window), each
 // checked to decode back to its part byte for byte.
 //
+// With --seal it then joins the loader and that payload into the packed
+// program: the loader's file as linked, the seal record
+// (exebuilder/seal_layout.h), a copy of the loader's program header table
+// that its ELF header then points to, and the payload. The kernel reads
+// that table before it maps anything, so a file cut anywhere before the
+// payload is refused by execve rather than mapped with pages missing, and
+// whatever it maps (the loader alone) is whole.
+//
 // Usage: vlt-stub-compress PROGRAM PAYLOAD
+//        vlt-stub-compress --seal LOADER PAYLOAD PACKED
 #include <brotli/decode.h>
 #include <brotli/encode.h>
 #include <elf.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "exebuilder/seal_layout.h"
 #include "stub/packed_layout.h"
 #include "stub/x86_calls.h"
 
@@ -103,11 +114,73 @@ bool compress(const std::string& program, std::size_t at, std::size_t size, std:
   return check.compare(0, size, program, at, size) == 0;
 }
 
+// The packed program: `loader` + seal record + program header table +
+// `payload`; empty with `why` set when the loader is not one to seal.
+std::string sealed(const std::string& loader, const std::string& payload, std::string& why) {
+  namespace seal = vaultine::exebuilder::seal;
+  Elf64_Ehdr elf{};
+  if (loader.size() < sizeof elf) return why = "too short for an executable", std::string();
+  std::memcpy(&elf, loader.data(), sizeof elf);
+  const std::size_t table = std::size_t{elf.e_phnum} * sizeof(Elf64_Phdr);
+  if (std::memcmp(elf.e_ident, ELFMAG, SELFMAG) != 0 || elf.e_phentsize != sizeof(Elf64_Phdr) ||
+      elf.e_phnum == 0 || elf.e_phoff > loader.size() || loader.size() - elf.e_phoff < table) {
+    return why = "not an executable with program headers", std::string();
+  }
+  std::string out = loader;
+  out.resize((out.size() + 7) / 8 * 8, '\0');
+  const std::size_t recordAt = out.size();
+  out.append(seal::kSize, '\0');
+  const std::size_t tableAt = out.size();
+  out.append(loader, elf.e_phoff, table);
+  const std::size_t payloadAt = out.size();
+  out += payload;
+  elf.e_phoff = tableAt;
+  std::memcpy(out.data(), &elf, sizeof elf);
+
+  auto* record = reinterpret_cast<unsigned char*>(out.data() + recordAt);
+  std::memcpy(record, seal::kMagic, sizeof seal::kMagic);
+  seal::writeU64(record + seal::kPayloadAtField, payloadAt);
+  seal::writeU64(record + seal::kProgramSizeField, out.size());
+  // The unhashed bytes are still zero here.
+  seal::writeU64(record + seal::kLoaderHashField, XXH3_64bits(out.data(), payloadAt));
+  return out;
+}
+
+int sealMain(const char* loaderPath, const char* payloadPath, const char* outPath) {
+  std::string loader, payload;
+  if (!readAll(loaderPath, loader) || !readAll(payloadPath, payload)) {
+    std::fprintf(stderr, "vlt-stub-compress: cannot read %s or %s\n", loaderPath, payloadPath);
+    return 1;
+  }
+  std::string why;
+  const std::string out = sealed(loader, payload, why);
+  if (out.empty()) {
+    std::fprintf(stderr, "vlt-stub-compress: %s: %s\n", loaderPath, why.c_str());
+    return 1;
+  }
+  // Written beside the target and renamed over it: the target is also the
+  // loader as linked, and never left half written.
+  const std::string temporary = std::string(outPath) + ".sealing";
+  struct stat linked {};
+  if (::stat(loaderPath, &linked) != 0) linked.st_mode = 0755;
+  if (!writeAll(temporary.c_str(), out) ||
+      ::chmod(temporary.c_str(), linked.st_mode & 07777) != 0 ||
+      std::rename(temporary.c_str(), outPath) != 0) {
+    std::remove(temporary.c_str());
+    std::fprintf(stderr, "vlt-stub-compress: cannot write %s\n", outPath);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--seal") == 0) return sealMain(argv[2], argv[3], argv[4]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: vlt-stub-compress PROGRAM PAYLOAD\n");
+    std::fprintf(stderr,
+                 "usage: vlt-stub-compress PROGRAM PAYLOAD\n"
+                 "       vlt-stub-compress --seal LOADER PAYLOAD PACKED\n");
     return 2;
   }
   std::string program;

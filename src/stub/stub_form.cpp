@@ -165,8 +165,21 @@ TForm1::~TForm1() {
 void TForm1::FormCreate() {
   Activated = false;
   Corrupted = false;
-  if (!ExeStream.openRead(programFile_)) return markCorrupted();
+  if (!ExeStream.openRead(programFile_)) {
+    return markCorrupted(tr("cannot read its own file (%1)", {ExeStream.errorText()}));
+  }
+  // A sealed file is checked whole before anything of its archive is read;
+  // files sealed by no build (of earlier releases) are read as they are.
+  const auto seal = exebuilder::readSeal(ExeStream);
+  if (seal ? seal->archiveSize == 0 && ExeStream.size() == seal->programSize
+           : exebuilder::isProgramAlone(ExeStream)) {
+    return markCorrupted(tr(kNoFiles));
+  }
+  if (seal && seal->archiveSize != 0 && !archiveIntact(*seal)) return;
   const exebuilder::Trailer trailer = exebuilder::readTrailer(ExeStream);
+  if (trailer.kind == exebuilder::Trailer::Kind::NothingAppended) {
+    return markCorrupted(tr(kNoFiles));
+  }
   if (trailer.kind == exebuilder::Trailer::Kind::Damaged) return markCorrupted();
   ArchiveOffset = trailer.offset;
   ListView.clear();
@@ -187,12 +200,47 @@ void TForm1::FormCreate() {
   Button0Click();
 }
 
-void TForm1::markCorrupted() {
+// The archive of a sealed file is whole: the file ends where the record
+// says, the trailer points to the archive, and the archive hashes to the
+// record's hash. Hashing a large archive shows its progress and stops at
+// Ctrl-C (nothing has been written then either).
+bool TForm1::archiveIntact(const exebuilder::Seal& seal) {
+  const exebuilder::Trailer trailer = exebuilder::readTrailer(ExeStream);
+  if (ExeStream.size() != seal.programSize + seal.archiveSize + 4 ||
+      trailer.kind != exebuilder::Trailer::Kind::Archive || trailer.offset != seal.programSize) {
+    markCorrupted();
+    return false;
+  }
+  platform::InterruptGuard guard;
+  ProgressBar1 = {100, 0};
+  const auto hash =
+      exebuilder::hashArchive(ExeStream, seal.programSize, seal.archiveSize, [&](int64_t done) {
+        const int position = static_cast<int>(done * 100 / seal.archiveSize);
+        if (position != ProgressBar1.Position) {
+          ProgressBar1.Position = position;
+          host_.changed();
+          host_.processMessages();
+        }
+        return !platform::interruptRequested();
+      });
+  ProgressBar1.Position = 0;
+  if (platform::interruptRequested()) {
+    markCorrupted(tr("the check of the file was stopped; nothing has been written"));
+    return false;
+  }
+  if (!hash || *hash != seal.archiveHash) {
+    markCorrupted();
+    return false;
+  }
+  return true;
+}
+
+void TForm1::markCorrupted(const std::string& text) {
   ExeStream.close();
   ListView.clear();
   ArchiveTitle.clear();
   Corrupted = true;
-  host_.messageBox(tr(kCorrupted), kCaption, platform::mb::kErrorOk);
+  host_.messageBox(text.empty() ? tr(kCorrupted) : text, kCaption, platform::mb::kErrorOk);
   startTimer1();
 }
 

@@ -27,6 +27,7 @@
 #include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
+#include "exebuilder/standalone.h"
 #include "exebuilder/stream.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
@@ -36,6 +37,8 @@ namespace vaultine::stub {
 
 constexpr const char* kCaption = "Vaultine 2005";
 constexpr const char* kCorrupted = "File corrupted";
+// The program alone, with no archive after it.
+constexpr const char* kNoFiles = "This file carries no files to restore.";
 constexpr const char* kExtractQuestion = "Extract and decrypt all files ?";
 constexpr const char* kEnterPassword = "You must enter a password";
 constexpr const char* kConfirmCaption = "Confirm";
@@ -164,7 +167,10 @@ class TForm1 {
 
  private:
   crypto::PasswordCheck checkPassword();
-  void markCorrupted();
+  bool archiveIntact(const exebuilder::Seal& seal);
+  // Says `text` ("File corrupted" when empty) and closes: nothing is read
+  // or written.
+  void markCorrupted(const std::string& text = {});
   void startTimer1();
   void decryptAll();
   void closeForm();

@@ -35,6 +35,10 @@ constexpr TranslatedText kFrench[] = {
     {"Files protected with Vaultine", "Fichiers protégés par Vaultine"},
     // Questions and messages.
     {"File corrupted", "Fichier endommagé"},
+    {"This file carries no files to restore.", "Ce fichier ne porte aucun fichier à restaurer."},
+    {"cannot read its own file (%1)", "impossible de lire son propre fichier (%1)"},
+    {"the check of the file was stopped; nothing has been written",
+     "la vérification du fichier a été arrêtée ; rien n'a été écrit"},
     {"Extract and decrypt all files ?", "Extraire et déchiffrer tous les fichiers ?"},
     {"You must enter a password", "Vous devez entrer un mot de passe"},
     {"The file \"%1\" already exists. Overwrite it ?",

@@ -152,7 +152,23 @@ TEST_F(StandaloneBuildTest, BuildsTheProgramArchiveAndTrailerAndWipesTheCopies) 
   int32_t trailer = 0;
   std::memcpy(&trailer, bytes.data() + bytes.size() - 4, 4);
   EXPECT_EQ(trailer, static_cast<int32_t>(program.bytes().size()));
-  EXPECT_EQ(bytes.substr(0, program.bytes().size()), program.bytes());
+  // The program as carried, its seal (where it has one: not the unpacked
+  // program of a sanitized build) filled in with the archive's size and
+  // BLAKE2b-256 hash.
+  std::string expected = program.bytes();
+  exebuilder::TMemoryStream built(bytes);
+  if (const auto seal = exebuilder::readSeal(built)) {
+    const auto archiveSize = static_cast<int64_t>(bytes.size() - 4 - expected.size());
+    EXPECT_EQ(seal->programSize, static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(seal->archiveSize, archiveSize);
+    const auto hash = exebuilder::hashArchive(built, seal->programSize, archiveSize);
+    ASSERT_TRUE(hash.has_value());
+    EXPECT_EQ(seal->archiveHash, *hash);
+    exebuilder::TMemoryStream sealed(expected);
+    ASSERT_TRUE(exebuilder::writeSeal(sealed, *seal, archiveSize, *hash));
+    expected = sealed.bytes();
+  }
+  EXPECT_EQ(bytes.substr(0, program.bytes().size()), expected);
   // Stored below the folder holding them all (the work list came from no
   // listing here), never by the sender's full paths; each nameless copy
   // takes a number of its own.

@@ -2,6 +2,7 @@
 // nothing of the archive component.
 #include "standalone_maker.h"
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "crypto/kvcrypt.h"
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
+#include "exebuilder/seal_layout.h"
 #include "exebuilder/standalone.h"
 #include "platform/codepage.h"
 
@@ -86,6 +88,36 @@ Standalone makeStandalone(const TempDir& dir, const std::string& name, const std
   out.close();
   for (const auto& copy : result.copies) fs::remove(copy);
   return result;
+}
+
+std::string sealedProgram() {
+  namespace seal = exebuilder::seal;
+  constexpr std::size_t kRecordAt = 64, kTableAt = kRecordAt + seal::kSize,
+                        kPayloadAt = kTableAt + 56;
+  std::string program(kPayloadAt, '\0');
+  program += std::string(100, 'p');
+  auto* bytes = reinterpret_cast<unsigned char*>(program.data());
+  std::memcpy(bytes,
+              "\x7f"
+              "ELF",
+              4);
+  seal::writeU64(bytes + 32, kTableAt);  // e_phoff
+  bytes[56] = 1;                         // e_phnum
+  std::memcpy(bytes + kRecordAt, seal::kMagic, sizeof seal::kMagic);
+  seal::writeU64(bytes + kRecordAt + seal::kPayloadAtField, kPayloadAt);
+  seal::writeU64(bytes + kRecordAt + seal::kProgramSizeField, program.size());
+  return program;
+}
+
+void sealStandalone(const std::string& path) {
+  exebuilder::TMemoryStream file(readFile(path));
+  const auto found = exebuilder::readSeal(file);
+  ASSERT_TRUE(found.has_value());
+  const int64_t archiveSize = file.size() - 4 - found->programSize;
+  const auto hash = exebuilder::hashArchive(file, found->programSize, archiveSize);
+  ASSERT_TRUE(hash.has_value());
+  ASSERT_TRUE(exebuilder::writeSeal(file, *found, archiveSize, *hash));
+  writeFile(path, file.bytes());
 }
 
 bool titleAccepts(const std::string& title, const std::string& password) {

@@ -45,6 +45,14 @@ ArchiveEntries readArchiveEntries(const std::string& bytes, int64_t offset);
 // of a strong build or the verifier of a compatibility one.
 bool titleAccepts(const std::string& title, const std::string& password);
 
+// A stand-in for the packed program with a seal record and nothing to run:
+// an ELF header whose program header table (one empty entry) follows the
+// record, then a few bytes in place of the packed program.
+std::string sealedProgram();
+// Fills in the seal of the stand-alone file at `path` (one made from
+// sealedProgram()), as the builder does.
+void sealStandalone(const std::string& path);
+
 // The int32 at the end of `bytes`.
 int32_t trailerOf(const std::string& bytes);
 std::string int32Bytes(int32_t value);

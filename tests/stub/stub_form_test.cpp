@@ -529,13 +529,14 @@ TEST_F(StubFormTest, NothingSelectedRestoresNothing) {
   EXPECT_FALSE(form->Closed);
 }
 
-TEST_F(StubFormTest, ProgramAloneOpensAndRefusesEveryPassword) {
+// Nothing appended (a trailer of 0): said at once, no password asked.
+TEST_F(StubFormTest, ProgramAloneSaysItCarriesNoFiles) {
   writeFile(dir / "alone", kProgram + int32Bytes(0));
   auto form = open(dir / "alone");
-  EXPECT_FALSE(form->Corrupted);
+  EXPECT_TRUE(form->Corrupted);
   EXPECT_TRUE(form->ListView.empty());
-  run(*form, "anything");
-  EXPECT_TRUE(form->PasswordRefused);
+  ASSERT_FALSE(host.asked.empty());
+  EXPECT_NE(host.asked.back().find(stub::kNoFiles), std::string::npos) << host.asked.back();
   EXPECT_TRUE(restored().empty());
 }
 
@@ -571,6 +572,60 @@ TEST_F(StubFormTest, DamagedFilesAreCorruptedAndWriteNothing) {
     form.FormCreate();
     EXPECT_TRUE(form.Corrupted);
     EXPECT_EQ(h.asked, (std::vector<std::string>{"Vaultine 2005|File corrupted|16"}));
+  }
+}
+
+// A sealed file's archive is hashed before its list is read: a changed
+// byte anywhere in it, or a stop while it is hashed, says so and reads
+// nothing further; the intact file lists its files.
+TEST_F(StubFormTest, SealedArchiveIsCheckedBeforeItsListIsRead) {
+  // Large enough for the check to report its progress between blocks.
+  const std::string big(3 << 20, 'b');
+  const auto sa = makeStandalone(dir, "sa.exe", sealedProgram(), "pw",
+                                 {{"a.txt", "A", "pw"}, {"big.bin", big, "pw"}});
+  sealStandalone(sa.path);
+  const std::string good = readFile(sa.path);
+  const std::size_t archiveAt = sealedProgram().size();
+  // A host that sends itself Ctrl-C the first time the check lets the
+  // window draw.
+  class StoppingHost : public RecordingStubHost {
+   public:
+    void processMessages() override {
+      if (!sent) ::raise(SIGINT);
+      sent = true;
+    }
+    bool sent = false;
+  };
+  const struct {
+    const char* change;
+    std::size_t at;  // 0: none
+    bool stop;
+    const char* said;  // empty: nothing said, the list is read
+  } cases[] = {
+      {"none", 0, false, ""},
+      {"title length", archiveAt, false, "File corrupted"},
+      {"the stored data", good.size() - 1000, false, "File corrupted"},
+      {"the trailer", good.size() - 2, false, "File corrupted"},
+      {"none, stopped while hashed", 0, true, "the check of the file was stopped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    std::string bytes = good;
+    if (c.at != 0) bytes[c.at] ^= 0x10;
+    writeFile(dir / "checked", bytes);
+    StoppingHost h;
+    h.sent = !c.stop;
+    stub::TForm1 form(h, dir / "checked");
+    form.FormCreate();
+    EXPECT_EQ(form.Corrupted, *c.said != '\0');
+    if (*c.said == '\0') {
+      EXPECT_EQ(form.ListView.size(), 2u);
+      EXPECT_TRUE(h.asked.empty());
+      continue;
+    }
+    EXPECT_TRUE(form.ListView.empty());
+    ASSERT_EQ(h.asked.size(), 1u);
+    EXPECT_NE(h.asked[0].find(c.said), std::string::npos) << h.asked[0];
   }
 }
 

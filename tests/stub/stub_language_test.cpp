@@ -55,7 +55,7 @@ TEST(StubLanguage, ConsoleFollowsTheDesktopLanguage) {
        R"(Sélection 1 fichier\(s\), \d+ octets)",
        "1 fichier restauré et déchiffré sous ",
        "Vos fichiers sont de retour dans le dossier de destination.",
-       "vlt: Mot de passe erroné : rien n'a été écrit.",
+       "Files.exe: Mot de passe erroné : rien n'a été écrit.",
        "argument inconnu « --bogus »",
        "Utilisation : "},
       {{"LANG=fr_FR.UTF-8", "LANGUAGE=en"},
@@ -63,7 +63,7 @@ TEST(StubLanguage, ConsoleFollowsTheDesktopLanguage) {
        R"(Selection 1 file\(s\), \d+ bytes)",
        "Restored and decrypted 1 file below ",
        "Your files are back in the destination folder.",
-       "vlt: Wrong password: nothing has been written.",
+       "Files.exe: Wrong password: nothing has been written.",
        "unknown argument '--bogus'",
        "Usage: "},
       // No table: the source texts, the French one included.
@@ -72,7 +72,7 @@ TEST(StubLanguage, ConsoleFollowsTheDesktopLanguage) {
        R"(Sélection 1 file\(s\), \d+ bytes)",
        "Restored and decrypted 1 file below ",
        "Your files are back in the destination folder.",
-       "vlt: Wrong password: nothing has been written.",
+       "Files.exe: Wrong password: nothing has been written.",
        "unknown argument '--bogus'",
        "Usage: "},
   };
@@ -182,9 +182,9 @@ std::set<std::string> programSources() {
     for (std::string& text : literalSources(code.str())) sources.insert(std::move(text));
   }
   for (const char* named :
-       {stub::kCorrupted, stub::kExtractQuestion, stub::kEnterPassword, stub::kConfirmCaption,
-        stub::kUsageText, stub::kNoMemoryForCheck, exebuilder::TBackupFile::kDamagedData,
-        exebuilder::TBackupFile::kOverlongData}) {
+       {stub::kCorrupted, stub::kNoFiles, stub::kExtractQuestion, stub::kEnterPassword,
+        stub::kConfirmCaption, stub::kUsageText, stub::kNoMemoryForCheck,
+        exebuilder::TBackupFile::kDamagedData, exebuilder::TBackupFile::kOverlongData}) {
     sources.insert(named);
   }
   for (const stub::ScrambledText& caption :

@@ -16,6 +16,7 @@
 
 #include "crypto/kvcrypt_s.h"
 #include "exebuilder/backup_file.h"
+#include "exebuilder/seal_layout.h"
 #include "exebuilder/standalone.h"
 #include "exebuilder/stream.h"
 #include "platform/codepage.h"
@@ -63,6 +64,20 @@ ProcessResult restore(const std::string& file, const std::string& dest, const st
   std::vector<std::string> args{file, "--console", "--dest", dest, "--password-stdin", "--yes"};
   args.insert(args.end(), more.begin(), more.end());
   return runProcess(args, password + "\n");
+}
+
+// A stand-alone file with its seal's archive size and hash cleared: what
+// the builder wrote before files were sealed. (The unpacked program of a
+// sanitized build has no seal: its files are left as they are.)
+std::string unsealed(std::string bytes) {
+  exebuilder::TMemoryStream in(bytes);
+  if (const auto seal = exebuilder::readSeal(in)) {
+    namespace seal_record = exebuilder::seal;
+    const std::size_t length = 8 + seal_record::kArchiveHashSize;  // the size, then the hash
+    bytes.replace(static_cast<std::size_t>(seal->recordOffset) + seal_record::kArchiveSizeField,
+                  length, std::string(length, '\0'));
+  }
+  return bytes;
 }
 
 bool hasTemporaryCopy(const std::string& root) {
@@ -132,11 +147,11 @@ TEST_F(StandaloneProcess, BuildsTheLayoutAndRestoresEveryFile) {
   EXPECT_FALSE(hasTemporaryCopy(dir / "data"));
   EXPECT_EQ(snapshot(dir / "data"), original);  // originals kept
 
-  // Program, archive, then the program's size.
+  // Program (its seal filled in), archive, then the program's size.
   const std::string bytes = readFile(target);
   const std::string program = readFile(VLT_STUB);
   ASSERT_EQ(trailerOf(bytes), static_cast<int32_t>(program.size()));
-  EXPECT_EQ(bytes.substr(0, program.size()), program);
+  EXPECT_EQ(unsealed(bytes).substr(0, program.size()), program);
   const ArchiveEntries archive = readArchiveEntries(bytes, trailerOf(bytes));
   ASSERT_TRUE(archive.ok);
   EXPECT_TRUE(titleAccepts(archive.title, "Secret pass")) << archive.title;
@@ -400,8 +415,8 @@ TEST_F(StandaloneProcess, RestoresInAnEmptyRoot) {
                 {"/Files.exe", "--console", "--password-stdin", "--yes", "--dest", "/"});
     const auto run = runProcess(args, "Secret pass\n");
     // chroot and unshare report their own failures with 125 or 1 and their
-    // name; the program's own messages start with "vlt:".
-    if (run.exitCode != 0 && run.err.find("vlt:") == std::string::npos &&
+    // name; the program's own messages start with the file's name.
+    if (run.exitCode != 0 && run.err.find("Files.exe:") == std::string::npos &&
         (run.err.find("chroot:") != std::string::npos ||
          run.err.find("unshare:") != std::string::npos)) {
       GTEST_SKIP() << "cannot change root here: " << run.err;
@@ -416,11 +431,12 @@ TEST_F(StandaloneProcess, RestoresInAnEmptyRoot) {
   }
 }
 
-TEST_F(StandaloneProcess, ProgramAloneRefusesEveryPasswordAndWritesNothing) {
+TEST_F(StandaloneProcess, ProgramAloneSaysItCarriesNoFilesAndWritesNothing) {
   fs::create_directories(dir / "out");
   const auto run = restore(VLT_STUB, dir / "out", "any");
-  EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_NE(run.out.find("0 files stored:"), std::string::npos);
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_EQ(run.out.find("files stored:"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("carries no files"), std::string::npos) << run.err;
   EXPECT_TRUE(snapshot(dir / "out").empty());
 }
 
@@ -510,7 +526,7 @@ TEST_F(StandaloneProcess, ExistingOriginalsAreReplacedOnlyWithOverwrite) {
         expected["sub folder/three.txt"] = "mine too";
         EXPECT_EQ(snapshot(below), expected);
         for (const char* kept : {"/one file.txt", "/sub folder/three.txt"}) {
-          EXPECT_NE(run.err.find("vlt: kept \"" + below + kept +
+          EXPECT_NE(run.err.find("Files.exe: kept \"" + below + kept +
                                  "\": a file of that name was already there and was not "
                                  "replaced"),
                     std::string::npos)
@@ -532,7 +548,9 @@ TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
     const TempDir t;
     ASSERT_EQ(sfx("pw", {"-o", t / "Files", dir / "data"}).exitCode, 0);
     // Cut inside the data of b.bin (the second entry); the trailer stays.
-    const std::string bytes = readFile(t / "Files.exe");
+    // Unsealed, as files were built before the seal: a sealed file is
+    // refused whole before its archive is read.
+    const std::string bytes = unsealed(readFile(t / "Files.exe"));
     writeFile(t / "Files.exe",
               bytes.substr(0, bytes.size() - 4 - 100000) + bytes.substr(bytes.size() - 4));
     fs::create_directories(t / "out");
@@ -541,9 +559,9 @@ TEST_F(StandaloneProcess, DamagedArchiveReportsWhatBecameOfEachFile) {
     const std::string below = restoredBelow(t / "out") + "/";
     EXPECT_EQ(run.err.find("password does not open it"), std::string::npos) << run.err;
     for (const std::string& line :
-         {"vlt: not restored: \"" + below +
+         {"Files.exe: not restored: \"" + below +
               "b.bin\": restoring it failed (Cannot read archive); nothing of it was kept",
-          "vlt: not restored: \"" + below +
+          "Files.exe: not restored: \"" + below +
               "Vlt~000003.tmp\": the archive is damaged before its data"}) {
       EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
     }
@@ -662,8 +680,13 @@ TEST_F(StandaloneProcess, ConsoleUsage) {
        "is not a folder"},
       {{"--help"}, 0, "Usage:"},
   };
+  // A file that carries files: the program alone says so before anything
+  // else.
+  const TempDir built;
+  put(built / "data/a.txt", "a");
+  ASSERT_EQ(sfx("pw", {"--compat", "-o", built / "Files", built / "data"}).exitCode, 0);
   for (const Case& c : cases) {
-    std::vector<std::string> args{VLT_STUB};
+    std::vector<std::string> args{built / "Files.exe"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const auto run = runProcess(args, "pw\n", dir.path());
     EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
