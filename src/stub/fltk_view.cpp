@@ -544,7 +544,11 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
   w.progressText->labelsize(11);
   w.progressText->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
-  auto* link = new CryptLabelBox(15, kHeight - 42, 150, 28, bound.form->CryptLabel2);
+  // The link on a line of its own above the buttons, as wide as its text:
+  // the buttons leave too little room beside them in a longer language.
+  auto* link = new CryptLabelBox(15, kHeight - 72, 0, 20, bound.form->CryptLabel2);
+  fl_font(link->labelfont(), link->labelsize());
+  link->size(static_cast<int>(fl_width(link->label())) + 8, 20);
   link->makeLink();
   link->callback(
       [](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->CryptLabel2Click(); }, &bound);

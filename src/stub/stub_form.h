@@ -16,6 +16,8 @@
 // and run Next2Click().
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +40,8 @@ constexpr const char* kCorrupted = "File corrupted";
 constexpr const char* kExtractQuestion = "Extract and decrypt all files ?";
 constexpr const char* kEnterPassword = "You must enter a password";
 constexpr const char* kConfirmCaption = "Confirm";
+// The mode of every decrypted file: the archive stores none.
+constexpr mode_t kRestoredFileMode = 0600;
 
 // The overwrite question, asked for a decrypted file's original name.
 std::string overwriteQuestion(const std::string& file);

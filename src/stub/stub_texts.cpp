@@ -21,7 +21,8 @@ constexpr TranslatedText kFrench[] = {
     {"&Yes", "&Oui"},
     {"&No", "&Non"},
     {"&Cancel", "&Annuler"},
-    {"Sélection %1 file(s), %2 bytes", "Sélection %1 fichier(s), %2 octets"},
+    {"Selection %1 file(s), %2 bytes", "Sélection %1 fichier(s), %2 octets"},
+    {"The files go to:", "Les fichiers vont dans :"},
     {"Extraction ...  %1% done", "Extraction ...  %1 % effectués"},
     {"%1 file(s) restored and decrypted; the others are listed below.",
      "%1 fichier(s) restauré(s) et déchiffré(s) ; les autres sont listés ci-dessous."},
@@ -40,6 +41,7 @@ constexpr TranslatedText kFrench[] = {
     {"The file \"%1\" already exists. Overwrite it ?",
      "Le fichier \"%1\" existe déjà. L'écraser ?"},
     {" [y]es, [n]o, [c]ancel: ", " [y] oui, [n] non, [c] annuler : "},
+    {" [y/N] ", " [y] oui, [N] non : "},
     {"Password: ", "Mot de passe : "},
     // The archive component's errors met while restoring.
     {"Cannot read file", "Impossible de lire le fichier"},
@@ -93,6 +95,8 @@ constexpr TranslatedText kFrench[] = {
      "ni affichage ni terminal où demander le mot de passe ; utilisez --password-stdin ou "
      "--password-file"},
     {"no password given", "aucun mot de passe donné"},
+    {"no font to draw the window with on the display %1; working in the terminal",
+     "aucune police pour dessiner la fenêtre sur l'affichage %1 ; travail dans le terminal"},
     {"the destination \"%1\" is not a folder", "la destination \"%1\" n'est pas un dossier"},
     {"no terminal to ask \"%1\" on; add --yes",
      "aucun terminal où demander \"%1\" ; ajoutez --yes"},
@@ -117,13 +121,9 @@ constexpr TranslatedText kFrench[] = {
      "ou des fichiers non restaurés, 2 erreur d'utilisation ou fichier endommagé.\n"},
 };
 
-// The program's source texts are English but for this one, kept in French
-// as it always was.
-constexpr TranslatedText kEnglish[] = {
-    {"Sélection %1 file(s), %2 bytes", "Selection %1 file(s), %2 bytes"},
-};
-
-constexpr platform::MessageTables kTables{kFrench, kEnglish};
+// Every source text is English: a recipient whose language has no table
+// reads English, as an English one does.
+constexpr platform::MessageTables kTables{kFrench, {}};
 
 }  // namespace
 
@@ -136,6 +136,6 @@ std::string tr(std::string_view source, std::initializer_list<std::string_view> 
 }
 
 std::span<const platform::TranslatedText> stubFrenchTexts() { return kFrench; }
-std::span<const platform::TranslatedText> stubEnglishTexts() { return kEnglish; }
+std::span<const platform::TranslatedText> stubEnglishTexts() { return kTables.english; }
 
 }  // namespace vaultine::stub

@@ -20,8 +20,8 @@ std::string tr(std::string_view source);
 // tr(source) with %1, %2, ... put in as they are.
 std::string tr(std::string_view source, std::initializer_list<std::string_view> args);
 
-// The tables, one per language. The English one holds only the texts that
-// the program writes in French.
+// The tables, one per language. The source texts are English, so the
+// English table is empty.
 std::span<const platform::TranslatedText> stubFrenchTexts();
 std::span<const platform::TranslatedText> stubEnglishTexts();
 

@@ -1,6 +1,7 @@
 // The self-decrypting program speaks the desktop's language: French under a
-// French locale, English for LANGUAGE=en (its one French text made English),
-// and its source texts for a language it has no table for. Its tables hold
+// French locale, English for LANGUAGE=en, and English, its source texts, for
+// a language it has no table for or none at all (every text, the selection
+// summary included, which was once French there). Its tables hold
 // every text it passes to tr(), found in its sources as the GUI's catalogue
 // check finds the window's.
 #include <gtest/gtest.h>
@@ -66,10 +67,18 @@ TEST(StubLanguage, ConsoleFollowsTheDesktopLanguage) {
        "vlt: Wrong password: nothing has been written.",
        "unknown argument '--bogus'",
        "Usage: "},
-      // No table: the source texts, the French one included.
+      // No table, or no language: the source texts, English.
       {{"LANG=de_DE.UTF-8"},
        "1 file stored:",
-       R"(Sélection 1 file\(s\), \d+ bytes)",
+       R"(Selection 1 file\(s\), \d+ bytes)",
+       "Restored and decrypted 1 file below ",
+       "Your files are back in the destination folder.",
+       "vlt: Wrong password: nothing has been written.",
+       "unknown argument '--bogus'",
+       "Usage: "},
+      {{"LANG=C"},
+       "1 file stored:",
+       R"(Selection 1 file\(s\), \d+ bytes)",
        "Restored and decrypted 1 file below ",
        "Your files are back in the destination folder.",
        "vlt: Wrong password: nothing has been written.",
@@ -208,8 +217,8 @@ std::multiset<char> placeholders(std::string_view text) {
 }
 
 // French has every text; English every text written in French (the ones
-// with letters beyond ASCII). No entry is left over from a text the
-// program no longer shows, and each keeps its source's placeholders.
+// with letters beyond ASCII; there are none now, and the table is empty). No entry is left over
+// from a text the program no longer shows, and each keeps its source's placeholders.
 TEST(StubLanguage, TablesHoldEveryText) {
   const std::set<std::string> sources = programSources();
   ASSERT_GT(sources.size(), 40u);  // the scan found the program's texts
