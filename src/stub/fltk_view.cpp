@@ -3,12 +3,9 @@
 // goes through "%s" so that file names are never read as formats.
 #include "stub/fltk_view.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +19,7 @@
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "stub/captions.h"
+#include "stub/folder_list.h"
 #include "stub/stub_form.h"
 #include "stub/stub_texts.h"
 #include "stub/text_wrap.h"
@@ -395,39 +393,8 @@ void FltkHost::changed() {
   main->window->redraw();
 }
 
-// Folder tree: a folder's subfolders are read when it is first opened. A
-// folder has an open button only when it holds a subfolder: that is checked
-// as its parent is read, through descriptors, stopping at the first
-// subfolder, so a large folder of files costs one reading of its names.
-// Only real folders are listed and opened, never a link (a link to a folder
-// is neither shown nor followed); hidden folders are left out.
-using FolderHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
-
-FolderHandle openFolder(int at, const char* name, int flags) {
-  const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
-  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-  if (dir == nullptr && fd >= 0) ::close(fd);
-  return {dir, &::closedir};
-}
-
-// Whether `entry` of `dir` is a folder the tree lists.
-bool isListedFolder(DIR* dir, const dirent& entry) {
-  if (entry.d_name[0] == '\0' || entry.d_name[0] == '.') return false;
-  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
-  struct stat st {};
-  return ::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISDIR(st.st_mode);
-}
-
-bool hasSubfolder(DIR* parent, const char* name) {
-  const FolderHandle dir = openFolder(::dirfd(parent), name, O_NOFOLLOW);
-  if (!dir) return false;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (isListedFolder(dir.get(), *entry)) return true;
-  }
-  return false;
-}
-
+// Folder tree: a folder's subfolders are read (folder_list.h) when it is
+// first opened.
 FolderNode& itemFolder(Fl_Tree_Item* item) { return *static_cast<FolderNode*>(item->user_data()); }
 
 // A placeholder child gives a folder with subfolders its open button until
@@ -439,27 +406,13 @@ void readSubfolders(MainWindow& w, Fl_Tree_Item* item) {
   if (node.read) return;
   node.read = true;
   item->clear_children();
-  struct Subfolder {
-    std::string name;
-    bool hasChildren;
-  };
-  std::vector<Subfolder> found;
-  if (const FolderHandle dir = openFolder(AT_FDCWD, node.path.c_str(), 0)) {
-    while (const dirent* entry = ::readdir(dir.get())) {
-      if (isListedFolder(dir.get(), *entry)) {
-        found.push_back({entry->d_name, hasSubfolder(dir.get(), entry->d_name)});
-      }
-    }
-  }
-  std::sort(found.begin(), found.end(), [](const Subfolder& a, const Subfolder& b) {
-    return ::strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
-  });
+  const std::vector<Subfolder> found = listSubfolders(node.path);
   const std::string parent = platform::includeTrailingSlash(node.path);
   for (const Subfolder& folder : found) {
     Fl_Tree_Item* child = w.tree->insert(item, folder.name.c_str(), item->children());
     w.folders.push_back({parent + folder.name});
     child->user_data(&w.folders.back());
-    if (folder.hasChildren) {
+    if (folder.hasSubfolders) {
       w.tree->insert(child, kPlaceholder, 0);
       w.tree->close(child, 0);
     }

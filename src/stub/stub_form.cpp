@@ -119,7 +119,7 @@ TForm1::TForm1(StubHost& host, std::string programFile)
   BackupFile1.OnRestoreFailed = [this](exebuilder::TBackupFile&, const std::string& name,
                                        const std::string& reason) {
     std::erase(ListBox1, name);
-    NotRestored.push_back({name, reason});
+    NotRestored.push_back({name, componentReason(reason)});
   };
 
   KVCrypt1.setHost(host_);

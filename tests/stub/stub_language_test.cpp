@@ -115,6 +115,38 @@ TEST(StubLanguage, ConsoleFollowsTheDesktopLanguage) {
   }
 }
 
+// The archive component's reasons for a file it did not restore come in the
+// recipient's language too, with the path they name as it is: a link
+// planted in place of a stored folder is refused, and said so.
+TEST(StubLanguage, ComponentReasonsFollowTheDesktopLanguage) {
+  struct Case {
+    std::vector<std::string> environment;
+    const char* reason;  // before the quoted path of the link
+  };
+  const Case cases[] = {
+      {{"LANG=fr_FR.UTF-8"}, "\" : un lien symbolique est en travers : \""},
+      {{"LANG=C"}, "\": a symbolic link is in the way: \""},
+  };
+  TempDir dir;
+  const auto sa = makeStandalone(dir, "Files.exe", readFile(VLT_STUB), "pw",
+                                 {{"sub/b.txt", "beta", "pw"}, {"a.txt", "alpha", "pw"}});
+  fs::permissions(sa.path, fs::perms::owner_exec, fs::perm_options::add);
+  fs::create_directories(dir / "elsewhere");
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string out = dir / ("out" + std::to_string(n++));
+    fs::create_directories(out + sa.sourceFolder);
+    fs::create_directory_symlink(dir / "elsewhere", out + sa.sourceFolder + "sub");
+    const auto run = stubIn(
+        c.environment, {sa.path, "--console", "--dest", out, "--password-stdin", "--yes"}, "pw\n");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(contains(run.err, c.reason)) << run.err;
+    EXPECT_TRUE(contains(run.err, out + sa.sourceFolder + "sub\"\n")) << run.err;
+    EXPECT_EQ(readFile(out + sa.sourceFolder + "a.txt"), "alpha");
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+  }
+}
+
 // The C++ literal that starts at `code[at]` (a '"'), its escapes read,
 // appended to `text`; the index of its closing quote.
 std::size_t readLiteral(const std::string& code, std::size_t at, std::string& text) {
@@ -198,6 +230,8 @@ std::set<std::string> programSources() {
        {stub::kDoneText, stub::kWrongText, stub::kAboutTitle, stub::kAboutText, stub::kFilesText}) {
     sources.insert(caption.plain());
   }
+  for (const std::string_view reason : stub::componentReasonTexts())
+    sources.insert(std::string(reason));
   // The archive component's errors, which the model shows as it reports them.
   for (int code :
        {exebuilder::backup_error::kCannotReadFile, exebuilder::backup_error::kOverwritingFailed,
