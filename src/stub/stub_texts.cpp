@@ -186,7 +186,7 @@ std::optional<std::vector<std::string_view>> matchPattern(std::string_view patte
   if (at > end) return {};
   for (std::size_t i = 1; i + 1 < literals.size(); ++i) {
     const auto found = text.find(literals[i], at);
-    if (found == std::string_view::npos || found > end) return {};
+    if (found == std::string_view::npos || found + literals[i].size() > end) return {};
     values.push_back(text.substr(at, found - at));
     at = found + literals[i].size();
   }
