@@ -16,6 +16,7 @@ namespace vaultine::stub {
 struct Subfolder {
   std::string name;
   bool hasSubfolders = false;
+  bool operator==(const Subfolder&) const = default;
 };
 
 // The subfolders of `folder`, sorted by name without regard to case; none

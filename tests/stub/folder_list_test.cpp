@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -15,8 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool operator==(const stub::Subfolder& a, const stub::Subfolder& b) {
-  return a.name == b.name && a.hasSubfolders == b.hasSubfolders;
+// On failure, each folder as NAME or NAME+ (with subfolders).
+std::string shown(const std::vector<stub::Subfolder>& folders) {
+  std::string text;
+  for (const auto& f : folders) text += f.name + (f.hasSubfolders ? "+ " : " ");
+  return text;
 }
 
 TEST(FolderList, ListsRealFoldersAndOpensOnlyThoseWithSubfolders) {
@@ -37,7 +42,8 @@ TEST(FolderList, ListsRealFoldersAndOpensOnlyThoseWithSubfolders) {
 
   const std::vector<stub::Subfolder> expected{
       {"Deep", true}, {"empty", false}, {"files", false}, {"linked", false}, {"many", true}};
-  EXPECT_EQ(stub::listSubfolders(dir / "top"), expected);
+  EXPECT_EQ(stub::listSubfolders(dir / "top"), expected)
+      << shown(stub::listSubfolders(dir / "top"));
   EXPECT_EQ(stub::listSubfolders(dir / "top/"), expected);
   EXPECT_TRUE(stub::listSubfolders(dir / "missing").empty());
   EXPECT_TRUE(stub::listSubfolders(dir / "top/file.txt").empty());
