@@ -36,6 +36,8 @@
 // TotalSize.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -223,6 +225,9 @@ class TBackupFile {
   // self-decrypting program, whose encrypted copies must never be seen nor
   // outlive it.
   void setKeepRestoredUnnamed(bool value) { keepRestoredUnnamed_ = value; }
+  // The mode of the folders a restore makes (less the process's umask);
+  // 0777 unless set.
+  void setNewFolderMode(mode_t mode) { newFolderMode_ = mode; }
 
   // What the last operation counted.
   int32_t FileCount() const { return fileCount_; }
@@ -282,6 +287,7 @@ class TBackupFile {
   std::string storeBelow_;
   std::map<std::string, int> openFiles_;
   bool keepRestoredUnnamed_ = false;
+  mode_t newFolderMode_ = 0777;
 
   int32_t fileCount_ = 0;
   int32_t filesDone_ = 0;

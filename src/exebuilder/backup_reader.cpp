@@ -447,6 +447,7 @@ class TBackupFile::Reader {
     const auto [base, rest] = walkBase(target);
     std::string why;
     if (!base_.isOpen() || base_.path() != platform::includeTrailingSlash(base)) {
+      base_.setNewFolderMode(c_.newFolderMode_);
       if (!base_.open(base, why)) {
         refuse(target, why);
         return nullptr;

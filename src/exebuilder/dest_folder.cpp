@@ -19,11 +19,11 @@ std::string systemError(int err) { return std::strerror(err); }
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // Makes every missing folder of `path`, following links: the caller named it.
-void makeFolders(const std::string& path) {
+void makeFolders(const std::string& path, mode_t mode) {
   for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-    ::mkdir(path.substr(0, at).c_str(), 0777);
+    ::mkdir(path.substr(0, at).c_str(), mode);
   }
-  ::mkdir(path.c_str(), 0777);
+  ::mkdir(path.c_str(), mode);
 }
 
 // Why `existing` keeps a file from going under its name; empty when it
@@ -58,7 +58,7 @@ bool DestFolder::open(const std::string& path, std::string& why) {
   const std::string folder = path_.size() > 1 ? path_.substr(0, path_.size() - 1) : path_;
   fd_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd_.valid() && errno == ENOENT) {
-    makeFolders(folder);
+    makeFolders(folder, newFolderMode_);
     fd_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }
   if (fd_.valid()) return true;
@@ -96,7 +96,8 @@ UniqueFd DestFolder::folderOf(std::string_view relative, bool create, std::strin
       if (next.valid()) break;
       const int err = errno;
       if (err == ENOENT && create) {
-        if (::mkdirat(current.get(), name.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        if (::mkdirat(current.get(), name.c_str(), newFolderMode_) == 0 || errno == EEXIST)
+          continue;
         why = "the folder " + quoted(shown) + " cannot be made: " + systemError(errno);
         return {};
       }

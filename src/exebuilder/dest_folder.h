@@ -53,6 +53,9 @@ class DestFolder {
   // Opens `path` as the folder everything is walked from, making it (and
   // the folders above it) when missing. An empty path means "/".
   [[nodiscard]] bool open(const std::string& path, std::string& why);
+  // The mode of the folders open and folderOf make (less the umask); 0777
+  // unless set.
+  void setNewFolderMode(mode_t mode) { newFolderMode_ = mode; }
   bool isOpen() const { return fd_.valid(); }
   const std::string& path() const { return path_; }
 
@@ -65,6 +68,7 @@ class DestFolder {
  private:
   UniqueFd fd_;
   std::string path_;
+  mode_t newFolderMode_ = 0777;
 };
 
 // How an existing entry under the file's name is met.

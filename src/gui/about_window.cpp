@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/go_to_web.h"
+#include "platform/web_site.h"
 
 namespace vaultine::gui {
 namespace {
@@ -19,7 +20,7 @@ struct StoredCaption {
 };
 constexpr StoredCaption kCaptions[] = {
     {"Vaultine 2005 for Linux", 0x5A},
-    {"www.vaultine.example", 0x33},
+    {platform::kWebSiteName, 0x33},
     {"Protects files with a password: encrypts, decrypts, wipes, and builds stand-alone "
      "self-decrypting files.",
      0x81},

@@ -4,10 +4,12 @@
 // They are only ever shown through the label transform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "crypto/crypt_label.h"
+#include "platform/web_site.h"
 
 namespace vaultine::stub {
 
@@ -41,8 +43,28 @@ inline constexpr ScrambledText kAboutText{
     "\x72\x3A\x24\x71\x35\x36\x26\x27\x03\x0E\x1B\x49\x01\x01\x0F\x08\x42\x17\x08\x04\x46\x15\x0D"
     "\x02\x12\x0F\x58\x09\x1F\x0C\x0F\x0A\x1D\x01\x14\x51\x1F\x04\x54\x01\x73\x7B\x6D\x6D\x20",
     74};
+// A text scrambled at build time from its plain form, for the texts the
+// program shares with the others (the web site). A key that would make a
+// zero byte stops the build: the stored text ends at its first zero.
+void keyMakesAZeroByte();  // never defined: only called when it fails
+template <std::size_t N>
+struct BuildScrambled {
+  char stored[N] = {};
+  uint8_t key;
+  consteval BuildScrambled(const char (&plain)[N], uint8_t k) : key(k) {
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+      stored[i] = static_cast<char>(((i + 1) ^ static_cast<unsigned char>(plain[i]) ^ k) & 0xFF);
+      if (stored[i] == '\0') keyMakesAZeroByte();
+    }
+  }
+  constexpr ScrambledText text() const { return {stored, key}; }
+};
+
+inline constexpr BuildScrambled kLinkStored{platform::kWebSiteName, 41};
+inline constexpr BuildScrambled kWebAddressStored{platform::kWebSiteAddress, 85};
+
 // The link labels (CryptLabel2 and those of TForm2, TForm3).
-inline constexpr ScrambledText kLinkText{"\x5E\x4A\x5F\x41\x58\x46\x40\x44\x0E\x4C\x50\x42", 41};
+inline constexpr ScrambledText kLinkText = kLinkStored.text();
 // CryptLabel4 of the main window.
 inline constexpr ScrambledText kFilesText{
     "\x36\x1A\x1E\x10\x07\x57\x06\x0B\x17\x0F\x1F\x1E\x08\x1A\x1A\x41\x17\x0A\x16\x0D\x44\x31\x07"
@@ -51,7 +73,6 @@ inline constexpr ScrambledText kFilesText{
 // BrandLabel2, set at the first activation.
 inline constexpr ScrambledText kBrand{"\x44\x70\x65\x7B\x62\x7C\x7A\x7E\x3A\x2B\x28\x2F\x2B", 19};
 // Where the link labels lead.
-inline constexpr ScrambledText kWebAddress{
-    "\x3C\x23\x22\x21\x23\x69\x7D\x72\x2A\x3E\x2B\x35\x2C\x32\x34\x20\x6A\x28\x34\x26\x6F", 85};
+inline constexpr ScrambledText kWebAddress = kWebAddressStored.text();
 
 }  // namespace vaultine::stub

@@ -49,7 +49,7 @@ class ConsoleHost : public StubHost {
   int messageBox(const std::string& text, const std::string&, int flags) override {
     if (text == tr(kExtractQuestion)) {
       if (options_.yes) return platform::answer::kYes;
-      const auto answer = terminal_ ? platform::readLine(text + " [y/N] ") : std::nullopt;
+      const auto answer = terminal_ ? platform::readLine(text + tr(" [y/N] ")) : std::nullopt;
       const std::string a = lower(answer.value_or(""));
       return a == "y" || a == "yes" ? platform::answer::kYes : platform::answer::kNo;
     }

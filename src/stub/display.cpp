@@ -3,13 +3,33 @@
 // other sources because the X11 headers define short macros (None, Status,
 // ...) that clash with ordinary names.
 #include <FL/x.H>
+#include <X11/Xft/Xft.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "stub/fltk_view.h"
+#include "stub/stub_texts.h"
 
 namespace vaultine::stub {
+namespace {
+
+// Whether FLTK will find a font to draw with on `display`: it opens its
+// fonts through Xft and ends the program ("Unable to find fonts") when not
+// even the plain sans-serif one opens, as on a server reached over ssh -X
+// that has no fonts installed.
+bool hasUsableFont(Display* display) {
+  XftFont* font =
+      ::XftFontOpen(display, DefaultScreen(display), XFT_FAMILY, XftTypeString, "sans",
+                    XFT_PIXEL_SIZE, XftTypeDouble, 14.0, static_cast<const char*>(nullptr));
+  if (font == nullptr) return false;
+  ::XftFontClose(display, font);
+  return true;
+}
+
+}  // namespace
 
 bool connectDisplay() {
   const char* name = std::getenv("DISPLAY");
@@ -19,6 +39,17 @@ bool connectDisplay() {
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (attempt > 0) ::usleep(50000);
     if (Display* display = ::XOpenDisplay(nullptr)) {
+      if (!hasUsableFont(display)) {
+        ::XCloseDisplay(display);
+        std::fputs(("vlt: " +
+                    tr("no font to draw the window with on the display %1; working in "
+                       "the terminal",
+                       {name}) +
+                    "\n")
+                       .c_str(),
+                   stderr);
+        return false;
+      }
       ::fl_open_display(display);
       return true;
     }

@@ -3,7 +3,6 @@
 // goes through "%s" so that file names are never read as formats.
 #include "stub/fltk_view.h"
 
-#include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "stub/captions.h"
+#include "stub/folder_list.h"
 #include "stub/stub_form.h"
 #include "stub/stub_texts.h"
 #include "stub/text_wrap.h"
@@ -105,9 +105,22 @@ std::string wrappedLabel(const std::string& text, int width) {
   return label;
 }
 
+// Puts `window` in the middle of the work area of the screen the pointer is
+// on, where the recipient has just started the program; a window manager
+// may still place it otherwise.
+void centreOnScreen(Fl_Window& window) {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  Fl::screen_work_area(x, y, w, h);
+  window.position(x + std::max(0, (w - window.w()) / 2), y + std::max(0, (h - window.h()) / 2));
+}
+
 // Runs a window modally until it is hidden.
 void runModal(Fl_Window& window) {
   window.set_modal();
+  centreOnScreen(window);
   window.show();
   while (window.shown()) Fl::wait();
 }
@@ -164,11 +177,39 @@ void showSmallWindow(const char* title, const std::string& message, const std::s
 
 class FltkHost;
 
+// What a folder tree item stands for.
+struct FolderNode {
+  std::string path;   // the full path, without a trailing "/" but for "/"
+  bool read = false;  // its subfolders are in the tree
+};
+
+// The destination folder tree. It scrolls to the item given to reveal() at
+// its next drawing: only then do items have their places.
+class FolderTree : public Fl_Tree {
+ public:
+  using Fl_Tree::Fl_Tree;
+  void reveal(Fl_Tree_Item* item) {
+    revealed_ = item;
+    redraw();
+  }
+  void draw() override {
+    Fl_Tree::draw();
+    if (revealed_ == nullptr) return;
+    show_item_middle(revealed_);
+    revealed_ = nullptr;
+    Fl_Tree::draw();
+  }
+
+ private:
+  Fl_Tree_Item* revealed_ = nullptr;
+};
+
 // The main window and its controls.
 struct MainWindow {
   std::unique_ptr<Fl_Double_Window> window;
   Fl_Box* brand = nullptr;
-  Fl_Tree* tree = nullptr;
+  FolderTree* tree = nullptr;
+  Fl_Box* destination = nullptr;
   Fl_Secret_Input* password = nullptr;
   Fl_Box* summary = nullptr;
   Fl_Progress* progress = nullptr;
@@ -176,8 +217,8 @@ struct MainWindow {
   Fl_Button* decrypt = nullptr;
   Fl_Button* about = nullptr;
   Fl_Button* close = nullptr;
-  // Full folder paths of the tree items, kept alive for their user data.
-  std::deque<std::string> paths;
+  // The folders of the tree items, kept alive for their user data.
+  std::deque<FolderNode> folders;
 };
 
 class FltkHost : public StubHost {
@@ -312,8 +353,38 @@ class FltkHost : public StubHost {
   int nextTimer_ = 1;
 };
 
+// `prefix` and `path`, fitting `width` in the current font: a path too long
+// loses its start to an ellipsis, so that the folder's own name shows. As a
+// label: "@" doubled.
+std::string fittedPathLabel(const std::string& prefix, const std::string& path, int width) {
+  std::string text = prefix + path;
+  for (std::size_t cut = 0; fl_width(text.c_str()) > width && cut < path.size();) {
+    // Whole characters: a UTF-8 continuation byte is never the first kept.
+    do {
+      ++cut;
+    } while (cut < path.size() && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80);
+    text = prefix + "\xE2\x80\xA6" + path.substr(cut);
+  }
+  std::string label;
+  for (const char c : text) {
+    if (c == '@') label += '@';
+    label += c;
+  }
+  return label;
+}
+
+// The destination as a line of text below the tree, whole in its tooltip.
+void showDestination(MainWindow& w, const std::string& folder) {
+  Fl_Box& box = *w.destination;
+  fl_font(box.labelfont(), box.labelsize());
+  box.copy_label(fittedPathLabel(tr("The files go to:") + " ", folder, box.w() - 6).c_str());
+  box.copy_tooltip(folder.c_str());
+  box.redraw();
+}
+
 void FltkHost::changed() {
   if (main == nullptr || form == nullptr || !main->window) return;
+  showDestination(*main, form->SelectedFolder);
   main->brand->copy_label(form->BrandLabel2.c_str());
   main->summary->copy_label(form->Label0.c_str());
   main->progress->maximum(static_cast<float>(std::max(form->ProgressBar1.Max, 1)));
@@ -322,41 +393,29 @@ void FltkHost::changed() {
   main->window->redraw();
 }
 
-// Folder tree: the children of a folder are read when it is first opened;
-// until then a placeholder child gives it an open button.
+// Folder tree: a folder's subfolders are read (folder_list.h) when it is
+// first opened.
+FolderNode& itemFolder(Fl_Tree_Item* item) { return *static_cast<FolderNode*>(item->user_data()); }
+
+// A placeholder child gives a folder with subfolders its open button until
+// they are read.
 constexpr const char* kPlaceholder = "...";
 
-const std::string* itemPath(Fl_Tree_Item* item) {
-  return static_cast<const std::string*>(item->user_data());
-}
-
-void addFolderChildren(MainWindow& w, Fl_Tree_Item* item) {
-  const std::string folder = platform::includeTrailingSlash(*itemPath(item));
+void readSubfolders(MainWindow& w, Fl_Tree_Item* item) {
+  FolderNode& node = itemFolder(item);
+  if (node.read) return;
+  node.read = true;
   item->clear_children();
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.empty() || name[0] == '.') continue;
-      if (platform::isDirectory(folder + name)) names.push_back(name);
+  const std::vector<Subfolder> found = listSubfolders(node.path);
+  const std::string parent = platform::includeTrailingSlash(node.path);
+  for (const Subfolder& folder : found) {
+    Fl_Tree_Item* child = w.tree->insert(item, folder.name.c_str(), item->children());
+    w.folders.push_back({parent + folder.name});
+    child->user_data(&w.folders.back());
+    if (folder.hasSubfolders) {
+      w.tree->insert(child, kPlaceholder, 0);
+      w.tree->close(child, 0);
     }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return ::strcasecmp(a.c_str(), b.c_str()) < 0;
-  });
-  for (const std::string& name : names) {
-    Fl_Tree_Item* child = w.tree->insert(item, name.c_str(), item->children());
-    w.paths.push_back(folder + name);
-    child->user_data(&w.paths.back());
-    w.tree->insert(child, kPlaceholder, 0);
-    w.tree->close(child, 0);
-  }
-}
-
-void expandFolder(MainWindow& w, Fl_Tree_Item* item) {
-  if (item->children() == 1 && std::string(item->child(0)->label()) == kPlaceholder) {
-    addFolderChildren(w, item);
   }
 }
 
@@ -366,7 +425,7 @@ Fl_Tree_Item* selectFolder(MainWindow& w, const std::string& folder) {
   const std::filesystem::path path = std::filesystem::path(folder).lexically_normal();
   for (const auto& part : path.relative_path()) {
     if (part.empty()) continue;
-    expandFolder(w, item);
+    readSubfolders(w, item);
     w.tree->open(item, 0);
     Fl_Tree_Item* next = nullptr;
     for (int i = 0; i < item->children(); ++i) {
@@ -397,25 +456,30 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
   auto* destinationLabel = new Fl_Box(15, 62, 300, 20);
   destinationLabel->copy_label(tr("Destination directory").c_str());
   destinationLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-  w.tree = new Fl_Tree(15, 84, kWidth - 30, 200);
+  w.tree = new FolderTree(15, 84, kWidth - 30, 176);
   w.tree->showroot(1);
   w.tree->root_label("/");
   w.tree->selectmode(FL_TREE_SELECT_SINGLE);
-  w.paths.push_back("/");
-  w.tree->root()->user_data(&w.paths.back());
-  addFolderChildren(w, w.tree->root());
+  w.folders.push_back({"/"});
+  w.tree->root()->user_data(&w.folders.back());
+  readSubfolders(w, w.tree->root());
   w.tree->callback(
       [](Fl_Widget*, void* data) {
         auto* b = static_cast<Bound*>(data);
         Fl_Tree* tree = b->window->tree;
         Fl_Tree_Item* item = tree->callback_item();
         if (item == nullptr || item->user_data() == nullptr) return;
-        if (tree->callback_reason() == FL_TREE_REASON_OPENED) expandFolder(*b->window, item);
+        if (tree->callback_reason() == FL_TREE_REASON_OPENED) readSubfolders(*b->window, item);
         if (tree->callback_reason() == FL_TREE_REASON_SELECTED) {
-          b->form->SelectedFolder = platform::includeTrailingSlash(*itemPath(item));
+          b->form->SelectedFolder = platform::includeTrailingSlash(itemFolder(item).path);
+          b->host->changed();
         }
       },
       &bound);
+  // Where the files go, whole when it fits.
+  w.destination = new Fl_Box(15, 263, kWidth - 30, 22);
+  w.destination->labelsize(12);
+  w.destination->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
 
   // The field starts after its label, however long the language makes it.
   const std::string passwordLabel = tr("Password");
@@ -433,7 +497,11 @@ void buildMainWindow(MainWindow& w, Bound& bound) {
   w.progressText->labelsize(11);
   w.progressText->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
-  auto* link = new CryptLabelBox(15, kHeight - 42, 150, 28, bound.form->CryptLabel2);
+  // The link on a line of its own above the buttons, as wide as its text:
+  // the buttons leave too little room beside them in a longer language.
+  auto* link = new CryptLabelBox(15, kHeight - 72, 0, 20, bound.form->CryptLabel2);
+  fl_font(link->labelfont(), link->labelsize());
+  link->size(static_cast<int>(fl_width(link->label())) + 8, 20);
   link->makeLink();
   link->callback(
       [](Fl_Widget*, void* data) { static_cast<Bound*>(data)->form->CryptLabel2Click(); }, &bound);
@@ -491,19 +559,21 @@ int runWindow(const StubOptions& options, const std::string& programFile) {
 
   Bound bound{&window, &form, &host};
   buildMainWindow(window, bound);
+  centreOnScreen(*window.window);
   window.window->show();
   Fl::check();
   form.FormActivate();
   if (!options.dest.empty()) {
-    const std::string dest =
-        std::filesystem::path(platform::absolutePath(options.dest)).lexically_normal();
+    // The folder itself, links resolved: the tree lists real folders only.
+    std::error_code error;
+    std::string dest = std::filesystem::canonical(platform::absolutePath(options.dest), error);
+    if (error) {
+      dest = std::filesystem::path(platform::absolutePath(options.dest)).lexically_normal();
+    }
     if (platform::isDirectory(dest)) form.SelectedFolder = platform::includeTrailingSlash(dest);
   }
-  Fl_Tree_Item* selected = selectFolder(window, form.SelectedFolder);
+  window.tree->reveal(selectFolder(window, form.SelectedFolder));
   host.changed();
-  // Items have their places once the tree has been drawn.
-  Fl::check();
-  window.tree->show_item_middle(selected);
   window.password->take_focus();
   Fl::run();
   host.main = nullptr;

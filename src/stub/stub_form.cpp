@@ -99,6 +99,9 @@ TForm1::TForm1(StubHost& host, std::string programFile)
   BackupFile1.setSaveFileID(false);
   // The encrypted copies are held nameless until they are decrypted.
   BackupFile1.setKeepRestoredUnnamed(true);
+  // The archive stores no mode, and what it carries was the sender's: the
+  // folders it makes are private to the recipient (0700), as its files are.
+  BackupFile1.setNewFolderMode(0700);
   BackupFile1.OnFileKept = [this](exebuilder::TBackupFile&, const std::string& name,
                                   platform::OutputFile& file) {
     copies_.emplace_back(name, std::move(file));
@@ -122,7 +125,7 @@ TForm1::TForm1(StubHost& host, std::string programFile)
   BackupFile1.OnRestoreFailed = [this](exebuilder::TBackupFile&, const std::string& name,
                                        const std::string& reason) {
     std::erase(ListBox1, name);
-    NotRestored.push_back({shownName(name), tr(reason)});
+    NotRestored.push_back({shownName(name), componentReason(reason)});
   };
 
   KVCrypt1.setHost(host_);
@@ -271,7 +274,7 @@ void TForm1::ListViewClick() {
   for (const TListItem& item : ListView) {
     if (item.Selected) bytes += platform::strToInt(item.Size).value_or(0);
   }
-  Label0 = tr("Sélection %1 file(s), %2 bytes",
+  Label0 = tr("Selection %1 file(s), %2 bytes",
               {std::to_string(SelectedCount()), std::to_string(bytes)});
   host_.changed();
 }
@@ -421,7 +424,7 @@ std::optional<std::string> TForm1::storedNameOf(const std::string& file,
   engine.setInFile(file);
   engine.setOutFile(file);
   engine.setPassword(EditPass);
-  engine.setInputOpened(std::move(input), exebuilder::defaultFileMode());
+  engine.setInputOpened(std::move(input), kRestoredFileMode);
   return engine.ReadStoredName();
 }
 
@@ -583,8 +586,8 @@ void TForm1::decryptAll() {
     engine.setInFile(file);
     engine.setOutFile(file);
     engine.setPassword(EditPass);
-    // The decrypted file takes the mode a restored file takes.
-    engine.setInputOpened(std::move(input), exebuilder::defaultFileMode());
+    // The decrypted file is private (0600), whatever the umask.
+    engine.setInputOpened(std::move(input), kRestoredFileMode);
     overwriting_ = false;
     engine.Decrypt();
     if (engine.lastError() == crypto::EngineError::Stopped) {

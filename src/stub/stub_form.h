@@ -16,6 +16,8 @@
 // and run Next2Click().
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -45,6 +47,8 @@ constexpr const char* kConfirmCaption = "Confirm";
 constexpr const char* kNoMemoryForCheck =
     "Not enough memory to check the password: nothing has been written. Close other programs "
     "and try again.";
+// The mode of every decrypted file: the archive stores none.
+constexpr mode_t kRestoredFileMode = 0600;
 
 // The overwrite question, asked for a decrypted file's original name.
 std::string overwriteQuestion(const std::string& file);

@@ -3,6 +3,9 @@
 // in as they are. The scrambled captions are looked up by their plain text.
 #include "stub/stub_texts.h"
 
+#include <optional>
+#include <vector>
+
 #include "stub/stub_options.h"
 
 namespace vaultine::stub {
@@ -21,7 +24,8 @@ constexpr TranslatedText kFrench[] = {
     {"&Yes", "&Oui"},
     {"&No", "&Non"},
     {"&Cancel", "&Annuler"},
-    {"Sélection %1 file(s), %2 bytes", "Sélection %1 fichier(s), %2 octets"},
+    {"Selection %1 file(s), %2 bytes", "Sélection %1 fichier(s), %2 octets"},
+    {"The files go to:", "Les fichiers vont dans :"},
     {"Extraction ...  %1% done", "Extraction ...  %1 % effectués"},
     {"%1 file(s) restored and decrypted; the others are listed below.",
      "%1 fichier(s) restauré(s) et déchiffré(s) ; les autres sont listés ci-dessous."},
@@ -44,6 +48,7 @@ constexpr TranslatedText kFrench[] = {
     {"The file \"%1\" already exists. Overwrite it ?",
      "Le fichier \"%1\" existe déjà. L'écraser ?"},
     {" [y]es, [n]o, [c]ancel: ", " [y] oui, [n] non, [c] annuler : "},
+    {" [y/N] ", " [y] oui, [N] non : "},
     {"Password: ", "Mot de passe : "},
     // The archive component's errors met while restoring.
     {"Cannot read file", "Impossible de lire le fichier"},
@@ -91,6 +96,23 @@ constexpr TranslatedText kFrench[] = {
     {"its name holds a control character", "son nom contient un caractère de contrôle"},
     {"its stored path does not stay below the destination",
      "son chemin enregistré ne reste pas sous la destination"},
+    // The archive component's reasons (componentReason).
+    {"the file there is read-only", "le fichier déjà là est en lecture seule"},
+    {"a folder is in the way", "un dossier est en travers"},
+    {"a symbolic link is in the way", "un lien symbolique est en travers"},
+    {"something other than a file is in the way", "autre chose qu'un fichier est en travers"},
+    {"its path leaves the destination", "son chemin sort de la destination"},
+    {"the name is too long", "le nom est trop long"},
+    {"it has no file name", "il n'a pas de nom de fichier"},
+    {"changed while the batch ran", "modifié pendant le traitement"},
+    {"another entry of this archive was restored under this name",
+     "une autre entrée de cette archive a été restaurée sous ce nom"},
+    {"the name is too long: %1", "le nom est trop long : %1"},
+    {"a symbolic link is in the way: %1", "un lien symbolique est en travers : %1"},
+    {"a file is in the way: %1", "un fichier est en travers : %1"},
+    {"the folder %1 cannot be made: %2", "le dossier %1 ne peut pas être créé : %2"},
+    {"the folder %1 cannot be opened: %2", "le dossier %1 ne peut pas être ouvert : %2"},
+    {"the folder %1 keeps changing", "le dossier %1 ne cesse de changer"},
     {"decryption was cancelled; nothing of it was written",
      "le déchiffrement a été annulé ; rien n'en a été écrit"},
     // The command line.
@@ -106,6 +128,8 @@ constexpr TranslatedText kFrench[] = {
      "ni affichage ni terminal où demander le mot de passe ; utilisez --password-stdin ou "
      "--password-file"},
     {"no password given", "aucun mot de passe donné"},
+    {"no font to draw the window with on the display %1; working in the terminal",
+     "aucune police pour dessiner la fenêtre sur l'affichage %1 ; travail dans le terminal"},
     {"the destination \"%1\" is not a folder", "la destination \"%1\" n'est pas un dossier"},
     {"no terminal to ask \"%1\" on; add --yes",
      "aucun terminal où demander \"%1\" ; ajoutez --yes"},
@@ -130,13 +154,58 @@ constexpr TranslatedText kFrench[] = {
      "ou des fichiers non restaurés, 2 erreur d'utilisation ou fichier endommagé.\n"},
 };
 
-// The program's source texts are English but for this one, kept in French
-// as it always was.
-constexpr TranslatedText kEnglish[] = {
-    {"Sélection %1 file(s), %2 bytes", "Selection %1 file(s), %2 bytes"},
+// Every source text is English: a recipient whose language has no table
+// reads English, as an English one does.
+constexpr platform::MessageTables kTables{kFrench, {}};
+
+// The component's reasons; those with %1, %2 are matched against a reason
+// as patterns, the parts between the placeholders taken as they are.
+constexpr std::string_view kComponentReasons[] = {
+    "the file there is read-only",
+    "a folder is in the way",
+    "a symbolic link is in the way",
+    "something other than a file is in the way",
+    "its path leaves the destination",
+    "the name is too long",
+    "it has no file name",
+    "changed while the batch ran",
+    "another entry of this archive was restored under this name",
+    "the name is too long: %1",
+    "a symbolic link is in the way: %1",
+    "a file is in the way: %1",
+    "the folder %1 cannot be made: %2",
+    "the folder %1 cannot be opened: %2",
+    "the folder %1 keeps changing",
 };
 
-constexpr platform::MessageTables kTables{kFrench, kEnglish};
+// The values of %1, %2 when `text` has the form of `pattern` (its
+// placeholders in order, each once).
+std::optional<std::vector<std::string_view>> matchPattern(std::string_view pattern,
+                                                          std::string_view text) {
+  std::vector<std::string_view> literals;
+  for (std::size_t at = 0;;) {
+    const auto mark = pattern.find('%', at);
+    literals.push_back(pattern.substr(at, mark == std::string_view::npos ? mark : mark - at));
+    if (mark == std::string_view::npos) break;
+    at = mark + 2;
+  }
+  if (literals.size() == 1) {
+    return text == pattern ? std::optional(std::vector<std::string_view>{}) : std::nullopt;
+  }
+  if (!text.starts_with(literals.front()) || !text.ends_with(literals.back())) return {};
+  std::vector<std::string_view> values;
+  std::size_t at = literals.front().size();
+  const std::size_t end = text.size() - literals.back().size();
+  if (at > end) return {};
+  for (std::size_t i = 1; i + 1 < literals.size(); ++i) {
+    const auto found = text.find(literals[i], at);
+    if (found == std::string_view::npos || found + literals[i].size() > end) return {};
+    values.push_back(text.substr(at, found - at));
+    at = found + literals[i].size();
+  }
+  values.push_back(text.substr(at, end - at));
+  return values;
+}
 
 }  // namespace
 
@@ -148,7 +217,30 @@ std::string tr(std::string_view source, std::initializer_list<std::string_view> 
   return platform::withArguments(platform::translated(kTables, source), args);
 }
 
+std::string componentReason(const std::string& reason) {
+  for (const std::string_view pattern : kComponentReasons) {
+    const auto values = matchPattern(pattern, reason);
+    if (!values) continue;
+    // One pass over the translation: a value holding "%1" is never read again.
+    const std::string_view translation = platform::translated(kTables, pattern);
+    std::string text;
+    for (std::size_t i = 0; i < translation.size(); ++i) {
+      const int n = i + 1 < translation.size() ? translation[i + 1] - '1' : -1;
+      if (translation[i] == '%' && n >= 0 && n < static_cast<int>(values->size())) {
+        text += (*values)[static_cast<std::size_t>(n)];
+        ++i;
+      } else {
+        text += translation[i];
+      }
+    }
+    return text;
+  }
+  return tr(reason);
+}
+
+std::span<const std::string_view> componentReasonTexts() { return kComponentReasons; }
+
 std::span<const platform::TranslatedText> stubFrenchTexts() { return kFrench; }
-std::span<const platform::TranslatedText> stubEnglishTexts() { return kEnglish; }
+std::span<const platform::TranslatedText> stubEnglishTexts() { return kTables.english; }
 
 }  // namespace vaultine::stub

@@ -20,8 +20,15 @@ std::string tr(std::string_view source);
 // tr(source) with %1, %2, ... put in as they are.
 std::string tr(std::string_view source, std::initializer_list<std::string_view> args);
 
-// The tables, one per language. The English one holds only the texts that
-// the program writes in French.
+// A reason the archive component gives for a file it did not restore (its
+// own English sentences, dest_folder.cpp), in the user's language, with the
+// paths and the system's error text it holds put in as they are.
+std::string componentReason(const std::string& reason);
+// Those sentences, as the tables hold them (%1, %2 for what they hold).
+std::span<const std::string_view> componentReasonTexts();
+
+// The tables, one per language. The source texts are English, so the
+// English table is empty.
 std::span<const platform::TranslatedText> stubFrenchTexts();
 std::span<const platform::TranslatedText> stubEnglishTexts();
 

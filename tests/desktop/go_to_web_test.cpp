@@ -10,6 +10,7 @@
 
 #include "desktop/desktop_env.h"
 #include "desktop/launcher.h"
+#include "platform/web_site.h"
 
 namespace vaultine::desktop {
 namespace {
@@ -108,12 +109,15 @@ TEST_F(GoToWebTest, WithoutARegisteredBrowserXdgOpenTakesTheAddress) {
   EXPECT_FALSE(web.OpenUrl());
 }
 
+// Every coded page is on the program's one web site, the one the
+// stand-alone program's links lead to.
 TEST(CodedAddresses, DecodeToTheProgramsPages) {
-  EXPECT_EQ(decodeAddress(address::kWebSite), "https://www.vaultine.example/");
-  EXPECT_EQ(decodeAddress(address::kOnlineHelp),
-            "https://www.vaultine.example/help/linux/index.html");
-  EXPECT_EQ(decodeAddress(address::kQuestionPage), "https://www.vaultine.example/ask.html");
-  EXPECT_EQ(decodeAddress(address::kAboutLabel4), "https://www.vaultine.example/news.html");
+  const std::string site = platform::kWebSiteAddress;
+  EXPECT_EQ(site, "https://www.vaultine.example/");
+  EXPECT_EQ(decodeAddress(address::kWebSite), site);
+  EXPECT_EQ(decodeAddress(address::kOnlineHelp), site + "help/linux/index.html");
+  EXPECT_EQ(decodeAddress(address::kQuestionPage), site + "ask.html");
+  EXPECT_EQ(decodeAddress(address::kAboutLabel4), site + "news.html");
   EXPECT_EQ(decodeAddress("104116116112"), "http");
   EXPECT_EQ(decodeAddress("10411"), "h");  // a short last group is ignored
   EXPECT_EQ(encodeAddress("a\xe9"), "097233");

@@ -133,7 +133,7 @@ TEST_F(StubFormTest, RightPasswordRestoresBelowTheDestinationAndDecrypts) {
       << form->ListView[0].Date;
   EXPECT_TRUE(std::regex_match(form->ListView[0].Time, std::regex(R"(\d\d:\d\d)")))
       << form->ListView[0].Time;
-  EXPECT_EQ(form->Label0, "S\xC3\xA9lection 3 file(s), " +
+  EXPECT_EQ(form->Label0, "Selection 3 file(s), " +
                               std::to_string(std::stoll(form->ListView[0].Size) +
                                              std::stoll(form->ListView[1].Size) +
                                              std::stoll(form->ListView[2].Size)) +
@@ -145,6 +145,15 @@ TEST_F(StubFormTest, RightPasswordRestoresBelowTheDestinationAndDecrypts) {
                             {back(sa, "Data/b.txt"), "bee"},
                             {back(sa, "Other/deep/c.bin"), randomBytes(70000, 3)}}));
   EXPECT_EQ(host.windows, (std::vector<std::string>{"completion", "closed"}));
+  // Private whatever the umask lets through, as the archive stores no mode:
+  // the files 0600, the folders the restore made 0700.
+  for (const auto& [file, content] : restored()) {
+    EXPECT_EQ(fs::status(dir / ("dest/" + file)).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write)
+        << file;
+  }
+  EXPECT_EQ(fs::status(dir / ("dest/" + back(sa, "Other/deep"))).permissions(),
+            fs::perms::owner_all);
 }
 
 TEST_F(StubFormTest, PasswordIsCheckedByteForByteAgainstTheTitle) {

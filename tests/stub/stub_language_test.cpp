@@ -1,6 +1,7 @@
 // The self-decrypting program speaks the desktop's language: French under a
-// French locale, English for LANGUAGE=en (its one French text made English),
-// and its source texts for a language it has no table for. Its tables hold
+// French locale, English for LANGUAGE=en, and English, its source texts, for
+// a language it has no table for or none at all (every text, the selection
+// summary included, which was once French there). Its tables hold
 // every text it passes to tr(), found in its sources as the GUI's catalogue
 // check finds the window's.
 #include <gtest/gtest.h>
@@ -66,10 +67,18 @@ TEST(StubLanguage, ConsoleFollowsTheDesktopLanguage) {
        "Files.exe: Wrong password: nothing has been written.",
        "unknown argument '--bogus'",
        "Usage: "},
-      // No table: the source texts, the French one included.
+      // No table, or no language: the source texts, English.
       {{"LANG=de_DE.UTF-8"},
        "1 file stored:",
-       R"(Sélection 1 file\(s\), \d+ bytes)",
+       R"(Selection 1 file\(s\), \d+ bytes)",
+       "Restored and decrypted 1 file below ",
+       "Your files are back in the destination folder.",
+       "vlt: Wrong password: nothing has been written.",
+       "unknown argument '--bogus'",
+       "Usage: "},
+      {{"LANG=C"},
+       "1 file stored:",
+       R"(Selection 1 file\(s\), \d+ bytes)",
        "Restored and decrypted 1 file below ",
        "Your files are back in the destination folder.",
        "Files.exe: Wrong password: nothing has been written.",
@@ -103,6 +112,38 @@ TEST(StubLanguage, ConsoleFollowsTheDesktopLanguage) {
     EXPECT_TRUE(contains(run.err, c.unknown)) << run.err;
     run = stubIn(c.environment, {sa.path, "--help"}, "");
     EXPECT_TRUE(run.out.starts_with(std::string(c.usage) + "Files.exe [--console]")) << run.out;
+  }
+}
+
+// The archive component's reasons for a file it did not restore come in the
+// recipient's language too, with the path they name as it is: a link
+// planted in place of a stored folder is refused, and said so.
+TEST(StubLanguage, ComponentReasonsFollowTheDesktopLanguage) {
+  struct Case {
+    std::vector<std::string> environment;
+    const char* reason;  // before the quoted path of the link
+  };
+  const Case cases[] = {
+      {{"LANG=fr_FR.UTF-8"}, "\" : un lien symbolique est en travers : \""},
+      {{"LANG=C"}, "\": a symbolic link is in the way: \""},
+  };
+  TempDir dir;
+  const auto sa = makeStandalone(dir, "Files.exe", readFile(VLT_STUB), "pw",
+                                 {{"sub/b.txt", "beta", "pw"}, {"a.txt", "alpha", "pw"}});
+  fs::permissions(sa.path, fs::perms::owner_exec, fs::perm_options::add);
+  fs::create_directories(dir / "elsewhere");
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string out = dir / ("out" + std::to_string(n++));
+    fs::create_directories(out + sa.sourceFolder);
+    fs::create_directory_symlink(dir / "elsewhere", out + sa.sourceFolder + "sub");
+    const auto run = stubIn(
+        c.environment, {sa.path, "--console", "--dest", out, "--password-stdin", "--yes"}, "pw\n");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(contains(run.err, c.reason)) << run.err;
+    EXPECT_TRUE(contains(run.err, out + sa.sourceFolder + "sub\"\n")) << run.err;
+    EXPECT_EQ(readFile(out + sa.sourceFolder + "a.txt"), "alpha");
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
   }
 }
 
@@ -191,6 +232,8 @@ std::set<std::string> programSources() {
        {stub::kDoneText, stub::kWrongText, stub::kAboutTitle, stub::kAboutText, stub::kFilesText}) {
     sources.insert(caption.plain());
   }
+  for (const std::string_view reason : stub::componentReasonTexts())
+    sources.insert(std::string(reason));
   // The archive component's errors, which the model shows as it reports them.
   for (int code :
        {exebuilder::backup_error::kCannotReadFile, exebuilder::backup_error::kOverwritingFailed,
@@ -210,8 +253,8 @@ std::multiset<char> placeholders(std::string_view text) {
 }
 
 // French has every text; English every text written in French (the ones
-// with letters beyond ASCII). No entry is left over from a text the
-// program no longer shows, and each keeps its source's placeholders.
+// with letters beyond ASCII; there are none now, and the table is empty). No entry is left over
+// from a text the program no longer shows, and each keeps its source's placeholders.
 TEST(StubLanguage, TablesHoldEveryText) {
   const std::set<std::string> sources = programSources();
   ASSERT_GT(sources.size(), 40u);  // the scan found the program's texts

@@ -700,7 +700,8 @@ TEST_F(StandaloneProcess, ConsoleUsage) {
 // display itself (-displayfd), so tests running at the same time do not
 // compete for one. The fonts come from the machine's fontconfig setup and
 // are drawn anti-aliased: the "Destination directory" label takes many grey
-// levels. Without any fontconfig setup the window still opens.
+// levels. Without any fontconfig setup the window still opens (fontconfig
+// then falls back on its built-in font folders).
 TEST_F(StandaloneProcess, WindowOpensUnderXvfb) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   makeSample();
@@ -726,6 +727,9 @@ TEST_F(StandaloneProcess, WindowOpensUnderXvfb) {
   const std::string second = run.out.substr(first.size());
   EXPECT_NE(first.find("480x470"), std::string::npos) << run.out;
   EXPECT_NE(second.find("480x470"), std::string::npos) << run.out;
+  // With no window manager to place it, the window centres itself on the
+  // 800 x 600 screen.
+  EXPECT_NE(first.find("at 160 65\n"), std::string::npos) << run.out;
   EXPECT_GT(fs::file_size(picture), 1000u);
   EXPECT_GT(fs::file_size(withoutSetup), 1000u);
   const auto levels = first.find("levels ");

@@ -9,6 +9,10 @@
 //                     and the keyboard focus into it
 //   type TEXT         type TEXT (letters, digits and spaces)
 //   key KEYSYM        press and release one key (Return, Escape, Tab, ...)
+//   stays TEXT WIDTH SECONDS
+//                     the window (as for wait) is there, and still there
+//                     at every look for SECONDS
+//   wm                wait (up to 20 s) for a window manager to run
 //   answer TEXT WIDTH KEYSYM
 //                     press KEYSYM in the window (as for wait) until it is
 //                     gone, at most 20 s: a dialog shown again right away
@@ -59,6 +63,23 @@ bool press(Display* display, KeySym keysym) {
   return true;
 }
 
+// Whether a window manager runs: it names its check window on the root
+// window (_NET_SUPPORTING_WM_CHECK).
+bool windowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool found =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                         &type, &format, &count, &after, &data) == Success &&
+      count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +115,21 @@ int main(int argc, char** argv) {
       }
     } else if (step == "key" && i + 1 < argc) {
       done = press(display, XStringToKeysym(argv[++i]));
+    } else if (step == "stays" && i + 3 < argc) {
+      const char* text = argv[i + 1];
+      const int width = std::atoi(argv[i + 2]);
+      const int looks = static_cast<int>(std::atof(argv[i + 3]) * 20);
+      i += 3;
+      done = waitFor(display, text, width);
+      for (int look = 0; done && look < looks; ++look) {
+        ::usleep(50000);
+        done = findWindow(display, text, width) != 0;
+      }
+    } else if (step == "wm") {
+      for (int waited = 0; !done && waited < 200; ++waited) {
+        done = windowManagerRuns(display);
+        if (!done) ::usleep(100000);
+      }
     } else if (step == "answer" && i + 3 < argc) {
       const char* text = argv[i + 1];
       const int width = std::atoi(argv[i + 2]);

@@ -6,9 +6,11 @@
 // background, text drawn without has two. It also prints where dark text
 // lies in the rectangle ("ink rows N right R"): N bands of rows that hold
 // ink (lines of text) and R the last column with ink (-1: none), so that a
-// test can tell text wrapped inside a box from text cut off at its edge.
-// A HEIGHT of 0 or below reaches that many pixels above the window's
-// bottom.
+// test can tell text wrapped inside a box from text cut off at its edge,
+// and how many rows hold the dark blue of a selected item ("selected rows
+// N"). A HEIGHT of 0 or below reaches that many pixels above the window's
+// bottom. It always prints the window's size and where it lies on the
+// screen ("at X Y", inside any window manager's frame).
 //
 // Usage: x-screenshot TEXT OUTPUT.png [SECONDS [X Y WIDTH HEIGHT]]
 #include <X11/Xlib.h>
@@ -100,6 +102,11 @@ int main(int argc, char** argv) {
   ::usleep(700000);  // let it finish drawing
   XWindowAttributes attributes{};
   XGetWindowAttributes(display, window, &attributes);
+  int screenX = 0;
+  int screenY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &screenX, &screenY,
+                        &child);
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) return 1;
@@ -117,6 +124,7 @@ int main(int argc, char** argv) {
   XCloseDisplay(display);
   if (!writePng(argv[2], attributes.width, attributes.height, rgb)) return 1;
   std::printf("%dx%d\n", attributes.width, attributes.height);
+  std::printf("at %d %d\n", screenX, screenY);
   if (argc > 7) {
     const int left = std::atoi(argv[4]), top = std::atoi(argv[5]);
     const int right = std::min(attributes.width, left + std::atoi(argv[6]));
@@ -126,11 +134,14 @@ int main(int argc, char** argv) {
     std::set<int> levels;
     int inkRows = 0;
     int inkRight = -1;
+    int selectedRows = 0;
     bool inBand = false;
     for (int y = std::max(top, 0); y < bottom; ++y) {
       bool ink = false;
+      bool selected = false;
       for (int x = std::max(left, 0); x < right; ++x) {
         const uint8_t* p = &rgb[(static_cast<std::size_t>(y) * attributes.width + x) * 3];
+        if (p[0] < 40 && p[1] < 40 && p[2] >= 100) selected = true;
         const int grey = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
         levels.insert(grey);
         if (grey < 96) {
@@ -140,9 +151,11 @@ int main(int argc, char** argv) {
       }
       if (ink && !inBand) ++inkRows;
       inBand = ink;
+      if (selected) ++selectedRows;
     }
     std::printf("levels %zu\n", levels.size());
     std::printf("ink rows %d right %d\n", inkRows, inkRight);
+    std::printf("selected rows %d\n", selectedRows);
   }
   return 0;
 }

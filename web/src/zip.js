@@ -47,7 +47,9 @@ export function zipParts(files) {
     c.setUint32(20, file.size, true);
     c.setUint32(24, file.size, true);
     c.setUint16(28, name.length, true);
-    c.setUint32(38, (0o100644 << 16) >>> 0, true); // a regular file, rw-r--r--
+    // A regular file, rw-------: the archive stores no mode, and restored
+    // files are private, as the stand-alone program makes them.
+    c.setUint32(38, (0o100600 << 16) >>> 0, true);
     c.setUint32(42, offset, true);
     entry.bytes.set(name, 46);
     central.push(entry.bytes);

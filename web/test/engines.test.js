@@ -192,7 +192,7 @@ test('CRC-32 known answers', () => {
   assert.equal(crc32(bytes.subarray(5), crc32(bytes.subarray(0, 5))), 0x414fa339);
 });
 
-test('the ZIP reads back with an independent reader, folders and non-ASCII names kept', async () => {
+test('the ZIP reads back with an independent reader, folders and non-ASCII names kept, files private', async () => {
   const files = [
     { path: 'trip/photos/\u00e9t\u00e9 \u65e5.txt', bytes: new TextEncoder().encode('summer') },
     { path: 'trip/empty', bytes: new Uint8Array(0) },
@@ -208,9 +208,11 @@ test('the ZIP reads back with an independent reader, folders and non-ASCII names
 import json, sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
-print(json.dumps([[i.filename, z.read(i).hex(), list(i.date_time)] for i in z.infolist()]))
+print(json.dumps([[i.filename, z.read(i).hex(), list(i.date_time), i.external_attr >> 16] for i in z.infolist()]))
 `, zip]).toString());
   assert.deepEqual(listing.map((e) => e[0]), files.map((f) => f.path));
   listing.forEach((e, i) => assert.equal(e[1], Buffer.from(files[i].bytes).toString('hex')));
   assert.deepEqual(listing[0][2], [2025, 6, 15, 12, 34, 56]);
+  // Unpacked, each file is a regular file that only its owner reads.
+  listing.forEach((e) => assert.equal(e[3], 0o100600));
 });
