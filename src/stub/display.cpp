@@ -31,7 +31,7 @@ bool hasUsableFont(Display* display) {
 
 }  // namespace
 
-bool connectDisplay() {
+bool connectDisplay(const std::string& programName) {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return false;
   // A server that is busy accepting other clients may drop a new connection
@@ -41,7 +41,7 @@ bool connectDisplay() {
     if (Display* display = ::XOpenDisplay(nullptr)) {
       if (!hasUsableFont(display)) {
         ::XCloseDisplay(display);
-        std::fputs(("vlt: " +
+        std::fputs((programName + ": " +
                     tr("no font to draw the window with on the display %1; working in "
                        "the terminal",
                        {name}) +

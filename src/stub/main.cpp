@@ -73,6 +73,6 @@ int main(int argc, char** argv) {
   }
   allowEveryOpenFile();
   const std::string self = ownProgramFile();
-  if (options.console || !connectDisplay()) return runConsole(options, self, program);
+  if (options.console || !connectDisplay(program)) return runConsole(options, self, program);
   return runWindow(options, self);
 }

@@ -73,7 +73,7 @@ TEST(StubLanguage, ConsoleFollowsTheDesktopLanguage) {
        R"(Selection 1 file\(s\), \d+ bytes)",
        "Restored and decrypted 1 file below ",
        "Your files are back in the destination folder.",
-       "vlt: Wrong password: nothing has been written.",
+       "Files.exe: Wrong password: nothing has been written.",
        "unknown argument '--bogus'",
        "Usage: "},
       {{"LANG=C"},

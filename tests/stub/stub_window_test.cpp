@@ -190,7 +190,7 @@ TEST_F(StandaloneWindow, WithoutFontsFallsBackToTheTerminal) {
                   "echo pw | HOME=\"$7\" FONTCONFIG_FILE=\"$8/../empty-fonts.conf\" "
                   "\"$1\" --dest \"$4\" --password-stdin --yes; echo \"program $?\"\n");
     EXPECT_NE(run.out.find("program 0"), std::string::npos) << run.out << run.err;
-    EXPECT_NE(run.err.find("vlt: no font to draw the window with on the display :"),
+    EXPECT_NE(run.err.find("Files.exe: no font to draw the window with on the display :"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
