@@ -284,6 +284,12 @@ class TBatchForm {
   // The listing's look at one entry of an open folder: records a regular
   // file with its identity, names anything else that is not a folder.
   void listEntry(const platform::Folder& folder, const std::string& path);
+  // The same with what the entry was found to be (type and identity).
+  void listEntryAs(const std::string& path, const struct stat& st);
+  // What the walk's listing said of an entry of `folder` (its event text),
+  // as a look-up would say it; false when that cannot stand for a look-up.
+  bool listedAs(const std::string& folderText, const platform::Folder& folder,
+                const shell::ListedEntry& listed, struct stat& st);
   void skip(const std::string& path, const std::string& reason);
   // The open folder of a search event's `Folder` text, below the searched
   // selection folder; null when it is no longer below it.
@@ -328,6 +334,10 @@ class TBatchForm {
   std::string eventFolderPath_;
   platform::Folder eventFolder_;
   bool eventFolderOpen_ = false;
+  // The folder whose listing listedAs() last judged, and its identity when
+  // its listings can stand for look-ups.
+  std::string exactFolderPath_;
+  std::optional<platform::FileIdentity> exactFolder_;
   EraseWarningCheck eraseWarningCheck_;
   StandaloneBuild lastBuild_;
   // The folder holding the selection's items when it was last listed: a
