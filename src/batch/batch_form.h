@@ -244,7 +244,7 @@ class TBatchForm {
     stopConfirmed_ = false;
     // A retry of the undecrypted list is a new choice of the user's, not
     // the listing's: it reads whatever has the listed names then.
-    identities_.clear();
+    identitiesListed_ = false;
     // The engines' copies of the password and their keys live no longer
     // than the batch; the next one gives them the password again.
     for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
@@ -277,7 +277,7 @@ class TBatchForm {
   // Gives `engine` the identity the listing saw for `file`.
   void armEngine(crypto::KVFileEngine& engine, const std::string& file);
   // The identity the listing saw for `file` (unknown when it saw none).
-  platform::FileIdentity listedIdentity(const std::string& file) const;
+  platform::FileIdentity listedIdentity(const std::string& file);
   // After an engine operation: counts a success, keeps a notice; true when
   // the operation was stopped.
   bool afterEngine(crypto::KVFileEngine& engine);
@@ -325,7 +325,9 @@ class TBatchForm {
   std::vector<BatchProblem> problems_;
   std::vector<BatchProblem> warnings_;
   std::vector<BatchProblem> skipped_;
-  std::unordered_map<std::string, platform::FileIdentity> identities_;
+  // Whether the found files' identities are the current listing's (they
+  // are kept with the paths, in ProgramState::FoundFiles).
+  bool identitiesListed_ = false;
   int doneCount_ = 0;
   // The selected folder being searched, open without following a link, and
   // the folder of the latest search events below it.

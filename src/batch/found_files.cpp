@@ -122,10 +122,24 @@ int compareText(const std::string& a, const std::string& b) {
   return a.compare(b) < 0 ? -1 : 1;
 }
 
-void TFoundFiles::Add(const std::string& path) {
-  const auto [at, inserted] = items_.insert(Item{collationKey(path), path});
-  if (!inserted) return;
+void TFoundFiles::Add(const std::string& path, const platform::FileIdentity& identity) {
+  const auto [at, inserted] = items_.insert(Item{collationKey(path), path, identity});
+  if (!inserted) {
+    at->identity = identity;
+    return;
+  }
   if (added_++ == 0 || items_.key_comp()(*at, *firstAdded_)) firstAdded_ = at;
+}
+
+platform::FileIdentity TFoundFiles::IdentityOf(const std::string& path) {
+  auto at = nextAskedValid_ && nextAsked_->path == path
+                ? nextAsked_
+                : items_.find(Item{collationKey(path), path, {}});
+  if (at == items_.end()) return {};
+  const platform::FileIdentity identity = at->identity;
+  nextAsked_ = ++at;
+  nextAskedValid_ = at != items_.end();
+  return identity;
 }
 
 std::vector<std::string> TFoundFiles::Strings() const {
@@ -146,7 +160,7 @@ void TFoundFiles::CopyTo(std::vector<std::string>& lines) {
   if (lines.size() + added_ == items_.size()) {
     if (added_ == 0) return;
     const auto before = [order = items_.key_comp()](const std::string& line, const Item& item) {
-      return order(Item{collationKey(line), line}, item);
+      return order(Item{collationKey(line), line, {}}, item);
     };
     kept = static_cast<std::size_t>(
         std::lower_bound(lines.begin(), lines.end(), *firstAdded_, before) - lines.begin());

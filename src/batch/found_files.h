@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder.h"
+
 namespace vaultine::batch {
 
 // The locale's order of texts (UTF-8) without regard to case ("Á" beside
@@ -34,11 +36,16 @@ class TFoundFiles {
   TFoundFiles(TFoundFiles&&) = default;
   TFoundFiles& operator=(TFoundFiles&&) = default;
 
-  // Adds a path in order; a path already present adds nothing.
-  void Add(const std::string& path);
+  // Adds a path in order, with the identity the listing saw for it (none:
+  // unknown); a path already present only takes the new identity.
+  void Add(const std::string& path, const platform::FileIdentity& identity = {});
+  // The identity given with `path` (unknown when none or not present).
+  // Paths asked in the list's order are found without collating them.
+  platform::FileIdentity IdentityOf(const std::string& path);
   void Clear() {
     items_.clear();
     added_ = 0;
+    nextAskedValid_ = false;
   }
   int Count() const { return static_cast<int>(items_.size()); }
   std::vector<std::string> Strings() const;
@@ -55,6 +62,7 @@ class TFoundFiles {
   struct Item {
     std::string key;
     std::string path;
+    mutable platform::FileIdentity identity;  // no part of the order
   };
   struct ItemOrder {
     bool operator()(const Item& a, const Item& b) const {
@@ -66,6 +74,9 @@ class TFoundFiles {
   Items items_;
   std::size_t added_ = 0;               // since the last CopyTo or Clear
   Items::const_iterator firstAdded_{};  // the first of them in order
+  // The item after the one IdentityOf last found, when there is one.
+  Items::const_iterator nextAsked_{};
+  bool nextAskedValid_ = false;
 };
 
 }  // namespace vaultine::batch

@@ -59,9 +59,9 @@ void TBatchForm::SkinButton3Click() {
   problems_.clear();
   unreadableFolders_.clear();
   skipped_.clear();
-  identities_.clear();
   doneCount_ = 0;
   program_.FoundFiles->Clear();
+  identitiesListed_ = true;
   La6.Caption = kListingText;
   SkinListBox2.Items = selectedNames();
   selectionFolder_.clear();
@@ -118,8 +118,7 @@ void TBatchForm::listEntryAs(const std::string& path, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return;
   if (S_ISLNK(st.st_mode)) return skip(path, "it is a symbolic link (links are not followed)");
   if (!S_ISREG(st.st_mode)) return skip(path, platform::kNotRegularFile);
-  program_.FoundFiles->Add(path);
-  identities_[path] = platform::identityOf(st);
+  program_.FoundFiles->Add(path, platform::identityOf(st));
 }
 
 // A folder listing gives each entry's type and inode number: a look-up
