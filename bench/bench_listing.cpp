@@ -1,7 +1,7 @@
 // Listing a selection through the batch model against `find DIR -type f |
 // sort -f` on the same tree: 100,000 files in 1,000 folders, the 1,000
 // folders selected, no batch run afterwards (nothing is written). Goal: the
-// model at most 3 times the shell pipeline.
+// model at most 1.5 times the shell pipeline.
 // Usage: bench_listing [FOLDER] [FOLDERS] [FILES_PER_FOLDER]
 // FOLDER defaults to /dev/shm when it has room, else the temporary folder.
 #include <fcntl.h>
@@ -104,6 +104,6 @@ int main(int argc, char** argv) {
   std::printf("listing %llu files in %ld folders (%s)\n", total, folders, base.c_str());
   std::printf("  find | sort -f   %8.1f ms\n", bestFind * 1000);
   std::printf("  model listing    %8.1f ms\n", bestModel * 1000);
-  std::printf("  ratio            %8.2f   (goal: at most 3)\n", bestModel / bestFind);
+  std::printf("  ratio            %8.2f   (goal: at most 1.5)\n", bestModel / bestFind);
   return 0;
 }

@@ -214,13 +214,13 @@ void TBatchForm::engineError(crypto::KVFileEngine& engine) {
 }
 
 void TBatchForm::armEngine(crypto::KVFileEngine& engine, const std::string& file) {
-  const auto listed = identities_.find(file);
-  if (listed != identities_.end()) engine.setInFileIdentity(listed->second);
+  const platform::FileIdentity listed = listedIdentity(file);
+  if (listed.known()) engine.setInFileIdentity(listed);
 }
 
-platform::FileIdentity TBatchForm::listedIdentity(const std::string& file) const {
-  const auto listed = identities_.find(file);
-  return listed != identities_.end() ? listed->second : platform::FileIdentity{};
+platform::FileIdentity TBatchForm::listedIdentity(const std::string& file) {
+  if (!identitiesListed_ || !program_.FoundFiles) return {};
+  return program_.FoundFiles->IdentityOf(file);
 }
 
 bool TBatchForm::afterEngine(crypto::KVFileEngine& engine) {

@@ -244,7 +244,7 @@ class TBatchForm {
     stopConfirmed_ = false;
     // A retry of the undecrypted list is a new choice of the user's, not
     // the listing's: it reads whatever has the listed names then.
-    identities_.clear();
+    identitiesListed_ = false;
     // The engines' copies of the password and their keys live no longer
     // than the batch; the next one gives them the password again.
     for (crypto::KVFileEngine* engine : {static_cast<crypto::KVFileEngine*>(&KVCrypt1),
@@ -277,13 +277,19 @@ class TBatchForm {
   // Gives `engine` the identity the listing saw for `file`.
   void armEngine(crypto::KVFileEngine& engine, const std::string& file);
   // The identity the listing saw for `file` (unknown when it saw none).
-  platform::FileIdentity listedIdentity(const std::string& file) const;
+  platform::FileIdentity listedIdentity(const std::string& file);
   // After an engine operation: counts a success, keeps a notice; true when
   // the operation was stopped.
   bool afterEngine(crypto::KVFileEngine& engine);
   // The listing's look at one entry of an open folder: records a regular
   // file with its identity, names anything else that is not a folder.
   void listEntry(const platform::Folder& folder, const std::string& path);
+  // The same with what the entry was found to be (type and identity).
+  void listEntryAs(const std::string& path, const struct stat& st);
+  // What the walk's listing said of an entry of `folder` (its event text),
+  // as a look-up would say it; false when that cannot stand for a look-up.
+  bool listedAs(const std::string& folderText, const platform::Folder& folder,
+                const shell::ListedEntry& listed, struct stat& st);
   void skip(const std::string& path, const std::string& reason);
   // The open folder of a search event's `Folder` text, below the searched
   // selection folder; null when it is no longer below it.
@@ -319,7 +325,9 @@ class TBatchForm {
   std::vector<BatchProblem> problems_;
   std::vector<BatchProblem> warnings_;
   std::vector<BatchProblem> skipped_;
-  std::unordered_map<std::string, platform::FileIdentity> identities_;
+  // Whether the found files' identities are the current listing's (they
+  // are kept with the paths, in ProgramState::FoundFiles).
+  bool identitiesListed_ = false;
   int doneCount_ = 0;
   // The selected folder being searched, open without following a link, and
   // the folder of the latest search events below it.
@@ -328,6 +336,10 @@ class TBatchForm {
   std::string eventFolderPath_;
   platform::Folder eventFolder_;
   bool eventFolderOpen_ = false;
+  // The folder whose listing listedAs() last judged, and its identity when
+  // its listings can stand for look-ups.
+  std::string exactFolderPath_;
+  std::optional<platform::FileIdentity> exactFolder_;
   EraseWarningCheck eraseWarningCheck_;
   StandaloneBuild lastBuild_;
   // The folder holding the selection's items when it was last listed: a

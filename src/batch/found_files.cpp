@@ -2,8 +2,10 @@
 #include "batch/found_files.h"
 
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cwctype>
 #include <iterator>
@@ -68,61 +70,83 @@ UCollator* collator() {
   return c.get();
 }
 
-int codePointOrder(const std::string& a, const std::string& b) {
-  // Equal bytes fold equal: skip the common prefix (paths share long folder
-  // parts), backing up to the start of a character.
-  std::size_t p = static_cast<std::size_t>(
-      std::mismatch(a.begin(), a.begin() + static_cast<long>(std::min(a.size(), b.size())),
-                    b.begin())
-          .first -
-      a.begin());
-  const auto continuation = [&](std::size_t k) {
-    return k < a.size() && (static_cast<unsigned char>(a[k]) & 0xC0) == 0x80;
-  };
-  while (p > 0 && (continuation(p) || continuation(p - 1))) --p;
-  std::size_t i = p, j = p;
-  // Plain ASCII needs no decoding.
-  while (i < a.size() && j < b.size()) {
-    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
-    if ((x | y) >= 0x80) break;
-    if (x != y) {
-      const char32_t fx = fold(x), fy = fold(y);
-      if (fx != fy) return fx < fy ? -1 : 1;
-    }
-    ++i, ++j;
+// Folded code points, three bytes each, most significant first: keys
+// compare as the texts do letter by letter without regard to case.
+std::string codePointKey(const std::string& text) {
+  std::string key;
+  key.reserve(text.size() * 3);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = fold(nextCodePoint(text, pos));
+    key.push_back(static_cast<char>((cp >> 16) & 0xFF));
+    key.push_back(static_cast<char>((cp >> 8) & 0xFF));
+    key.push_back(static_cast<char>(cp & 0xFF));
   }
-  while (i < a.size() && j < b.size()) {
-    const char32_t x = fold(nextCodePoint(a, i));
-    const char32_t y = fold(nextCodePoint(b, j));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (i < a.size()) return 1;
-  if (j < b.size()) return -1;
-  return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+  return key;
 }
 
 }  // namespace
 
-int compareText(const std::string& a, const std::string& b) {
+std::string collationKey(const std::string& text) {
   UCollator* c = collator();
-  if (c == nullptr) return codePointOrder(a, b);
-  // Paths share long folder parts: skip the common prefix up to its last
-  // '/', which no collation element spans.
-  const std::size_t common = static_cast<std::size_t>(
-      std::mismatch(a.begin(), a.begin() + static_cast<long>(std::min(a.size(), b.size())),
-                    b.begin())
-          .first -
-      a.begin());
-  const std::size_t slash = common == 0 ? std::string::npos : a.rfind('/', common - 1);
-  const std::size_t p = slash == std::string::npos ? 0 : slash + 1;
+  if (c == nullptr || text.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
+    return codePointKey(text);
+  }
+  // UTF-16 never takes more units than UTF-8 takes bytes; bytes that are no
+  // UTF-8 collate as the replacement character (and differ in the tie break).
+  thread_local std::vector<UChar> wide;
+  wide.resize(text.size() + 1);
+  int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult order =
-      ucol_strcollUTF8(c, a.data() + p, static_cast<int32_t>(a.size() - p), b.data() + p,
-                       static_cast<int32_t>(b.size() - p), &status);
-  if (U_FAILURE(status)) return codePointOrder(a, b);
-  if (order != UCOL_EQUAL) return order == UCOL_LESS ? -1 : 1;
+  u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &length, text.data(),
+                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) return codePointKey(text);
+  std::string key(text.size() * 2 + 16, '\0');
+  for (;;) {
+    const int32_t needed =
+        ucol_getSortKey(c, wide.data(), length, reinterpret_cast<uint8_t*>(key.data()),
+                        static_cast<int32_t>(key.size()));
+    if (needed <= 0) return codePointKey(text);
+    if (static_cast<std::size_t>(needed) <= key.size()) {
+      key.resize(static_cast<std::size_t>(needed) - 1);  // without the final 0
+      return key;
+    }
+    key.resize(static_cast<std::size_t>(needed));
+  }
+}
+
+int compareText(const std::string& a, const std::string& b) {
+  if (a == b) return 0;
+  const int order = collationKey(a).compare(collationKey(b));
+  if (order != 0) return order < 0 ? -1 : 1;
   // Texts that collate equal ("a.txt" and "A.txt") are still two files.
-  return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+  return a.compare(b) < 0 ? -1 : 1;
+}
+
+void TFoundFiles::Add(const std::string& path, const platform::FileIdentity& identity) {
+  const auto [at, inserted] = items_.insert(Item{collationKey(path), path, identity});
+  if (!inserted) {
+    at->identity = identity;
+    return;
+  }
+  if (added_++ == 0 || items_.key_comp()(*at, *firstAdded_)) firstAdded_ = at;
+}
+
+platform::FileIdentity TFoundFiles::IdentityOf(const std::string& path) {
+  auto at = nextAskedValid_ && nextAsked_->path == path
+                ? nextAsked_
+                : items_.find(Item{collationKey(path), path, {}});
+  if (at == items_.end()) return {};
+  const platform::FileIdentity identity = at->identity;
+  nextAsked_ = ++at;
+  nextAskedValid_ = at != items_.end();
+  return identity;
+}
+
+std::vector<std::string> TFoundFiles::Strings() const {
+  std::vector<std::string> strings;
+  strings.reserve(items_.size());
+  for (const Item& item : items_) strings.push_back(item.path);
+  return strings;
 }
 
 // The set is walked in order from the first path added since the last
@@ -135,18 +159,21 @@ void TFoundFiles::CopyTo(std::vector<std::string>& lines) {
   std::size_t kept = 0;
   if (lines.size() + added_ == items_.size()) {
     if (added_ == 0) return;
+    const auto before = [order = items_.key_comp()](const std::string& line, const Item& item) {
+      return order(Item{collationKey(line), line, {}}, item);
+    };
     kept = static_cast<std::size_t>(
-        std::lower_bound(lines.begin(), lines.end(), *firstAdded_, TextOrder()) - lines.begin());
+        std::lower_bound(lines.begin(), lines.end(), *firstAdded_, before) - lines.begin());
     from = firstAdded_;
   }
   std::vector<std::string> rest;
   rest.reserve(items_.size() - kept);
   std::size_t old = kept;
   for (auto it = from; it != items_.end(); ++it) {
-    if (old < lines.size() && lines[old] == *it) {
+    if (old < lines.size() && lines[old] == it->path) {
       rest.push_back(std::move(lines[old++]));
     } else {
-      rest.push_back(*it);
+      rest.push_back(it->path);
     }
   }
   lines.resize(kept);

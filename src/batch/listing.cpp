@@ -8,6 +8,7 @@
 // following links, keeps only regular files, and remembers which file
 // (device and inode) each one is, so that every later step acts on that
 // file or on nothing.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -58,9 +59,9 @@ void TBatchForm::SkinButton3Click() {
   problems_.clear();
   unreadableFolders_.clear();
   skipped_.clear();
-  identities_.clear();
   doneCount_ = 0;
   program_.FoundFiles->Clear();
+  identitiesListed_ = true;
   La6.Caption = kListingText;
   SkinListBox2.Items = selectedNames();
   selectionFolder_.clear();
@@ -110,11 +111,64 @@ void TBatchForm::listEntry(const platform::Folder& folder, const std::string& pa
     if (errno != ENOENT) skip(path, std::strerror(errno));
     return;
   }
+  listEntryAs(path, st);
+}
+
+void TBatchForm::listEntryAs(const std::string& path, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return;
   if (S_ISLNK(st.st_mode)) return skip(path, "it is a symbolic link (links are not followed)");
   if (!S_ISREG(st.st_mode)) return skip(path, platform::kNotRegularFile);
-  program_.FoundFiles->Add(path);
-  identities_[path] = platform::identityOf(st);
+  program_.FoundFiles->Add(path, platform::identityOf(st));
+}
+
+// A folder listing gives each entry's type and inode number: a look-up
+// per entry (the larger part of a listing's time) is needed only where the
+// type is missing, or where the folder the walk listed is not the one open
+// here, or where the file system's listings may not give true inode numbers.
+// A listed identity that is wrong all the same only makes the file's step
+// refuse it later, as the name is checked against it before acting.
+bool TBatchForm::listedAs(const std::string& folderText, const platform::Folder& folder,
+                          const shell::ListedEntry& listed, struct stat& st) {
+  mode_t type = 0;
+  switch (listed.type) {
+    case DT_REG:
+      type = S_IFREG;
+      break;
+    case DT_DIR:
+      type = S_IFDIR;
+      break;
+    case DT_LNK:
+      type = S_IFLNK;
+      break;
+    case DT_FIFO:
+      type = S_IFIFO;
+      break;
+    case DT_CHR:
+      type = S_IFCHR;
+      break;
+    case DT_BLK:
+      type = S_IFBLK;
+      break;
+    case DT_SOCK:
+      type = S_IFSOCK;
+      break;
+    default:
+      return false;
+  }
+  if (listed.inode == 0) return false;
+  if (folderText != exactFolderPath_) {
+    exactFolderPath_ = folderText;
+    exactFolder_ = folder.identityIfListingsExact();
+  }
+  if (!exactFolder_ ||
+      !(*exactFolder_ == platform::FileIdentity{listed.folderDevice, listed.folderInode})) {
+    return false;
+  }
+  st = {};
+  st.st_mode = type;
+  st.st_dev = static_cast<dev_t>(exactFolder_->device);
+  st.st_ino = static_cast<ino_t>(listed.inode);
+  return true;
 }
 
 void TBatchForm::openSearchRoot(const std::string& path) {
@@ -122,6 +176,7 @@ void TBatchForm::openSearchRoot(const std::string& path) {
   while (searchRootPath_.size() > 1 && searchRootPath_.back() == '/') searchRootPath_.pop_back();
   eventFolderPath_.clear();
   eventFolderOpen_ = false;
+  exactFolderPath_.clear();
   platform::Folder parent;
   if (!parent.open(platform::folderPart(searchRootPath_)) ||
       !searchRoot_.openBelow(parent, platform::namePart(searchRootPath_))) {
@@ -182,7 +237,12 @@ void TBatchForm::FindFile1Found(const std::string& Folder, const shell::TSearchR
   // without following links (a folder swapped for a link since it was
   // listed is not entered).
   if (const platform::Folder* folder = searchedFolder(Folder)) {
-    listEntry(*folder, path);
+    struct stat st {};
+    if (listedAs(Folder, *folder, FileInfo.listed, st)) {
+      listEntryAs(path, st);
+    } else {
+      listEntry(*folder, path);
+    }
   } else {
     skip(path, platform::kChangedWhileRunning);
   }

@@ -202,9 +202,7 @@ void TBatchForm::WipeFile(const std::string& Path) {
   }
   std::optional<std::string> failure;
   try {
-    const auto listed = identities_.find(Path);
-    failure =
-        wipeOne(Path, listed == identities_.end() ? platform::FileIdentity{} : listed->second);
+    failure = wipeOne(Path, listedIdentity(Path));
   } catch (const std::exception& e) {
     failure = e.what();
   }

@@ -2,7 +2,9 @@
 #include "platform/folder.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -123,6 +125,24 @@ void Folder::adopt(int fd) {
 
 bool Folder::statEntry(const std::string& name, struct stat& st) const {
   return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::optional<FileIdentity> Folder::identityIfListingsExact() const {
+  struct stat st {};
+  struct statfs fsInfo {};
+  if (::fstat(fd_, &st) != 0 || ::fstatfs(fd_, &fsInfo) != 0) return std::nullopt;
+  // Local file systems that store the entry's inode number in the folder
+  // itself and report that same number from a look-up.
+  switch (static_cast<unsigned long>(fsInfo.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case TMPFS_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return identityOf(st);
+    default:
+      return std::nullopt;
+  }
 }
 
 bool Folder::hasEntry(const std::string& name) const {

@@ -63,6 +63,10 @@ class Folder {
   // is no such entry (errno tells why).
   [[nodiscard]] bool statEntry(const std::string& name, struct stat& st) const;
   bool hasEntry(const std::string& name) const;
+  // The folder's own identity when its file system is one whose listings
+  // give each entry the inode number a look-up gives; none elsewhere (an
+  // overlay or network file system may not) or when it cannot be looked at.
+  std::optional<FileIdentity> identityIfListingsExact() const;
 
   // Deletes the file `name` when it is still `expected`; refuses a folder
   // and a read-only file (no owner write bit), as deleteFile does. With

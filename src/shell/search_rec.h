@@ -87,9 +87,22 @@ class EntryAttributes {
   mutable TFindData data_;
 };
 
+// What a folder listing said of an entry, enough for a caller that needs
+// only its kind and which file it is, without a look-up per entry. Zero
+// where the listing did not tell (a type of 0 is DT_UNKNOWN).
+struct ListedEntry {
+  unsigned char type = 0;  // the dirent d_type
+  uint64_t inode = 0;
+  // The folder that was listed: an entry's device is its folder's, and a
+  // caller that reaches the folder another way checks it is this one.
+  uint64_t folderDevice = 0;
+  uint64_t folderInode = 0;
+};
+
 struct TSearchRec {
   std::string name;  // without folder
   EntryAttributes attr;
+  ListedEntry listed;  // left at zero by a search that looked the entry up
 
   // Bytes, saturated at 2^31 - 1 for larger files; findData().fileSize is exact.
   int32_t size() const;

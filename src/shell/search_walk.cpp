@@ -202,6 +202,10 @@ void SearchWalk::traverse(const std::string& folder, const std::string& mask) {
       sink_.unreadableFolder(folderText, errno);
       return;
     }
+    // Entries are on their folder's device (a folder that is a mount point
+    // has its own, read here when it is listed).
+    struct stat folderStat {};
+    const bool folderKnown = ::fstat(listing.fd(), &folderStat) == 0;
     std::vector<std::string> names;  // waiting for their look-up
     while (const dirent* item = listing.next()) {
       const std::string_view name(item->d_name);
@@ -218,6 +222,12 @@ void SearchWalk::traverse(const std::string& folder, const std::string& mask) {
         TSearchRec entry;
         entry.name = name;
         entry.attr = EntryAttributes::listed(item->d_type, false, folder + entry.name);
+        entry.listed.type = item->d_type;
+        entry.listed.inode = item->d_ino;
+        if (folderKnown) {
+          entry.listed.folderDevice = folderStat.st_dev;
+          entry.listed.folderInode = folderStat.st_ino;
+        }
         if (accepts(folder, entry)) sink_.found(folderText, entry);
         if (stopping()) return;
       }

@@ -32,9 +32,7 @@ int statOne(int dirFd, const std::string& name, struct statx& st) {
 
 }  // namespace
 
-StatBatch::StatBatch() {
-  if (!setUp()) tearDown();
-}
+StatBatch::StatBatch() = default;
 
 StatBatch::~StatBatch() { tearDown(); }
 
@@ -104,6 +102,13 @@ void StatBatch::run(int dirFd, const std::vector<std::string>& names,
                     std::vector<struct statx>& stats, std::vector<int>& results) {
   stats.assign(names.size(), {});
   results.assign(names.size(), 0);
+  // A ring costs more to set up and take down than a small folder's
+  // look-ups, and most walks never look anything up: it is made on the
+  // first batch, once.
+  if (!triedRing_) {
+    triedRing_ = true;
+    if (!setUp()) tearDown();
+  }
   std::size_t done = 0;
   while (ringFd_ >= 0 && done < names.size()) {
     const std::size_t count = std::min<std::size_t>(entries_, names.size() - done);

@@ -27,7 +27,7 @@ class StatBatch {
   void run(int dirFd, const std::vector<std::string>& names, std::vector<struct statx>& stats,
            std::vector<int>& results);
 
-  // Whether the batches go through a ring.
+  // Whether the batches go through a ring (known after the first run).
   bool batched() const { return ringFd_ >= 0; }
 
  private:
@@ -38,6 +38,7 @@ class StatBatch {
   bool runOnRing(int dirFd, const std::vector<std::string>& names, std::size_t first,
                  std::size_t count, std::vector<struct statx>& stats, std::vector<int>& results);
 
+  bool triedRing_ = false;
   int ringFd_ = -1;
   unsigned entries_ = 0;
   void* sqRing_ = nullptr;

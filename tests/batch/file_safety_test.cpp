@@ -2,6 +2,7 @@
 // not files: an editor saving a new version while a file is encrypted, pipes,
 // devices and links in a selected folder, permission bits, Stop inside a
 // file, and names the listing must not accept.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -9,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -154,6 +157,71 @@ TEST_F(FileSafety, OnlyRegularFilesOfAFolderAreWorkedOn) {
   EXPECT_TRUE(fs::is_fifo(dir / "d/pipe"));
   EXPECT_EQ(readFile(dir / "secret.key"), "private key outside the selection");
   EXPECT_EQ(modeOf(dir / "secret.key"), 0600u);
+}
+
+// The listing takes an entry's kind and identity from its folder's listing
+// where that can stand for a look-up, and looks the entry up where it
+// cannot (a listing without types, as some file systems give; no inode
+// number; a listing of another folder): either way the files are worked on
+// and the link and the pipe are named and left alone. An identity the
+// listing got wrong makes the file's step refuse the file, never act on
+// the other one.
+TEST_F(FileSafety, EntriesAreJudgedAlikeFromTheListingOrLookedUp) {
+  writeFile(dir / "secret.key", "private key outside the selection");
+  struct stat secret {};
+  ASSERT_EQ(::stat((dir / "secret.key").c_str(), &secret), 0);
+  platform::Folder here;
+  ASSERT_TRUE(here.open(dir.path()));
+  // Where listings are not trusted, every entry is looked up anyway.
+  const bool exact = here.identityIfListingsExact().has_value();
+  struct Case {
+    const char* name;
+    std::function<void(shell::ListedEntry&)> change;
+    bool refusedWhereTrusted;
+  };
+  const Case cases[] = {
+      {"as listed", [](shell::ListedEntry&) {}, false},
+      {"no type", [](shell::ListedEntry& e) { e.type = DT_UNKNOWN; }, false},
+      {"no inode", [](shell::ListedEntry& e) { e.inode = 0; }, false},
+      {"another folder listed", [](shell::ListedEntry& e) { ++e.folderInode; }, false},
+      {"the inode of another file",
+       [&](shell::ListedEntry& e) { e.inode = static_cast<uint64_t>(secret.st_ino); }, true},
+  };
+  const auto found = form.FindFile1.OnFound;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir / "d");
+    file("d/plain.txt", "plain");
+    file("d/sub/deep.txt", "deep");
+    ASSERT_EQ(::mkfifo((dir / "d/pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir / "secret.key", dir / "d/key-link");
+    form.FindFile1.OnFound = [&](shell::TFindFile& sender, const std::string& folder,
+                                 const shell::TSearchRec& info) {
+      shell::TSearchRec changed = info;
+      c.change(changed.listed);
+      found(sender, folder, changed);
+    };
+    setDeleteOriginals(true);
+    form.selected = {"d"};
+    host.expect(kDeleteOriginals, kOk, 49);
+    host.expect(kRiskWarning, kYes, 52);
+    host.expect(ScriptedHost::kAnyText, kOk);  // the outcome, checked below
+    form.SE2Click();
+    ASSERT_FALSE(host.asked.empty());
+    const std::string& report = host.asked.back().text;
+    const bool refused = c.refusedWhereTrusted && exact;
+    EXPECT_EQ(report.find(platform::kChangedWhileRunning) != std::string::npos, refused) << report;
+    for (const char* name : {"key-link", "pipe"}) {
+      EXPECT_NE(report.find("\"" + dir / "d/" + name + "\" was skipped"), std::string::npos)
+          << name << " in " << report;
+    }
+    EXPECT_EQ(fs::exists(dir / "d/plain.txt"), refused);
+    EXPECT_EQ(fs::exists(dir / "d/sub/deep.txt"), refused);
+    EXPECT_TRUE(fs::is_symlink(dir / "d/key-link"));
+    EXPECT_TRUE(fs::is_fifo(dir / "d/pipe"));
+    EXPECT_EQ(readFile(dir / "secret.key"), "private key outside the selection");
+  }
+  form.FindFile1.OnFound = found;
 }
 
 TEST_F(FileSafety, ALinkNamedInTheSelectionIsRefused) {

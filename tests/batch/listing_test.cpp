@@ -228,6 +228,27 @@ TEST(FoundFilesOrder, FollowsTheCollationWithTheByteTieBreak) {
                                       "/d/\u00e9t\u00e9", "/d/Zeta", "/e/a"}));
 }
 
+// The identity a listing saw stays with its path: asked in the list's order,
+// out of it, for a path given again, and for a path never listed.
+TEST(FoundFilesOrder, IdentityOfFollowsItsPath) {
+  batch::TFoundFiles found;
+  found.Add("/d/b", {1, 2});
+  found.Add("/d/A", {1, 1});
+  found.Add("/d/c", {1, 3});
+  found.Add("/d/gone");  // seen by no look-up
+  struct Case {
+    const char* path;
+    platform::FileIdentity identity;
+  };
+  const Case cases[] = {{"/d/A", {1, 1}}, {"/d/b", {1, 2}}, {"/d/c", {1, 3}}, {"/d/b", {1, 2}},
+                        {"/d/a", {}},     {"/d/gone", {}},  {"/d/A", {1, 1}}, {"/e", {}}};
+  for (const Case& c : cases) EXPECT_EQ(found.IdentityOf(c.path), c.identity) << c.path;
+  found.Add("/d/b", {1, 9});  // listed again: the later look-up counts
+  EXPECT_EQ(found.IdentityOf("/d/b"), (platform::FileIdentity{1, 9}));
+  found.Clear();
+  EXPECT_EQ(found.IdentityOf("/d/A"), platform::FileIdentity{});
+}
+
 // CopyTo brings a list made earlier up to date, keeping its lines: after
 // paths came in anywhere in the order, and after the list was changed
 // otherwise (it then equals Strings() all the same).
