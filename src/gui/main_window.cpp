@@ -39,6 +39,7 @@
 #include "gui/shell_tree_view.h"
 #include "gui/skin_applier.h"
 #include "gui/translations.h"
+#include "gui/window_keys.h"
 #include "gui/window_placement.h"
 #include "platform/secrets.h"
 #include "ui/form_anim.h"
@@ -251,6 +252,14 @@ void MainWindow::buildKeyboard() {
   stop_->setEnabled(false);
   QObject::connect(stop_, &QShortcut::activated, this, [this] {
     if (form_->BatchRunning()) run([this] { form_->SE10Click(); });
+  });
+  // These keys are the window's even in a field that has a use for them.
+  new WindowKeys(this, [this] {
+    std::vector<QKeySequence> keys = {QKeySequence(Qt::CTRL | Qt::Key_E),
+                                      QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::Key_F1),
+                                      QKeySequence(Qt::Key_F5), QKeySequence(Qt::ALT | Qt::Key_Up)};
+    if (stop_->isEnabled()) keys.emplace_back(Qt::Key_Escape);
+    return keys;
   });
 }
 

@@ -24,6 +24,7 @@
 #include "dialog_answerer.h"
 #include "gui/application_identity.h"
 #include "gui/main_window.h"
+#include "gui/shell_list_view.h"
 #include "gui/splash_window.h"
 #include "support/temp_dir.h"
 #include "ui/picture_reveal.h"
@@ -165,6 +166,44 @@ class DesktopSessionTest : public QObject {
     action("SE2")->trigger();
     answers_->whilePolling = nullptr;
     QCOMPARE(boxCaption, std::string("Caution !"));
+  }
+
+  // The window's keys are its own in every field: Ctrl+E in a password
+  // field encrypts, though a line edit here takes it as "end of line" (the
+  // offscreen platform binds no such key, so this runs on the desktop).
+  void ctrlEEncryptsFromEachField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("password") << "EdPasse";
+    QTest::newRow("confirmation") << "EdConfirme";
+    QTest::newRow("name prefix") << "EdNoms";
+  }
+  void ctrlEEncryptsFromEachField() {
+    QFETCH(QString, field);
+    const std::string d = dir_->path() + "keys";
+    std::filesystem::create_directories(d);
+    vaultine::test::writeFile(d + "/one.txt", "first file");
+    start();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    window_->form().ShellTree1().setSelectedFolder(d);
+    window_->syncFromModel();
+    auto* list =
+        dynamic_cast<vaultine::gui::ShellListView*>(window_->findChild<QWidget*>("ShellList1"));
+    QVERIFY(list != nullptr);
+    list->selectByText({"one.txt"});
+    for (const char* name : {"EdPasse", "EdConfirme"}) {
+      QTest::keyClicks(window_->findChild<QLineEdit*>(name), "pw");
+    }
+    auto* edit = window_->findChild<QLineEdit*>(field);
+    QVERIFY(edit != nullptr);
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    answers_->expect("Done with success", QMessageBox::Ok);
+    QTest::keyClick(edit, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(answers_->done());
+    QVERIFY(std::filesystem::exists(d + "/F000001.vlt"));
   }
 
   // "Close" from the tray menu while the window is hidden in the tray ends
