@@ -157,6 +157,9 @@ class TForm1 : public batch::TBatchForm {
   std::vector<std::string> selectedNames() override;
   void refreshFileList() override { SkinButton23Click(); }
   void BatchEnded() override;
+  // Shows the folder as the stop left it, with what is left selected, and
+  // says what was done.
+  void BatchStopped() override;
 
  private:
   void readSettings();

@@ -1,5 +1,7 @@
 // TForm1 folder handling: the tree's folder changes, the history, the
 // refresh and view buttons, the blink timers.
+#include <unordered_set>
+
 #include "app/form1.h"
 
 namespace vaultine::app {
@@ -58,6 +60,32 @@ void TForm1::showSelectionStatus() {
   } else {
     Label3.Caption = std::to_string(k) + " selected files or directories";
   }
+}
+
+void TForm1::BatchStopped() {
+  ShowFileListPage();
+  // The items of the shown folder that hold a file left as it was: a
+  // second Encrypt goes on with what the stop left.
+  std::unordered_set<std::string> holding;
+  for (const std::string& file : LeftFiles()) {
+    if (file.size() <= CurrentFolder.size() ||
+        file.compare(0, CurrentFolder.size(), CurrentFolder) != 0) {
+      continue;
+    }
+    const std::size_t end = file.find('/', CurrentFolder.size());
+    holding.insert(file.substr(CurrentFolder.size(), end == std::string::npos
+                                                         ? std::string::npos
+                                                         : end - CurrentFolder.size()));
+  }
+  std::vector<int> rows;
+  const std::vector<std::string> items = parts_.list->Items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (holding.count(items[i]) != 0) rows.push_back(static_cast<int>(i));
+  }
+  parts_.list->setSelection(rows);
+  showSelectionStatus();
+  if (!SkinListBox3.Items.empty()) SE5Click();
+  ask(StopReport(), platform::mb::kInformationOk);
 }
 
 void TForm1::SkinButton23Click() {

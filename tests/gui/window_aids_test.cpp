@@ -537,6 +537,12 @@ class WindowAidsTest : public QObject {
         << "\"/tmp/l\" was skipped: it is a symbolic link (links are not followed)"
         << "\"/tmp/l\" a été laissé de côté : c'est un lien symbolique (les liens ne sont pas "
            "suivis)";
+    QTest::newRow("stop report, three values")
+        << "fr"
+        << "Stopped: 11,503 of 20,000 files encrypted; 8,497 left as they were\n2 refused for a "
+           "wrong password: they are in the undecrypted files list"
+        << "Arrêté : 11,503 fichiers sur 20,000 chiffrés ; 8,497 laissés tels quels\n2 refusés "
+           "pour un mauvais mot de passe : ils sont dans la liste des fichiers non déchiffrés";
     QTest::newRow("unknown stays") << "fr"
                                    << "/home/me/file.txt"
                                    << "/home/me/file.txt";
