@@ -27,6 +27,7 @@ void TForm1::ShellTree1Change() {
 
 void TForm1::showFolderStatus() {
   const std::size_t n = parts_.list->ItemCount();
+  shownItemCount_ = n;
   if (n == 0) {
     Label2.Caption = "No file in the selected directory";
     Image1.Picture = "Image2";
@@ -35,6 +36,10 @@ void TForm1::showFolderStatus() {
   Image1.Picture = "Image3";
   Label2.Caption = n == 1 ? "1 file in the selected directory"
                           : std::to_string(n) + " files int he selected directory";
+}
+
+void TForm1::SyncFolderStatus() {
+  if (shown_ && parts_.list->ItemCount() != shownItemCount_) showFolderStatus();
 }
 
 void TForm1::updateHistoryButtons() {

@@ -91,8 +91,10 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
   host_.setMainWidget(this);
 
   app::Collaborators parts = app::shellCollaborators(host_);
-  auto tray = std::make_unique<app::TrayAdapter>(host_, *new QtTrayBackend(host_, this),
-                                                 new QtTrayWindow(this));
+  auto* trayBackend = new QtTrayBackend(host_, this);
+  // The balloon says "Click here" to open the window: the menu's Show.
+  trayBackend->onBalloonClicked = [this] { form_->ShowWindow1Click(); };
+  auto tray = std::make_unique<app::TrayAdapter>(host_, *trayBackend, new QtTrayWindow(this));
   app::TrayAdapter* trayPtr = tray.get();
   parts.tray = std::move(tray);
   parts.about = std::make_unique<QtAbout>(this);
@@ -383,6 +385,7 @@ void MainWindow::syncFromModel() {
   if (!form_ || syncing_) return;
   syncing_ = true;
   auto& f = *form_;
+  f.SyncFolderStatus();
   const bool passwordChanged = setTextQuietly(password_, f.EdPasse.Text.view());
   if (setTextQuietly(confirmation_, f.EdConfirme.Text.view()) || passwordChanged)
     updatePasswordAids();

@@ -233,6 +233,29 @@ class DesktopSessionTest : public QObject {
     QVERIFY2(window_->mask().isEmpty(), "the closing animation ran on the hidden window");
   }
 
+  // A click on the balloon that says "Click here" when the window goes to
+  // the tray brings the window back.
+  void clickOnTheTrayBalloonShowsTheWindow() {
+    start();
+    QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    answers_->expect("The password fields will  be cleared", QMessageBox::Yes);
+    action("SE11")->trigger();
+    QTRY_VERIFY(!window_->isVisible());
+    QWidget* balloon = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->inherits("QBalloonTip") && w->isVisible()) balloon = w;
+          }
+          return balloon != nullptr;
+        }(),
+        10000);
+    QVERIFY(QTest::qWaitForWindowExposed(balloon));
+    desktop->click(balloon->mapToGlobal(balloon->rect().center()));
+    QTRY_VERIFY(window_->isVisible());
+    QVERIFY(!window_->isMinimized());
+  }
+
   // A click on the toolbar during the closing animation waits: the Tips
   // window does not open over the half-clipped window, the animation runs
   // to its end and the program ends.

@@ -190,6 +190,23 @@ class MainWindowTest : public QObject {
     QVERIFY(window_->isVisible());
   }
 
+  // The folder's file count follows the files that come and go while it is
+  // shown, as the list does, without a refresh.
+  void folderCountFollowsNewFiles() {
+    const std::string d = dir_->path() + "growing";
+    write(d + "/one.txt", "first");
+    start();
+    showFolder(d);
+    auto* count = window_->findChild<QLabel*>("Label2");
+    QCOMPARE(count->text(), QString("1 file in the selected directory"));
+    write(d + "/two.txt", "second");
+    write(d + "/three.txt", "third");
+    QTRY_COMPARE(count->text(), QString("3 files int he selected directory"));
+    std::filesystem::remove(d + "/one.txt");
+    std::filesystem::remove(d + "/two.txt");
+    QTRY_COMPARE(count->text(), QString("1 file in the selected directory"));
+  }
+
   // A file without a period in its name (README, Makefile, most programs)
   // is listed, so it can be chosen, and shows again once decrypted.
   void aNameWithoutAPeriodIsListed() {
