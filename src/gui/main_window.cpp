@@ -381,6 +381,17 @@ void MainWindow::dropEvent(QDropEvent* event) {
   run([&] { form_->DropItems(paths); });
 }
 
+void MainWindow::openRequested(const std::vector<std::string>& paths) {
+  if (!isVisible()) {
+    run([this] { form_->ShowWindow1Click(); });
+  } else if (isMinimized()) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  }
+  raise();
+  activateWindow();
+  if (!paths.empty()) run([&] { form_->DropItems(paths); });
+}
+
 void MainWindow::syncFromModel() {
   if (!form_ || syncing_) return;
   syncing_ = true;

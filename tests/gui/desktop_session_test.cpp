@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMenu>
+#include <QProcess>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 #include <cstdio>
@@ -25,6 +28,7 @@
 #include "gui/application_identity.h"
 #include "gui/main_window.h"
 #include "gui/shell_list_view.h"
+#include "gui/single_instance.h"
 #include "gui/splash_window.h"
 #include "support/temp_dir.h"
 #include "ui/picture_reveal.h"
@@ -254,6 +258,52 @@ class DesktopSessionTest : public QObject {
     desktop->click(balloon->mapToGlobal(balloon->rect().center()));
     QTRY_VERIFY(window_->isVisible());
     QVERIFY(!window_->isMinimized());
+  }
+
+  // A second start of the program, while the window is hidden in the tray,
+  // hands its path to the running program and ends: the window comes back
+  // with the path selected, and no second program stays.
+  void aSecondStartHandsItsPathsOver() {
+    QTemporaryDir runtime;  // made 0700, as the user's runtime folder is
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto socket = vaultine::gui::SingleInstance::defaultPath();
+    QVERIFY(socket && socket->startsWith(runtime.path()));
+    vaultine::gui::SingleInstance instance(*socket);
+    QVERIFY(instance.listen());
+    const std::string d = dir_->path() + "chosen";
+    std::filesystem::create_directories(d);
+    vaultine::test::writeFile(d + "/one.txt", "first");
+    vaultine::test::writeFile(d + "/two.txt", "second");
+    start();
+    instance.onPaths = [this](const std::vector<std::string>& paths) {
+      window_->openRequested(paths);
+    };
+    answers_->expect("The password fields will  be cleared", QMessageBox::Yes);
+    action("SE11")->trigger();
+    QTRY_VERIFY(!window_->isVisible());
+
+    QProcess second;
+    second.setWorkingDirectory(QString::fromStdString(d));
+    second.start(VAULTINE_PROGRAM, {"two.txt"});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY(window_->isVisible());
+    QTRY_COMPARE(window_->form().ShellList1().SelectedNames(), std::vector<std::string>{"two.txt"});
+
+    // What is not a request of the program's changes nothing.
+    for (const QByteArray& junk :
+         {QByteArray("select everything\n"), QByteArray("vaultine-open 1\n/tmp/no-end"),
+          QByteArray("vaultine-open 1\n") + QByteArray(5000, 'a') + '\0'}) {
+      QLocalSocket raw;
+      raw.connectToServer(*socket);
+      QVERIFY(raw.waitForConnected(1000));
+      raw.write(junk);
+      QVERIFY(raw.waitForBytesWritten(1000));
+      raw.disconnectFromServer();
+    }
+    QTest::qWait(300);
+    QCOMPARE(window_->form().ShellList1().SelectedNames(), std::vector<std::string>{"two.txt"});
+    qunsetenv("XDG_RUNTIME_DIR");
   }
 
   // A click on the toolbar during the closing animation waits: the Tips
