@@ -1,5 +1,6 @@
 // TForm1 folder handling: the tree's folder changes, the history, the
-// refresh and view buttons, the blink timers.
+// refresh and view buttons, the blink timers, and the folder as a stopped
+// batch left it.
 #include <unordered_set>
 
 #include "app/form1.h"
@@ -69,6 +70,9 @@ void TForm1::showSelectionStatus() {
 
 void TForm1::BatchStopped() {
   ShowFileListPage();
+  // A large folder is read in slices: every item is needed to select.
+  parts_.list->FinishPopulating();
+  showFolderStatus();
   // The items of the shown folder that hold a file left as it was: a
   // second Encrypt goes on with what the stop left.
   std::unordered_set<std::string> holding;
