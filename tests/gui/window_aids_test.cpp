@@ -346,6 +346,7 @@ class WindowAidsTest : public QObject {
     answers_->expect("keep original files", QMessageBox::Ok);
     answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
     answers_->expect("Confirme ?", QMessageBox::Yes);
+    answers_->expect("Stopped: ", QMessageBox::Ok);
     bool pressed = false;
     answers_->onEveryTurn([&] {
       if (!pressed && window_->form().SkinProgressBar1.Position >= 3) {
