@@ -947,6 +947,26 @@
         <translation type="unfinished" />
     </message>
     <message>
+        <source>Stopped while listing the files: no file was changed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Stopped: %1 of %2 files encrypted; %3 left as they were</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Stopped: %1 of %2 files decrypted; %3 left as they were</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Stopped: %1 of %2 files deleted; %3 left as they were</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 refused for a wrong password: they are in the undecrypted files list</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
         <source>Name</source>
         <translation type="unfinished" />
     </message>

@@ -951,6 +951,26 @@
         <translation>Erreur interne : le dossier de la sélection (%1) n'est pas un chemin absolu.</translation>
     </message>
     <message>
+        <source>Stopped while listing the files: no file was changed</source>
+        <translation>Arrêté pendant la recherche des fichiers : aucun fichier n'a été modifié</translation>
+    </message>
+    <message>
+        <source>Stopped: %1 of %2 files encrypted; %3 left as they were</source>
+        <translation>Arrêté : %1 fichiers sur %2 chiffrés ; %3 laissés tels quels</translation>
+    </message>
+    <message>
+        <source>Stopped: %1 of %2 files decrypted; %3 left as they were</source>
+        <translation>Arrêté : %1 fichiers sur %2 déchiffrés ; %3 laissés tels quels</translation>
+    </message>
+    <message>
+        <source>Stopped: %1 of %2 files deleted; %3 left as they were</source>
+        <translation>Arrêté : %1 fichiers sur %2 supprimés ; %3 laissés tels quels</translation>
+    </message>
+    <message>
+        <source>%1 refused for a wrong password: they are in the undecrypted files list</source>
+        <translation>%1 refusés pour un mauvais mot de passe : ils sont dans la liste des fichiers non déchiffrés</translation>
+    </message>
+    <message>
         <source>Name</source>
         <translation>Nom</translation>
     </message>

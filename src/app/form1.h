@@ -99,6 +99,10 @@ class TForm1 : public batch::TBatchForm {
 
   // Folder handling and views.
   void ShowFileListPage() override;
+  // Brings the folder's file count in line with the list when the list
+  // changed by itself (the folder monitor saw files come or go); the window
+  // calls it at each sync, which follows every timer and message turn.
+  void SyncFolderStatus();
   void ShellTree1Change();
   void ShellTree1Click();
   void ShellList1SelectItem();
@@ -157,6 +161,9 @@ class TForm1 : public batch::TBatchForm {
   std::vector<std::string> selectedNames() override;
   void refreshFileList() override { SkinButton23Click(); }
   void BatchEnded() override;
+  // Shows the folder as the stop left it, with what is left selected, and
+  // says what was done.
+  void BatchStopped() override;
 
  private:
   void readSettings();
@@ -180,6 +187,8 @@ class TForm1 : public batch::TBatchForm {
   bool shown_ = false;
   bool applyingAutorun_ = false;  // CB5 set to the option in force, not clicked
   bool closeAfterBatch_ = false;
+  // The count the folder status line shows.
+  std::size_t shownItemCount_ = 0;
   // Dropped items below the shown folder, relative to it (DropItems).
   std::vector<std::string> droppedNames_;
   // Cleared by the destructor, for the close posted at the end of a batch.

@@ -1,5 +1,8 @@
 // TForm1 folder handling: the tree's folder changes, the history, the
-// refresh and view buttons, the blink timers.
+// refresh and view buttons, the blink timers, and the folder as a stopped
+// batch left it.
+#include <unordered_set>
+
 #include "app/form1.h"
 
 namespace vaultine::app {
@@ -25,6 +28,7 @@ void TForm1::ShellTree1Change() {
 
 void TForm1::showFolderStatus() {
   const std::size_t n = parts_.list->ItemCount();
+  shownItemCount_ = n;
   if (n == 0) {
     Label2.Caption = "No file in the selected directory";
     Image1.Picture = "Image2";
@@ -33,6 +37,10 @@ void TForm1::showFolderStatus() {
   Image1.Picture = "Image3";
   Label2.Caption = n == 1 ? "1 file in the selected directory"
                           : std::to_string(n) + " files int he selected directory";
+}
+
+void TForm1::SyncFolderStatus() {
+  if (shown_ && parts_.list->ItemCount() != shownItemCount_) showFolderStatus();
 }
 
 void TForm1::updateHistoryButtons() {
@@ -58,6 +66,35 @@ void TForm1::showSelectionStatus() {
   } else {
     Label3.Caption = std::to_string(k) + " selected files or directories";
   }
+}
+
+void TForm1::BatchStopped() {
+  ShowFileListPage();
+  // A large folder is read in slices: every item is needed to select.
+  parts_.list->FinishPopulating();
+  showFolderStatus();
+  // The items of the shown folder that hold a file left as it was: a
+  // second Encrypt goes on with what the stop left.
+  std::unordered_set<std::string> holding;
+  for (const std::string& file : LeftFiles()) {
+    if (file.size() <= CurrentFolder.size() ||
+        file.compare(0, CurrentFolder.size(), CurrentFolder) != 0) {
+      continue;
+    }
+    const std::size_t end = file.find('/', CurrentFolder.size());
+    holding.insert(file.substr(CurrentFolder.size(), end == std::string::npos
+                                                         ? std::string::npos
+                                                         : end - CurrentFolder.size()));
+  }
+  std::vector<int> rows;
+  const std::vector<std::string> items = parts_.list->Items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (holding.count(items[i]) != 0) rows.push_back(static_cast<int>(i));
+  }
+  parts_.list->setSelection(rows);
+  showSelectionStatus();
+  if (!SkinListBox3.Items.empty()) SE5Click();
+  ask(StopReport(), platform::mb::kInformationOk);
 }
 
 void TForm1::SkinButton23Click() {

@@ -7,6 +7,20 @@
 #include "platform/cores.h"
 
 namespace vaultine::batch {
+namespace {
+
+constexpr const char* kStoppedListingText = "Stopped while listing the files: no file was changed";
+
+// 20000 as "20,000": the figures of a stop report are often large.
+std::string groupedNumber(int value) {
+  std::string digits = std::to_string(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > (value < 0 ? 1 : 0); at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
+}  // namespace
 
 TBatchForm::TBatchForm(platform::Host& host, ProgramState& program, std::string programFile)
     : FindFile1(host),
@@ -227,6 +241,7 @@ bool TBatchForm::afterEngine(crypto::KVFileEngine& engine) {
   if (engine.lastError() == crypto::EngineError::Stopped) return true;
   if (engine.lastError() == crypto::EngineError::None) {
     ++doneCount_;
+    doneFiles_.insert(engine.InFile());
     if (!engine.lastNotice().empty()) problems_.push_back({engine.InFile(), engine.lastNotice()});
   }
   return false;
@@ -236,6 +251,7 @@ void TBatchForm::groupReport(const std::string& path, const std::string& text, b
   problems_.push_back({path, text});
   if (failed) {
     --doneCount_;
+    doneFiles_.erase(path);
     BatchError = true;
   }
 }
@@ -325,8 +341,40 @@ void TBatchForm::stopBatch() {
     FindFile1.Abort();
   } catch (const std::exception&) {
   }
+  // A stop to close the window ends the program: nothing to say.
+  const bool closing = stopConfirmed_;
+  noteStop();
   ResetFeedback();
   endBatch();
+  if (!closing) BatchStopped();
+}
+
+void TBatchForm::noteStop() {
+  leftFiles_.clear();
+  if (workTotal_ < 0) {
+    stopReport_ = kStoppedListingText;
+  } else {
+    for (const std::string& file : ListBox1.Items) {
+      if (doneFiles_.count(file) == 0) leftFiles_.push_back(file);
+    }
+    const char* verb = BatchKind == 2 ? "decrypted" : BatchKind == 4 ? "deleted" : "encrypted";
+    const int done = workTotal_ - static_cast<int>(leftFiles_.size());
+    stopReport_ = "Stopped: " + groupedNumber(done) + " of " + groupedNumber(workTotal_) +
+                  " files " + verb + "; " + groupedNumber(static_cast<int>(leftFiles_.size())) +
+                  " left as they were";
+    if (BatchKind == 2 && !ListBox2.Items.empty()) {
+      stopReport_ += "\n" + groupedNumber(static_cast<int>(ListBox2.Items.size())) +
+                     " refused for a wrong password: they are in the undecrypted files list";
+    }
+  }
+  // Only files refused for their password are offered for another try;
+  // the two lists change together.
+  std::vector<std::string> refused = BatchKind == 2 ? ListBox2.Items : std::vector<std::string>{};
+  SkinListBox3.Items = refused;
+  ListBox1.Items = std::move(refused);
+  SkinListBox3Selected.clear();
+  SkinListBox3.ItemIndex = ListBox1.ItemIndex = -1;
+  doneFiles_.clear();
 }
 
 // Undecrypted-files list commands. Both lists change together, index for index.

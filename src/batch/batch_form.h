@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "batch/controls.h"
@@ -130,6 +131,13 @@ class TBatchForm {
   // Entries of the selection the last listing left alone (links, pipes,
   // devices, sockets, entries that changed while listed), with the reason.
   const std::vector<BatchProblem>& Skipped() const { return skipped_; }
+  // What a stopped batch did, said to the user (empty until a batch stops):
+  // how many of the work list's files it handled and how many it left, or
+  // that the listing was stopped before any file was touched.
+  const std::string& StopReport() const { return stopReport_; }
+  // The work list's files a stopped batch left as they were (those refused
+  // for a wrong password among them).
+  const std::vector<std::string>& LeftFiles() const { return leftFiles_; }
   // Files the last batch could not handle (engine errors, wipe failures).
   const std::vector<BatchProblem>& Problems() const { return problems_; }
   // Things the user should know that did not stop a file being handled: a
@@ -218,6 +226,10 @@ class TBatchForm {
   // Called each time a batch has ended or stopped (possibly twice for one
   // batch), deep inside the command that ran it.
   virtual void BatchEnded() {}
+  // Called once a batch has stopped, after BatchEnded, unless it was
+  // stopped to close the window; StopReport() and LeftFiles() tell what
+  // it left.
+  virtual void BatchStopped() {}
   // Shows an error raised by a handler, as the toolkit reports exceptions.
   void reportError(const std::string& message);
   int ask(const std::string& text, const std::string& caption, int flags);
@@ -242,6 +254,8 @@ class TBatchForm {
     folders_.clear();
     batchRunning_ = false;
     stopConfirmed_ = false;
+    // The next batch's files are unknown until its listing has ended.
+    workTotal_ = -1;
     // A retry of the undecrypted list is a new choice of the user's, not
     // the listing's: it reads whatever has the listed names then.
     identitiesListed_ = false;
@@ -256,6 +270,14 @@ class TBatchForm {
     BatchEnded();
   }
   void stopBatch();
+  // Fills StopReport() and LeftFiles(); the lists keep only the files
+  // refused for a wrong password, which the undecrypted list offers again.
+  void noteStop();
+  // Marks the work list's start: its files are the batch's.
+  void startWorkList(int total) {
+    workTotal_ = total;
+    doneFiles_.clear();
+  }
   void startBlink(platform::TTimer& timer, int& counter, const char* control);
   void runDecryptLoop(bool legacy);
   void decryptWorkList(bool legacy, const char* emptyListText);
@@ -329,6 +351,12 @@ class TBatchForm {
   // are kept with the paths, in ProgramState::FoundFiles).
   bool identitiesListed_ = false;
   int doneCount_ = 0;
+  // The work list's size once the batch runs over it (-1 while listing),
+  // the input files it finished, and what a stop left.
+  int workTotal_ = -1;
+  std::unordered_set<std::string> doneFiles_;
+  std::string stopReport_;
+  std::vector<std::string> leftFiles_;
   // The selected folder being searched, open without following a link, and
   // the folder of the latest search events below it.
   std::string searchRootPath_;

@@ -74,6 +74,9 @@ void TBatchForm::SE3Click() {
 // original files" says; a strong file keeps the ordinary rule there too, so
 // that no original the user wanted kept is deleted.
 void TBatchForm::runDecryptLoop(bool legacy) {
+  // (A retry of the undecrypted list is a decrypt batch too.)
+  BatchKind = 2;
+  startWorkList(static_cast<int>(ListBox1.Items.size()));
   ListBox2.Items.clear();
   startProblems();
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());

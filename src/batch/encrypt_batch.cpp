@@ -62,6 +62,7 @@ void TBatchForm::Button1Click() {
     return;
   }
   La6.Caption = "Encrypting ...";
+  startWorkList(static_cast<int>(ListBox1.Items.size()));
   KVCrypt1.setPassword(EdPasse.Text.view());
   KVCrypt2.setPassword(EdPasse.Text.view());
   KVCrypt3.setPassword(EdPasse.Text.view());

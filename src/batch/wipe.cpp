@@ -212,6 +212,7 @@ void TBatchForm::WipeFile(const std::string& Path) {
     return;
   }
   ++doneCount_;
+  doneFiles_.insert(Path);
   if (warning.empty()) return;
   for (const auto& known : warnings_) {
     if (known.reason == warning) return;
@@ -239,6 +240,7 @@ void TBatchForm::Button4Click() {
     return;
   }
   La6.Caption = "Deleting files ...";
+  startWorkList(static_cast<int>(ListBox1.Items.size()));
   SkinProgressBar1.Max = static_cast<int>(ListBox1.Items.size());
   program_.WipeFailed = false;
   startProblems();

@@ -14,6 +14,7 @@
 #include "gui/application_identity.h"
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
+#include "gui/single_instance.h"
 #include "gui/splash_window.h"
 #include "gui/translations.h"
 #include "platform/profile.h"
@@ -27,8 +28,13 @@ using vaultine::gui::MainWindow;
 class QtProgramWindows : public vaultine::app::ProgramWindows {
  public:
   QtProgramWindows(vaultine::gui::QtHost& host, vaultine::batch::ProgramState& program,
-                   std::vector<std::string> args, bool startInTray)
-      : host_(host), program_(program), args_(std::move(args)), startInTray_(startInTray) {}
+                   std::vector<std::string> args, bool startInTray,
+                   vaultine::gui::SingleInstance* instance)
+      : host_(host),
+        program_(program),
+        args_(std::move(args)),
+        startInTray_(startInTray),
+        instance_(instance) {}
 
   void setApplicationTitle(const std::string& title) override {
     vaultine::gui::setApplicationTitle(title);
@@ -41,6 +47,11 @@ class QtProgramWindows : public vaultine::app::ProgramWindows {
   void createMainWindow() override {
     window_ = std::make_unique<MainWindow>(host_, program_, args_,
                                            QCoreApplication::applicationFilePath().toStdString());
+    if (instance_) {
+      instance_->onPaths = [window = window_.get()](const std::vector<std::string>& paths) {
+        window->openRequested(paths);
+      };
+    }
   }
   // The About, tips and autorun note windows are made when first shown.
   void createAboutWindow() override {}
@@ -59,6 +70,7 @@ class QtProgramWindows : public vaultine::app::ProgramWindows {
   std::unique_ptr<vaultine::gui::TFormSpl> splash_;
   std::unique_ptr<MainWindow> window_;
   bool startInTray_;
+  vaultine::gui::SingleInstance* instance_;
 };
 
 // "--register" and "--unregister": no window, so no display is needed.
@@ -98,8 +110,15 @@ int main(int argc, char** argv) {
   // The desktop's language (LANGUAGE, LANG); the source texts without one.
   const auto translation = vaultine::gui::installTranslation();
   QApplication::setWindowIcon(QIcon(vaultine::gui::drawAppIcon(64)));
+  // A program already running takes this start's paths and comes forward.
+  std::unique_ptr<vaultine::gui::SingleInstance> instance;
+  if (const auto socket = vaultine::gui::SingleInstance::defaultPath()) {
+    instance = std::make_unique<vaultine::gui::SingleInstance>(*socket);
+    if (instance->handOver(options.arguments)) return 0;
+    if (!instance->listen()) instance.reset();
+  }
   vaultine::gui::QtHost host;
   vaultine::batch::ProgramState program;
-  QtProgramWindows windows(host, program, options.arguments, options.tray);
+  QtProgramWindows windows(host, program, options.arguments, options.tray, instance.get());
   return vaultine::app::ProgramEntry(windows, host);
 }

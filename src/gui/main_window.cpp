@@ -39,6 +39,7 @@
 #include "gui/shell_tree_view.h"
 #include "gui/skin_applier.h"
 #include "gui/translations.h"
+#include "gui/window_keys.h"
 #include "gui/window_placement.h"
 #include "platform/secrets.h"
 #include "ui/form_anim.h"
@@ -90,8 +91,10 @@ MainWindow::MainWindow(QtHost& host, batch::ProgramState& program,
   host_.setMainWidget(this);
 
   app::Collaborators parts = app::shellCollaborators(host_);
-  auto tray = std::make_unique<app::TrayAdapter>(host_, *new QtTrayBackend(host_, this),
-                                                 new QtTrayWindow(this));
+  auto* trayBackend = new QtTrayBackend(host_, this);
+  // The balloon says "Click here" to open the window: the menu's Show.
+  trayBackend->onBalloonClicked = [this] { form_->ShowWindow1Click(); };
+  auto tray = std::make_unique<app::TrayAdapter>(host_, *trayBackend, new QtTrayWindow(this));
   app::TrayAdapter* trayPtr = tray.get();
   parts.tray = std::move(tray);
   parts.about = std::make_unique<QtAbout>(this);
@@ -252,6 +255,14 @@ void MainWindow::buildKeyboard() {
   QObject::connect(stop_, &QShortcut::activated, this, [this] {
     if (form_->BatchRunning()) run([this] { form_->SE10Click(); });
   });
+  // These keys are the window's even in a field that has a use for them.
+  new WindowKeys(this, [this] {
+    std::vector<QKeySequence> keys = {QKeySequence(Qt::CTRL | Qt::Key_E),
+                                      QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::Key_F1),
+                                      QKeySequence(Qt::Key_F5), QKeySequence(Qt::ALT | Qt::Key_Up)};
+    if (stop_->isEnabled()) keys.emplace_back(Qt::Key_Escape);
+    return keys;
+  });
 }
 
 // What a screen reader says for each control: its name, and as its
@@ -370,10 +381,22 @@ void MainWindow::dropEvent(QDropEvent* event) {
   run([&] { form_->DropItems(paths); });
 }
 
+void MainWindow::openRequested(const std::vector<std::string>& paths) {
+  if (!isVisible()) {
+    run([this] { form_->ShowWindow1Click(); });
+  } else if (isMinimized()) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  }
+  raise();
+  activateWindow();
+  if (!paths.empty()) run([&] { form_->DropItems(paths); });
+}
+
 void MainWindow::syncFromModel() {
   if (!form_ || syncing_) return;
   syncing_ = true;
   auto& f = *form_;
+  f.SyncFolderStatus();
   const bool passwordChanged = setTextQuietly(password_, f.EdPasse.Text.view());
   if (setTextQuietly(confirmation_, f.EdConfirme.Text.view()) || passwordChanged)
     updatePasswordAids();

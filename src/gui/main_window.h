@@ -45,6 +45,9 @@ class MainWindow : public QMainWindow {
   app::TForm1& form() { return *form_; }
   // Shows the model's state in the widgets.
   void syncFromModel();
+  // A later start's paths: the window comes forward (out of the tray too)
+  // and selects them, as if they were dropped on it.
+  void openRequested(const std::vector<std::string>& paths);
   // Runs when a close is confirmed: quits the event loop (tests replace it).
   std::function<void()> endProgram;
 

@@ -4,7 +4,7 @@
 // them up in the "ModelText" context where the window shows them.
 //
 // A message made of fixed lines and filled-in values is listed line by
-// line; a line with a value in it is listed as a pattern, %1 and %2
+// line; a line with a value in it is listed as a pattern, %1 to %3
 // standing for the values. Keep the texts byte for byte as the model has
 // them, misspellings and doubled spaces included, or they are not found.
 #include <QCoreApplication>
@@ -154,6 +154,7 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("ModelText", "Do you want to see the online help ?"),
     QT_TRANSLATE_NOOP("ModelText", "No program is set up to open web pages"),
     QT_TRANSLATE_NOOP("ModelText", "Nothing was done."),
+    QT_TRANSLATE_NOOP("ModelText", "Stopped while listing the files: no file was changed"),
     // The shell views' commands.
     QT_TRANSLATE_NOOP("ModelText", "Open"),
     QT_TRANSLATE_NOOP("ModelText", "Cut"),
@@ -202,7 +203,7 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("ModelText", "Si vous désirez que Vaultine démarre normalement affiché sur votre écran, vous devez décocher la case de démarrage automatique"),
 };
 
-// Lines with values filled in: %1 and %2 stand for them.
+// Lines with values filled in: %1, %2 and %3 stand for them.
 const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("ModelText", "%1 files int he selected directory"),
     QT_TRANSLATE_NOOP("ModelText", "%1 selected files or directories"),
@@ -220,6 +221,10 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("ModelText", "it has %1 other name(s) (hard links); wiping it would destroy the data under them too"),
     QT_TRANSLATE_NOOP("ModelText", "files on the %1 file system are not reliably erased by overwriting: it writes the new bytes elsewhere, and old copies or snapshots may remain"),
     QT_TRANSLATE_NOOP("ModelText", "Internal error: the folder of the selection (%1) is not an absolute path."),
+    QT_TRANSLATE_NOOP("ModelText", "Stopped: %1 of %2 files encrypted; %3 left as they were"),
+    QT_TRANSLATE_NOOP("ModelText", "Stopped: %1 of %2 files decrypted; %3 left as they were"),
+    QT_TRANSLATE_NOOP("ModelText", "Stopped: %1 of %2 files deleted; %3 left as they were"),
+    QT_TRANSLATE_NOOP("ModelText", "%1 refused for a wrong password: they are in the undecrypted files list"),
 };
 // clang-format on
 

@@ -38,6 +38,10 @@ QSystemTrayIcon::MessageIcon messageIcon(desktop::TrayBalloonIcon icon) {
 QtTrayBackend::QtTrayBackend(QtHost& host, QMainWindow* window)
     : QObject(window), host_(host), window_(window), icon_(new QSystemTrayIcon(this)) {
   connect(icon_, &QSystemTrayIcon::activated, this, &QtTrayBackend::activated);
+  connect(icon_, &QSystemTrayIcon::messageClicked, this, [this] {
+    if (onBalloonClicked) onBalloonClicked();
+    host_.sync();
+  });
 }
 
 QtTrayBackend::~QtTrayBackend() { delete menu_.data(); }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -38,6 +39,9 @@ class QtTrayBackend : public QObject, public desktop::TrayBackend {
   std::optional<desktop::TPoint> cursorPos() override;
   desktop::TShiftState keyboardState() override;
   int doubleClickTime() override;
+
+  // A click on the balloon the icon showed ("Click here").
+  std::function<void()> onBalloonClicked;
 
  private:
   void activated(QSystemTrayIcon::ActivationReason reason);

@@ -33,6 +33,7 @@ std::optional<QString> translatedLine(const QString& line) {
       QString expression = QRegularExpression::escape(pattern);
       expression.replace(QStringLiteral("\\%1"), QStringLiteral("(.*?)"));
       expression.replace(QStringLiteral("\\%2"), QStringLiteral("(.*?)"));
+      expression.replace(QStringLiteral("\\%3"), QStringLiteral("(.*?)"));
       all.emplace_back(pattern,
                        QRegularExpression(QRegularExpression::anchoredPattern(expression)));
     }
@@ -42,6 +43,11 @@ std::optional<QString> translatedLine(const QString& line) {
     const QRegularExpressionMatch match = expression.match(line);
     if (!match.hasMatch()) continue;
     const QString target = translated(pattern);
+    if (match.lastCapturedIndex() >= 3) {
+      return target.arg(modelText(match.captured(1).toStdString()),
+                        modelText(match.captured(2).toStdString()),
+                        modelText(match.captured(3).toStdString()));
+    }
     if (match.lastCapturedIndex() >= 2) {
       return target.arg(modelText(match.captured(1).toStdString()),
                         modelText(match.captured(2).toStdString()));

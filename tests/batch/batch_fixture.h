@@ -79,8 +79,10 @@ class TestBatchWindow : public batch::TBatchForm {
     ++fileListPageShown;
     SE4Click();
   }
+  void BatchStopped() override { ++stopsReported; }
   std::vector<std::string> selected;
   int fileListPageShown = 0;
+  int stopsReported = 0;
 
  protected:
   std::vector<std::string> selectedNames() override { return selected; }

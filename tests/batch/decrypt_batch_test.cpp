@@ -162,8 +162,12 @@ TEST_F(DecryptTest, StopBeforeAFileKeepsTheLists) {
   host.duringMessages([&] { form.SE10Click(); }, 6);
   host.expect("Confirme ?", kYes, 52);
   form.SE3Click();
-  EXPECT_EQ(form.ListBox1.Items.size(), 2u);
   EXPECT_EQ(files().size(), 3u);  // one file decrypted, one still encrypted
+  EXPECT_EQ(form.StopReport(), "Stopped: 1 of 2 files decrypted; 1 left as they were");
+  EXPECT_EQ(form.LeftFiles(), std::vector<std::string>{dir / "F000002.vlt"});
+  // No password was refused: nothing to try again.
+  EXPECT_TRUE(form.ListBox1.Items.empty());
+  EXPECT_TRUE(form.SkinListBox3.Items.empty());
 }
 
 }  // namespace
@@ -187,6 +191,14 @@ TEST_F(DecryptTest, AStoppedBatchCountsOnlyFinishedFiles) {
   EXPECT_FALSE(form.BatchRunning());
   EXPECT_EQ(form.DoneCount(), 0);
   EXPECT_EQ(files().size(), 4u);
+  // Only the refused files are offered again, in both lists.
+  ASSERT_FALSE(form.ListBox2.Items.empty());
+  EXPECT_EQ(form.SkinListBox3.Items, form.ListBox2.Items);
+  EXPECT_EQ(form.ListBox1.Items, form.ListBox2.Items);
+  EXPECT_EQ(form.StopReport(), "Stopped: 0 of 4 files decrypted; 4 left as they were\n" +
+                                   std::to_string(form.ListBox2.Items.size()) +
+                                   " refused for a wrong password: they are in the undecrypted "
+                                   "files list");
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ TEST_F(BatchTest, OriginalsAreDeletedOnlyWithTheOption) {
   }
 }
 
+// The model asks nothing after a stop; the window says StopReport(). The
+// work list leaves the lists: nothing of it is undecrypted.
 TEST_F(BatchTest, StopBeforeAFileEndsTheBatchSilently) {
   for (const char* name : {"a", "b", "c"}) file(name);
   form.setFileThreads(1);  // Stop comes at a counted message
@@ -125,8 +127,12 @@ TEST_F(BatchTest, StopBeforeAFileEndsTheBatchSilently) {
   host.expect("Confirme ?", kYes, 52);
   form.SE2Click();
   EXPECT_EQ(files(), (std::set<std::string>{"a", "b", "c", "F000001.vlt"}));
-  EXPECT_EQ(form.ListBox1.Items.size(), 3u);  // the lists keep the batch's files
   EXPECT_EQ(form.La6.Caption, "");
+  EXPECT_EQ(form.stopsReported, 1);
+  EXPECT_EQ(form.StopReport(), "Stopped: 1 of 3 files encrypted; 2 left as they were");
+  EXPECT_EQ(form.LeftFiles(), (std::vector<std::string>{dir / "b", dir / "c"}));
+  EXPECT_TRUE(form.ListBox1.Items.empty());
+  EXPECT_TRUE(form.SkinListBox3.Items.empty());
 }
 
 TEST_F(BatchTest, FailedFilesAreListedInsteadOfSuccess) {

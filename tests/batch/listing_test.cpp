@@ -63,7 +63,9 @@ TEST_F(BatchTest, StopInsideTheSearchOfALargeFolder) {
   host.duringMessages([&] { form.SE10Click(); }, 5);
   host.expect("Confirme ?", kYes, 52);
   form.SkinButton3Click();
-  EXPECT_EQ(form.SkinListBox3.Items.size(), 4u);
+  // What the listing had found is no undecrypted file.
+  EXPECT_TRUE(form.SkinListBox3.Items.empty());
+  EXPECT_EQ(form.StopReport(), "Stopped while listing the files: no file was changed");
   EXPECT_EQ(form.La6.Caption, "");
   EXPECT_EQ(files().size(), 30u);  // no batch ran
   EXPECT_FALSE(form.BatchRunning());
@@ -78,7 +80,7 @@ TEST_F(BatchTest, StopDuringTheListing) {
   host.duringMessages([&] { form.SE10Click(); }, 2);
   host.expect("Confirme ?", kYes, 52);
   form.SkinButton3Click();
-  EXPECT_EQ(form.SkinListBox3.Items, std::vector<std::string>{dir / "c"});
+  EXPECT_TRUE(form.SkinListBox3.Items.empty());
   EXPECT_EQ(form.SkinListBox2.Items, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(form.La6.Caption, "");
   EXPECT_EQ(form.SkinProgressBar1.Position, 0);
@@ -142,14 +144,21 @@ TEST(FoundFilesOrder, CopyToFollowsTheAddedPaths) {
 namespace vaultine::test {
 namespace {
 
-// Stop answered Yes before the second file of each batch kind: one file done,
-// the lists keep the batch's files, no end message.
+// Stop answered Yes before the second file of each batch kind: what was done
+// and what was left is in the stop report, no end message. A decryption of
+// plain files refuses them as if for a wrong password: only those go on the
+// lists, to be tried again.
 TEST_F(BatchTest, StopBeforeTheSecondFileOfEachBatch) {
   struct Case {
     int kind;
     bool legacy;
+    const char* report;
   };
-  for (const Case c : {Case{1, false}, Case{2, false}, Case{2, true}, Case{4, false}}) {
+  const char* encrypted = "Stopped: 1 of 2 files encrypted; 1 left as they were";
+  const char* decrypted = "Stopped: 0 of 2 files decrypted; 2 left as they were";
+  const char* deleted = "Stopped: 1 of 2 files deleted; 1 left as they were";
+  for (const Case c : {Case{1, false, encrypted}, Case{2, false, decrypted},
+                       Case{2, true, decrypted}, Case{4, false, deleted}}) {
     SCOPED_TRACE("batch kind " + std::to_string(c.kind) + (c.legacy ? " legacy" : ""));
     std::filesystem::remove_all(dir.path());
     std::filesystem::create_directories(dir.path());
@@ -159,6 +168,7 @@ TEST_F(BatchTest, StopBeforeTheSecondFileOfEachBatch) {
     form.BatchKind = c.kind;
     program.StopRequested = false;  // the entry commands clear it; a stop keeps it
     form.CB6.setChecked(c.legacy);
+    form.setFileThreads(1);  // the second file waits for the first
     bool pressed = false;
     // The first file's batch step has begun once the progress moved.
     std::function<void()> watch = [&] {
@@ -172,7 +182,21 @@ TEST_F(BatchTest, StopBeforeTheSecondFileOfEachBatch) {
     host.expect("Confirme ?", kYes, 52);
     form.SkinButton3Click();
     EXPECT_TRUE(pressed);
-    EXPECT_EQ(form.ListBox1.Items, (std::vector<std::string>{dir / "a", dir / "b"}));
+    const std::vector<std::string> refused =
+        c.kind == 2 ? form.ListBox2.Items : std::vector<std::string>{};
+    EXPECT_EQ(refused.empty(), c.kind != 2);
+    EXPECT_EQ(form.ListBox1.Items, refused);
+    EXPECT_EQ(form.SkinListBox3.Items, refused);
+    std::string report = c.report;
+    if (!refused.empty()) {
+      report += "\n" + std::to_string(refused.size()) +
+                " refused for a wrong password: they are in the undecrypted files list";
+    }
+    EXPECT_EQ(form.StopReport(), report);
+    const std::vector<std::string> left = c.kind == 2
+                                              ? std::vector<std::string>{dir / "a", dir / "b"}
+                                              : std::vector<std::string>{dir / "b"};
+    EXPECT_EQ(form.LeftFiles(), left);
     EXPECT_EQ(form.La6.Caption, "");
     EXPECT_TRUE(platform::fileExists(dir / "b"));
     EXPECT_FALSE(form.BatchRunning());

@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMenu>
+#include <QProcess>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 #include <cstdio>
@@ -24,6 +27,8 @@
 #include "dialog_answerer.h"
 #include "gui/application_identity.h"
 #include "gui/main_window.h"
+#include "gui/shell_list_view.h"
+#include "gui/single_instance.h"
 #include "gui/splash_window.h"
 #include "support/temp_dir.h"
 #include "ui/picture_reveal.h"
@@ -167,6 +172,44 @@ class DesktopSessionTest : public QObject {
     QCOMPARE(boxCaption, std::string("Caution !"));
   }
 
+  // The window's keys are its own in every field: Ctrl+E in a password
+  // field encrypts, though a line edit here takes it as "end of line" (the
+  // offscreen platform binds no such key, so this runs on the desktop).
+  void ctrlEEncryptsFromEachField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("password") << "EdPasse";
+    QTest::newRow("confirmation") << "EdConfirme";
+    QTest::newRow("name prefix") << "EdNoms";
+  }
+  void ctrlEEncryptsFromEachField() {
+    QFETCH(QString, field);
+    const std::string d = dir_->path() + "keys";
+    std::filesystem::create_directories(d);
+    vaultine::test::writeFile(d + "/one.txt", "first file");
+    start();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    window_->form().ShellTree1().setSelectedFolder(d);
+    window_->syncFromModel();
+    auto* list =
+        dynamic_cast<vaultine::gui::ShellListView*>(window_->findChild<QWidget*>("ShellList1"));
+    QVERIFY(list != nullptr);
+    list->selectByText({"one.txt"});
+    for (const char* name : {"EdPasse", "EdConfirme"}) {
+      QTest::keyClicks(window_->findChild<QLineEdit*>(name), "pw");
+    }
+    auto* edit = window_->findChild<QLineEdit*>(field);
+    QVERIFY(edit != nullptr);
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    answers_->expect("keep original files", QMessageBox::Ok);
+    answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
+    answers_->expect("Done with success", QMessageBox::Ok);
+    QTest::keyClick(edit, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(answers_->done());
+    QVERIFY(std::filesystem::exists(d + "/F000001.vlt"));
+  }
+
   // "Close" from the tray menu while the window is hidden in the tray ends
   // the program, without playing the closing animation on the hidden window.
   void trayCloseOfTheHiddenWindowEndsTheProgram() {
@@ -192,6 +235,75 @@ class DesktopSessionTest : public QObject {
     QVERIFY(window_->form().Closed);
     QVERIFY(!window_->isVisible());
     QVERIFY2(window_->mask().isEmpty(), "the closing animation ran on the hidden window");
+  }
+
+  // A click on the balloon that says "Click here" when the window goes to
+  // the tray brings the window back.
+  void clickOnTheTrayBalloonShowsTheWindow() {
+    start();
+    QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    answers_->expect("The password fields will  be cleared", QMessageBox::Yes);
+    action("SE11")->trigger();
+    QTRY_VERIFY(!window_->isVisible());
+    QWidget* balloon = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->inherits("QBalloonTip") && w->isVisible()) balloon = w;
+          }
+          return balloon != nullptr;
+        }(),
+        10000);
+    QVERIFY(QTest::qWaitForWindowExposed(balloon));
+    desktop->click(balloon->mapToGlobal(balloon->rect().center()));
+    QTRY_VERIFY(window_->isVisible());
+    QVERIFY(!window_->isMinimized());
+  }
+
+  // A second start of the program, while the window is hidden in the tray,
+  // hands its path to the running program and ends: the window comes back
+  // with the path selected, and no second program stays.
+  void aSecondStartHandsItsPathsOver() {
+    QTemporaryDir runtime;  // made 0700, as the user's runtime folder is
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto socket = vaultine::gui::SingleInstance::defaultPath();
+    QVERIFY(socket && socket->startsWith(runtime.path()));
+    vaultine::gui::SingleInstance instance(*socket);
+    QVERIFY(instance.listen());
+    const std::string d = dir_->path() + "chosen";
+    std::filesystem::create_directories(d);
+    vaultine::test::writeFile(d + "/one.txt", "first");
+    vaultine::test::writeFile(d + "/two.txt", "second");
+    start();
+    instance.onPaths = [this](const std::vector<std::string>& paths) {
+      window_->openRequested(paths);
+    };
+    answers_->expect("The password fields will  be cleared", QMessageBox::Yes);
+    action("SE11")->trigger();
+    QTRY_VERIFY(!window_->isVisible());
+
+    QProcess second;
+    second.setWorkingDirectory(QString::fromStdString(d));
+    second.start(VAULTINE_PROGRAM, {"two.txt"});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY(window_->isVisible());
+    QTRY_COMPARE(window_->form().ShellList1().SelectedNames(), std::vector<std::string>{"two.txt"});
+
+    // What is not a request of the program's changes nothing.
+    for (const QByteArray& junk :
+         {QByteArray("select everything\n"), QByteArray("vaultine-open 1\n/tmp/no-end"),
+          QByteArray("vaultine-open 1\n") + QByteArray(5000, 'a') + '\0'}) {
+      QLocalSocket raw;
+      raw.connectToServer(*socket);
+      QVERIFY(raw.waitForConnected(1000));
+      raw.write(junk);
+      QVERIFY(raw.waitForBytesWritten(1000));
+      raw.disconnectFromServer();
+    }
+    QTest::qWait(300);
+    QCOMPARE(window_->form().ShellList1().SelectedNames(), std::vector<std::string>{"two.txt"});
+    qunsetenv("XDG_RUNTIME_DIR");
   }
 
   // A click on the toolbar during the closing animation waits: the Tips

@@ -190,6 +190,23 @@ class MainWindowTest : public QObject {
     QVERIFY(window_->isVisible());
   }
 
+  // The folder's file count follows the files that come and go while it is
+  // shown, as the list does, without a refresh.
+  void folderCountFollowsNewFiles() {
+    const std::string d = dir_->path() + "growing";
+    write(d + "/one.txt", "first");
+    start();
+    showFolder(d);
+    auto* count = window_->findChild<QLabel*>("Label2");
+    QCOMPARE(count->text(), QString("1 file in the selected directory"));
+    write(d + "/two.txt", "second");
+    write(d + "/three.txt", "third");
+    QTRY_COMPARE(count->text(), QString("3 files int he selected directory"));
+    std::filesystem::remove(d + "/one.txt");
+    std::filesystem::remove(d + "/two.txt");
+    QTRY_COMPARE(count->text(), QString("1 file in the selected directory"));
+  }
+
   // A file without a period in its name (README, Makefile, most programs)
   // is listed, so it can be chosen, and shows again once decrypted.
   void aNameWithoutAPeriodIsListed() {
@@ -272,6 +289,7 @@ class MainWindowTest : public QObject {
         trigger("SE10");
       }
     });
+    answers_->expect("Stopped: ", QMessageBox::Ok);
     trigger("SE2");
     answers_->onEveryTurn(nullptr);
     QVERIFY(pressed);
@@ -281,6 +299,51 @@ class MainWindowTest : public QObject {
     }
     QVERIFY2(encrypted >= 3 && encrypted < 300, qPrintable(QString::number(encrypted)));
     QCOMPARE(window_->form().La6.Caption, std::string());
+  }
+
+  // A stop says what was done and what was left; what was left stays
+  // selected, so a second Encrypt goes on with it; the undecrypted list
+  // stays empty, so closing asks nothing.
+  void aStopSaysWhatItDidAndLeavesTheRestSelected() {
+    const std::string d = dir_->path() + "many";
+    QStringList names;
+    for (int i = 0; i < 200; ++i) {
+      names << QString("f%1").arg(1000 + i);
+      write(d + "/" + names.back().toStdString(), std::string(50000, 'x'));
+    }
+    start();
+    showFolder(d);
+    selectInList(names);
+    typePasswords("pw");
+    expectEncryptQuestions();
+    answers_->expect("Confirme ?", QMessageBox::Yes);
+    answers_->expect("Stopped: ", QMessageBox::Ok);
+    bool pressed = false;
+    answers_->onEveryTurn([&] {
+      if (!pressed && window_->form().SkinProgressBar1.Position >= 3) {
+        pressed = true;
+        trigger("SE10");
+      }
+    });
+    trigger("SE2");
+    answers_->onEveryTurn(nullptr);
+    QVERIFY(answers_->done());
+    int encrypted = 0;
+    for (const auto& e : std::filesystem::directory_iterator(d)) {
+      encrypted += e.path().extension() == ".vlt";
+    }
+    QVERIFY2(encrypted >= 3 && encrypted < 200, qPrintable(QString::number(encrypted)));
+    const int left = 200 - encrypted;
+    QCOMPARE(answers_->seen.last(), QString("Stopped: %1 of 200 files encrypted; %2 left as they "
+                                            "were")
+                                        .arg(encrypted)
+                                        .arg(left));
+    QCOMPARE(window_->form().ShellList1().SelectedNames().size(), std::size_t(left));
+    QCOMPARE(window_->findChild<QLabel*>("Label3")->text(),
+             QString("%1 selected files or directories").arg(left));
+    QCOMPARE(window_->findChild<QListView*>("SkinListBox3")->model()->rowCount(), 0);
+    QVERIFY(window_->close());
+    QCOMPARE(programEnds_, 1);
   }
 
   // Closing the window during a batch asks Stop's question. Yes stops the

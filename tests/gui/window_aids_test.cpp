@@ -1,6 +1,9 @@
 // What the main window offers beyond its commands: files dropped on it,
 // the password aids, the keyboard paths, what a screen reader is told, the
 // toolbar's labels and the window's languages.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QTreeView>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -31,6 +35,7 @@
 #include "gui/password_aids.h"
 #include "gui/shell_list_view.h"
 #include "gui/shell_view_support.h"
+#include "gui/single_instance.h"
 #include "gui/translations.h"
 #include "support/temp_dir.h"
 #include "window_test_setup.h"
@@ -341,6 +346,7 @@ class WindowAidsTest : public QObject {
     answers_->expect("keep original files", QMessageBox::Ok);
     answers_->expect("You encrypt the files at your own risk", QMessageBox::Yes);
     answers_->expect("Confirme ?", QMessageBox::Yes);
+    answers_->expect("Stopped: ", QMessageBox::Ok);
     bool pressed = false;
     answers_->onEveryTurn([&] {
       if (!pressed && window_->form().SkinProgressBar1.Position >= 3) {
@@ -537,6 +543,12 @@ class WindowAidsTest : public QObject {
         << "\"/tmp/l\" was skipped: it is a symbolic link (links are not followed)"
         << "\"/tmp/l\" a été laissé de côté : c'est un lien symbolique (les liens ne sont pas "
            "suivis)";
+    QTest::newRow("stop report, three values")
+        << "fr"
+        << "Stopped: 11,503 of 20,000 files encrypted; 8,497 left as they were\n2 refused for a "
+           "wrong password: they are in the undecrypted files list"
+        << "Arrêté : 11,503 fichiers sur 20,000 chiffrés ; 8,497 laissés tels quels\n2 refusés "
+           "pour un mauvais mot de passe : ils sont dans la liste des fichiers non déchiffrés";
     QTest::newRow("unknown stays") << "fr"
                                    << "/home/me/file.txt"
                                    << "/home/me/file.txt";
@@ -613,6 +625,48 @@ class WindowAidsTest : public QObject {
     item.name = path.toStdString();
     item.displayName = name.toStdString();
     QCOMPARE(vaultine::gui::shownName(item, item.displayName), shown);
+  }
+
+  // The socket of the one program per user: a socket file left by a
+  // program that is gone is taken over, a running program's is not, and a
+  // later start's paths reach the running one.
+  void oneProgramPerUserSocket() {
+    QTemporaryDir runtime;
+    const QString path = runtime.filePath("vaultine.socket");
+    {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      const QByteArray name = QFile::encodeName(path);
+      std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+      QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+      ::close(fd);  // the file stays, with nobody behind it
+    }
+    vaultine::gui::SingleInstance running(path);
+    QVERIFY(running.listen());
+    std::vector<std::string> received;
+    running.onPaths = [&](const std::vector<std::string>& paths) { received = paths; };
+    vaultine::gui::SingleInstance later(path);
+    QVERIFY(!later.listen());
+    QVERIFY(later.handOver({"/tmp/a b", "relative"}));
+    QTRY_COMPARE(received.size(), std::size_t{2});
+    QCOMPARE(received[0], std::string("/tmp/a b"));
+    QCOMPARE(received[1], QDir::current().absoluteFilePath("relative").toStdString());
+  }
+
+  // A runtime folder others can enter is not used for the socket.
+  void socketFolderMustBeTheUsersOwn() {
+    QTemporaryDir runtime;
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    auto path = vaultine::gui::SingleInstance::defaultPath();
+    QVERIFY(path && path->startsWith(runtime.path() + "/"));
+    QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+    path = vaultine::gui::SingleInstance::defaultPath();
+    QVERIFY(!path || !path->startsWith(runtime.path() + "/"));
+    qputenv("XDG_RUNTIME_DIR", before);
   }
 
   // The French catalogue holds every text of the window's sources, each
