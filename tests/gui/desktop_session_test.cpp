@@ -221,6 +221,16 @@ class DesktopSessionTest : public QObject {
     auto* icon = window_->findChild<QSystemTrayIcon*>();
     QVERIFY(icon != nullptr);
     QTRY_VERIFY(icon->geometry().isValid() && !icon->geometry().isEmpty());
+    // The balloon shown as the window went to the tray may lie over the
+    // icon, and a click on it opens the window: it is closed first, as a
+    // user would let it go before reaching for the icon's menu.
+    const auto balloon = [] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QBalloonTip") && w->isVisible()) return w;
+      }
+      return static_cast<QWidget*>(nullptr);
+    };
+    if (QTest::qWaitFor([&] { return balloon() != nullptr; }, 2000)) balloon()->close();
     desktop->click(icon->geometry().center(), 3);  // the icon's menu
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);

@@ -337,8 +337,11 @@ class WindowAidsTest : public QObject {
   // Escape during a batch asks the Stop question; Yes stops it.
   void escapeStopsABatch() {
     const std::string d = dir_->path() + "many";
-    for (int i = 0; i < 200; ++i)
-      write(d + "/f" + std::to_string(1000 + i), std::string(50000, 'x'));
+    // Enough files that the other threads cannot finish them all while the
+    // stop question is answered on a loaded machine.
+    constexpr int kFiles = 1000;
+    for (int i = 0; i < kFiles; ++i)
+      write(d + "/f" + std::to_string(10000 + i), std::string(20000, 'x'));
     start();
     showFolder(dir_->path());
     fileList()->selectByText({"many"});
@@ -364,7 +367,7 @@ class WindowAidsTest : public QObject {
     for (const auto& e : std::filesystem::directory_iterator(d)) {
       encrypted += e.path().extension() == ".vlt";
     }
-    QVERIFY2(encrypted >= 3 && encrypted < 200, qPrintable(QString::number(encrypted)));
+    QVERIFY2(encrypted >= 3 && encrypted < kFiles, qPrintable(QString::number(encrypted)));
     // Outside a batch Escape asks nothing.
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     QTest::qWait(100);
