@@ -59,17 +59,25 @@ Trailer readTrailer(TStream& file) {
   return {Trailer::Kind::Archive, value};
 }
 
+namespace {
+
+// The first 64 bytes of `file`, an ELF header (of a 64-bit program, whose
+// fields the callers read at their offsets); false when it is none.
+bool readElfHeader(TStream& file, unsigned char (&header)[64]) {
+  return file.seek(0) && file.readExact(header, sizeof header) &&
+         std::memcmp(header,
+                     "\x7f"
+                     "ELF",
+                     4) == 0;
+}
+
+}  // namespace
+
 std::optional<Seal> readSeal(TStream& file) {
   // The ELF header's e_phoff (at 32) and e_phnum (at 56): the record lies
   // just before the program header table.
   unsigned char header[64];
-  if (!file.seek(0) || !file.readExact(header, sizeof header) ||
-      std::memcmp(header,
-                  "\x7f"
-                  "ELF",
-                  4) != 0) {
-    return std::nullopt;
-  }
+  if (!readElfHeader(file, header)) return std::nullopt;
   const uint64_t tableAt = seal::readU64(header + 32);
   const uint64_t tableEnd =
       tableAt + 56 * uint64_t{static_cast<uint16_t>(header[56] | header[57] << 8)};
@@ -102,13 +110,7 @@ std::optional<Seal> readSeal(TStream& file) {
 
 bool isProgramAlone(TStream& file) {
   unsigned char header[64];
-  if (!file.seek(0) || !file.readExact(header, sizeof header) ||
-      std::memcmp(header,
-                  "\x7f"
-                  "ELF",
-                  4) != 0) {
-    return false;
-  }
+  if (!readElfHeader(file, header)) return false;
   // e_shoff at 40, e_shentsize at 58, e_shnum at 60.
   const uint64_t tableAt = seal::readU64(header + 40);
   const uint64_t entrySize = header[58] | header[59] << 8;
